@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with; installs only what is missing.
+# Usage: scripts/install-deps.sh [core|linux|windows|all]   (default: all)
+set -euo pipefail
+
+want="${1:-all}"
+core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
+      clang libclang-rt-14-dev clang-format libbenchmark-dev)
+linux=(libx11-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core)
+windows=(g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)
+
+case "$want" in
+  core) pkgs=("${core[@]}") ;;
+  linux) pkgs=("${core[@]}" "${linux[@]}") ;;
+  windows) pkgs=("${windows[@]}") ;;
+  all) pkgs=("${core[@]}" "${linux[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 [core|linux|windows|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+# wine needs the 32-bit architecture for its full package set; wine64 alone is enough for our tests.
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

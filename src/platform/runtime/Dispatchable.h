@@ -1,0 +1,28 @@
+#pragma once
+// An object reached late-bound: methods and properties by name, arguments by reference.
+
+#include "platform/runtime/Variant.h"
+
+#include <span>
+#include <string_view>
+
+namespace platform {
+
+class Dispatchable {
+public:
+    virtual ~Dispatchable() = default;
+
+    // Calls a method; each argument is a reference the method may read and write.
+    // Unknown names fail with 438, arguments that do not convert with 13.
+    virtual Variant call(std::string_view name, std::span<Variant* const> arguments);
+    virtual Variant getProperty(std::string_view name);
+    virtual void setProperty(std::string_view name, const Variant& value);
+};
+
+// Late-bound call with its arguments by reference (the usual way hosts and scripts call).
+Variant callByName(Dispatchable& object, std::string_view name, std::span<Variant> arguments);
+
+// Fails with 13 unless the argument count is exactly `expected`.
+void expectArgumentCount(std::span<Variant* const> arguments, size_t expected);
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// The platform's failure: a number, a description and a source, as the host platform reports them.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// The platform's own failure numbers.
+enum ErrorNumber : int32_t {
+    kInvalidProcedureCall = 5,
+    kOverflow = 6,
+    kDivisionByZero = 11,
+    kTypeMismatch = 13,
+    kFileNotFound = 53,
+    kObjectVariableNotSet = 91,
+    kInvalidUseOfNull = 94,
+    kControlArrayElementMissing = 340,
+    kCantCreateObject = 429,
+    kNotSupported = 438,
+    kInvalidPicture = 481,
+};
+
+// Failures raised by components outside the platform start here (the platform's vbObjectError).
+constexpr int32_t kObjectErrorBase = -2147221504;
+
+// The description the platform gives for one of its numbers ("Overflow" for 6).
+std::string standardDescription(int32_t number);
+
+class Failure : public std::runtime_error {
+public:
+    Failure(int32_t number, std::string description, std::string source = {});
+
+    // A failure with the platform's own description for that number.
+    static Failure standard(int32_t number, std::string source = {});
+
+    int32_t number() const { return m_number; }
+    const std::string& description() const { return m_description; }
+    const std::string& source() const { return m_source; }
+
+    // The runtime fills in the source of a failure raised without one: the component it happened in.
+    Failure withSourceIfMissing(const std::string& source) const;
+
+private:
+    int32_t m_number;
+    std::string m_description;
+    std::string m_source;
+};
+
+[[noreturn]] void raise(int32_t number, std::string source = {});
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+// Faults a test or a rehearsal switches on to see how the component copes (names as the scenario
+// format spells them: "variables", "filenames.create", "picture:NAME", ...).
+
+#include <set>
+#include <string>
+
+namespace platform {
+
+class FaultSwitches {
+public:
+    void switchOn(const std::string& target) { m_on.insert(target); }
+    void switchOff(const std::string& target) { m_on.erase(target); }
+    bool isOn(const std::string& target) const { return !m_on.empty() && m_on.count(target) != 0; }
+
+private:
+    std::set<std::string, std::less<>> m_on;
+};
+
+} // namespace platform

@@ -1,0 +1,209 @@
+#include "platform/toolkit/Form.h"
+
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Failure.h"
+#include "platform/toolkit/Timer.h"
+
+namespace platform {
+
+namespace {
+void checkSize(float twips) {
+    if (!(twips >= 0.0f)) throw Failure(380, "Invalid property value");
+}
+} // namespace
+
+Form::Form(Backend& backend, std::string className) : Object(std::move(className)), m_backend(backend) {
+    registerProperty({ "Left", 0, [this] { return Variant(left()); },
+                       [this](const Variant& v) { setLeft(toSingle(v)); } });
+    registerProperty({ "Top", 0, [this] { return Variant(top()); }, [this](const Variant& v) { setTop(toSingle(v)); } });
+    registerProperty({ "Width", 0, [this] { return Variant(width()); },
+                       [this](const Variant& v) { setWidth(toSingle(v)); } });
+    registerProperty({ "Height", 0, [this] { return Variant(height()); },
+                       [this](const Variant& v) { setHeight(toSingle(v)); } });
+    registerProperty({ "Visible", 0, [this] { return Variant(visible()); },
+                       [this](const Variant& v) { setVisible(toBoolean(v)); } });
+    registerProperty({ "BorderStyle", 0, [this] { return Variant(borderStyle()); },
+                       [this](const Variant& v) { setBorderStyle(toInteger(v)); } });
+    registerProperty({ "hWnd", 0, [this] { return Variant(static_cast<int32_t>(hWnd())); }, {} });
+}
+
+Form::~Form() {
+    // The peer may still refer to the controls while it goes away.
+    m_peer.reset();
+    m_controls.clear();
+}
+
+void Form::initialize() { Form_Initialize(); }
+
+void Form::load() {
+    if (m_loaded) return;
+    m_loaded = true;
+    createControls();
+    m_peer = m_backend.createWindow(*this);
+    Form_Load();
+}
+
+void Form::unload() {
+    if (!m_loaded) return;
+    m_peer.reset();
+    m_controls.clear();
+    m_visible = false;
+    m_loaded = false;
+}
+
+float Form::left() {
+    load();
+    return m_left;
+}
+float Form::top() {
+    load();
+    return m_top;
+}
+float Form::width() {
+    load();
+    return m_width;
+}
+float Form::height() {
+    load();
+    return m_height;
+}
+
+void Form::setLeft(float twips) {
+    load();
+    if (twips == m_left) return;
+    m_left = twips;
+    if (m_peer) m_peer->geometryChanged();
+}
+
+void Form::setTop(float twips) {
+    load();
+    if (twips == m_top) return;
+    m_top = twips;
+    if (m_peer) m_peer->geometryChanged();
+}
+
+void Form::setWidth(float twips) {
+    load();
+    checkSize(twips);
+    changeSize(twips, m_height);
+}
+
+void Form::setHeight(float twips) {
+    load();
+    checkSize(twips);
+    changeSize(m_width, twips);
+}
+
+void Form::changeSize(float width, float height) {
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    if (m_peer) m_peer->geometryChanged();
+    Form_Resize();
+}
+
+bool Form::visible() {
+    load();
+    return m_visible;
+}
+
+void Form::setVisible(bool value) {
+    load();
+    if (value == m_visible) return;
+    m_visible = value;
+    if (m_peer) m_peer->visibilityChanged();
+}
+
+int16_t Form::borderStyle() {
+    load();
+    return m_borderStyle;
+}
+
+void Form::setBorderStyle(int16_t style) {
+    load();
+    if (style < 0 || style > 5) throw Failure(380, "Invalid property value");
+    if (style == m_borderStyle) return;
+    m_borderStyle = style;
+    if (m_peer) m_peer->geometryChanged();
+}
+
+intptr_t Form::hWnd() {
+    load();
+    return m_peer ? m_peer->handle() : 0;
+}
+
+Control& Form::control(std::string_view name, int16_t index) {
+    load();
+    bool nameFound = false;
+    for (auto& control : m_controls) {
+        if (control->name() != name) continue;
+        nameFound = true;
+        if (control->index() == index) return *control;
+    }
+    raise(nameFound ? kControlArrayElementMissing : kNotSupported);
+}
+
+std::vector<Control*> Form::controls() {
+    load();
+    std::vector<Control*> all;
+    all.reserve(m_controls.size());
+    for (auto& control : m_controls) all.push_back(control.get());
+    return all;
+}
+
+float Form::frameWidthX() const {
+    // A fixed frame is 3 pixels wide; sizable frames are not used by this toolkit's forms.
+    return m_borderStyle == kBorderNone ? 0.0f : 3.0f * nativeTwipsPerPixelX();
+}
+
+float Form::frameWidthY() const { return m_borderStyle == kBorderNone ? 0.0f : 3.0f * nativeTwipsPerPixelY(); }
+
+void Form::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
+    load();
+    if (m_peer) m_peer->setWindowPos(insertAfter, x, y, cx, cy, flags);
+}
+
+void Form::applyPlacement(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
+    if (!(flags & placement::kNoMove))
+        systemMoved(static_cast<float>(x) * nativeTwipsPerPixelX(), static_cast<float>(y) * nativeTwipsPerPixelY());
+    if (!(flags & placement::kNoSize))
+        systemResized(static_cast<float>(cx) * nativeTwipsPerPixelX(), static_cast<float>(cy) * nativeTwipsPerPixelY());
+    if (flags & placement::kShowWindow) systemShown(true);
+}
+
+void Form::systemMoved(float left, float top) {
+    m_left = left;
+    m_top = top;
+}
+
+void Form::systemResized(float width, float height) {
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    Form_Resize();
+}
+
+void Form::systemShown(bool visible) { m_visible = visible; }
+
+void Form::controlChanged(Control& control) {
+    if (m_peer) m_peer->controlChanged(control);
+}
+
+void Form::timerChanged(Timer& timer) {
+    if (m_peer) m_peer->timerChanged(timer);
+}
+
+void Form::setDesignGeometry(float left, float top, float width, float height, int16_t borderStyle) {
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    m_borderStyle = borderStyle;
+}
+
+void Form::attach(std::unique_ptr<Control> control, Control* parent) {
+    control->attach(this, parent);
+    m_controls.push_back(std::move(control));
+}
+
+} // namespace platform

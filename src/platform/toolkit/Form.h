@@ -1,0 +1,119 @@
+#pragma once
+// A form: the window and its controls. Touching a control or a window property loads the form;
+// members of a subclass do not. Unloading destroys the window and its controls and keeps the form
+// object. Writing a size that changes raises Resize before the write returns.
+
+#include "platform/toolkit/Backend.h"
+#include "platform/toolkit/Control.h"
+#include "platform/toolkit/Object.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Form : public Object {
+public:
+    // Border styles of the platform.
+    static constexpr int16_t kBorderNone = 0;
+    static constexpr int16_t kBorderFixedDialog = 3;
+
+    Form(Backend& backend, std::string className);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Raises Initialize; the creator calls it once, right after construction.
+    void initialize();
+
+    bool isLoaded() const { return m_loaded; }
+    void load();
+    void unload();
+
+    // Window properties: each of them loads the form first.
+    float left();
+    float top();
+    float width();
+    float height();
+    void setLeft(float twips);
+    void setTop(float twips);
+    void setWidth(float twips);
+    void setHeight(float twips);
+    bool visible();
+    void setVisible(bool value);
+    int16_t borderStyle();
+    void setBorderStyle(int16_t style);
+    intptr_t hWnd();
+
+    // Controls, in creation order; each access loads the form. Failure 340 for an index that the
+    // array does not have, 438 for a name that the form does not have.
+    Control& control(std::string_view name, int16_t index = Control::kNoIndex);
+    template <class T> T& controlAs(std::string_view name, int16_t index = Control::kNoIndex) {
+        T* typed = dynamic_cast<T*>(&control(name, index));
+        if (!typed) throw Failure::standard(kTypeMismatch);
+        return *typed;
+    }
+    std::vector<Control*> controls();
+
+    // The mouse on the window's own surface.
+    MouseHandlers mouse;
+
+    // Frame width on each side for the border style, in twips.
+    float frameWidthX() const;
+    float frameWidthY() const;
+
+    Backend& backend() const { return m_backend; }
+    WindowPeer* peer() const { return m_peer.get(); }
+    float nativeTwipsPerPixelX() const { return m_backend.nativeTwipsPerPixelX(); }
+    float nativeTwipsPerPixelY() const { return m_backend.nativeTwipsPerPixelY(); }
+
+    // The operating system's window-placement call on this window.
+    void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
+
+    // What the placement call does to the model, for backends whose window system does not report
+    // it back by itself: moves, sizes (raising Resize) and shows, as the flags say.
+    void applyPlacement(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
+
+    // Called by the peer when the window system moved, sized, showed or hid the window.
+    void systemMoved(float left, float top);
+    void systemResized(float width, float height);
+    void systemShown(bool visible);
+
+    // Called by the controls.
+    void controlChanged(Control& control);
+    void timerChanged(Timer& timer);
+
+protected:
+    // The design description: create the controls with their design layout and settings, and set
+    // the window's design geometry with setDesignGeometry.
+    virtual void createControls() = 0;
+    template <class T> T& add(std::unique_ptr<T> control, Control* parent) {
+        T& added = *control;
+        attach(std::move(control), parent);
+        return added;
+    }
+    void setDesignGeometry(float left, float top, float width, float height, int16_t borderStyle);
+
+    virtual void Form_Initialize() {}
+    virtual void Form_Load() {}
+    virtual void Form_Resize() {}
+
+private:
+    void attach(std::unique_ptr<Control> control, Control* parent);
+    void changeSize(float width, float height);
+
+    Backend& m_backend;
+    std::unique_ptr<WindowPeer> m_peer;
+    std::vector<std::unique_ptr<Control>> m_controls;
+    bool m_loaded { false };
+    float m_left { 0 };
+    float m_top { 0 };
+    float m_width { 0 };
+    float m_height { 0 };
+    bool m_visible { false };
+    int16_t m_borderStyle { 2 };
+};
+
+} // namespace platform

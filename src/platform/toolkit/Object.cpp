@@ -1,0 +1,53 @@
+#include "platform/toolkit/Object.h"
+
+#include "platform/runtime/Failure.h"
+
+#include <cctype>
+
+namespace platform {
+
+namespace {
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+Property& Object::find(std::string_view name) {
+    for (Property& property : m_properties)
+        if (sameName(property.name, name)) return property;
+    raise(kNotSupported);
+}
+
+Property& Object::find(int32_t dispatchId) {
+    for (Property& property : m_properties)
+        if (dispatchId != 0 && property.dispatchId == dispatchId) return property;
+    raise(kNotSupported);
+}
+
+bool Object::hasProperty(std::string_view name) const {
+    for (const Property& property : m_properties)
+        if (sameName(property.name, name)) return true;
+    return false;
+}
+
+Variant Object::getProperty(std::string_view name) { return find(name).get(); }
+
+void Object::setProperty(std::string_view name, const Variant& value) {
+    Property& property = find(name);
+    if (!property.set) throw Failure(383, "Property is read-only");
+    property.set(value);
+}
+
+Variant Object::getProperty(int32_t dispatchId) { return find(dispatchId).get(); }
+
+void Object::setProperty(int32_t dispatchId, const Variant& value) {
+    Property& property = find(dispatchId);
+    if (!property.set) throw Failure(383, "Property is read-only");
+    property.set(value);
+}
+
+} // namespace platform

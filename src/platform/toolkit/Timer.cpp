@@ -1,0 +1,37 @@
+#include "platform/toolkit/Timer.h"
+
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Failure.h"
+#include "platform/toolkit/Form.h"
+
+namespace platform {
+
+Timer::Timer(std::string name, int32_t interval) : Control("Timer", std::move(name), kNoIndex), m_interval(interval) {
+    registerProperty({ "Interval", 0, [this] { return Variant(m_interval); },
+                       [this](const Variant& v) { setInterval(toLong(v)); } });
+    registerProperty({ "Enabled", 0, [this] { return Variant(m_enabled); },
+                       [this](const Variant& v) { setEnabled(toBoolean(v)); } });
+}
+
+void Timer::setInterval(int32_t milliseconds) {
+    if (milliseconds < 0 || milliseconds > 65535) throw Failure(380, "Invalid property value");
+    if (milliseconds == m_interval) return;
+    m_interval = milliseconds;
+    scheduleChanged();
+}
+
+void Timer::setEnabled(bool value) {
+    if (value == m_enabled) return;
+    m_enabled = value;
+    scheduleChanged();
+}
+
+void Timer::tick() {
+    if (m_enabled && m_interval > 0 && onTick) onTick();
+}
+
+void Timer::scheduleChanged() {
+    if (form()) form()->timerChanged(*this);
+}
+
+} // namespace platform
