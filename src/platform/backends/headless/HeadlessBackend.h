@@ -1,0 +1,72 @@
+#pragma once
+// What this backend provides:
+// - no screen: windows exist only as the toolkit's model plus topmost/activation state;
+// - virtual time: timers tick when advance() lets time pass, on their deadlines;
+// - configurable twips per pixel; the "metrics" fault makes reading them fail;
+// - real picture files through the GIF loader; the "picture:NAME" fault fails one picture;
+// - message boxes recorded and confirmed at once (a hook lets a test act while one is open).
+
+#include "platform/runtime/FaultSwitches.h"
+#include "platform/toolkit/Backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Timer;
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(const FaultSwitches& faults);
+    ~HeadlessBackend() override;
+
+    // Backend
+    std::unique_ptr<WindowPeer> createWindow(Form& form) override;
+    float screenTwipsPerPixelX() override;
+    float screenTwipsPerPixelY() override;
+    float nativeTwipsPerPixelX() const override { return m_twipsX; }
+    float nativeTwipsPerPixelY() const override { return m_twipsY; }
+    PictureRef loadPicture(const std::string& fileName) override;
+    void messageBox(const std::string& prompt) override;
+
+    void setTwipsPerPixel(float x, float y);
+
+    // Virtual time in milliseconds since the backend was made.
+    int64_t now() const { return m_now; }
+    // Lets time pass; every tick that falls due is delivered in deadline order.
+    void advance(int64_t milliseconds);
+
+    const std::vector<std::string>& messages() const { return m_messages; }
+    // Runs while a message box is open, before it is confirmed (the modal loop keeps ticking there).
+    std::function<void(const std::string& prompt)> whileMessageBoxOpen;
+
+    // Picture loads asked of the loader, successful or not.
+    long pictureLoads() const { return m_pictureLoads; }
+
+    // The picture name a "picture:NAME" fault refers to: the part of the full file name below the
+    // picture folder, with backslashes.
+    void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
+
+private:
+    friend class HeadlessWindow;
+    struct Schedule {
+        Timer* timer;
+        int64_t due;
+    };
+    void timerChanged(Timer& timer);
+    void forgetTimersOf(const Form& form);
+
+    const FaultSwitches& m_faults;
+    float m_twipsX { 15 };
+    float m_twipsY { 15 };
+    int64_t m_now { 0 };
+    std::vector<Schedule> m_schedules;
+    std::vector<std::string> m_messages;
+    std::string m_pictureFolder;
+    long m_pictureLoads { 0 };
+};
+
+} // namespace platform

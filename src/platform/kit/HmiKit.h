@@ -1,0 +1,61 @@
+#pragma once
+// The kit as an in-process host provides it: the variable store, the language database, the
+// picture folder behind the file-name service, the error-message service's reports, and the
+// registration of the kit's services under their ProgIDs.
+
+#include "platform/kit/ErrorMessageService.h"
+#include "platform/kit/LanguageDatabase.h"
+#include "platform/kit/VariableService.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/FaultSwitches.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Values by name; reading a name that was never set (or was unset) fails.
+class KitVariables : public VariableService {
+public:
+    explicit KitVariables(const FaultSwitches& faults) : m_faults(faults) {}
+
+    Variant read(const std::string& name) override;
+    void set(const std::string& name, Variant value) { m_values[name] = std::move(value); }
+    void unset(const std::string& name) { m_values.erase(name); }
+    long reads() const { return m_reads; }
+
+private:
+    const FaultSwitches& m_faults;
+    std::map<std::string, Variant, std::less<>> m_values;
+    long m_reads { 0 };
+};
+
+class HmiKit {
+public:
+    HmiKit(FaultSwitches& faults, std::string pictureFolder);
+
+    // Registers the file-name and error-message services under the kit's ProgIDs.
+    void registerServices(ComponentRegistry& registry);
+
+    // The global variable object; 429 while the "variables" fault is on.
+    std::shared_ptr<KitVariables> variables();
+    KitVariables& store() { return *m_variables; }
+    LanguageDatabase& language() { return m_language; }
+
+    const std::string& pictureFolder() const { return m_pictureFolder; }
+    void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
+
+    const ErrorReportLog& reports() const { return m_reports; }
+    long fileNameCalls() const { return m_fileNameCalls; }
+
+private:
+    FaultSwitches& m_faults;
+    std::shared_ptr<KitVariables> m_variables;
+    LanguageDatabase m_language;
+    std::string m_pictureFolder;
+    ErrorReportLog m_reports;
+    long m_fileNameCalls { 0 };
+};
+
+} // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// The stop-diagnosis window: a heading, two column headings, eight stop causes and two columns of
+// eight lamps on a light grey panel, kept topmost beside the fault arrow without taking the focus.
+
+#include "display/MGlobal.h"
+#include "platform/kit/KitLabel.h"
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/Image.h"
+#include "platform/toolkit/PictureBox.h"
+#include "platform/toolkit/Timer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ostrel {
+
+class CheckForm : public platform::Form {
+public:
+    explicit CheckForm(MGlobal& global);
+
+    // Public members, written by the component's calls.
+    int16_t PfeilPosX { 0 };
+    int16_t PfeilPosY { 0 };
+    int16_t FehlerNr { 0 };
+    int16_t Maschine { 0 };
+    std::string MaschineStr;
+
+    void WertChange();
+    void Timer_Timer();
+
+    // Private state, readable for the host's diagnosis (the scenario player's state line).
+    int16_t formHoehe() const { return FormHoehe; }
+    int16_t formBreite() const { return FormBreite; }
+    int16_t altAktuell() const { return AltAktuell; }
+    int16_t altAusloeser() const { return AltAusloeser; }
+    bool aktualisiert() const { return Aktualisiert; }
+    float mausX() const { return MausX; }
+    float mausY() const { return MausY; }
+    int16_t letztLeft() const { return LetztLeft; }
+    int16_t letztTop() const { return LetztTop; }
+    // Placements that moved the window (WertChange's moves), for diagnosis.
+    long platzierungen() const { return Platzierungen; }
+
+protected:
+    void createControls() override;
+    void Form_Initialize() override;
+    void Form_Load() override;
+    void Form_Resize() override;
+
+private:
+    void Anlauf();
+    void Maus_Druck(int16_t Button, int16_t Shift, float X, float Y);
+    void Maus_Bewegung(int16_t Button, int16_t Shift, float X, float Y);
+    void VerschiebeForm(float X, float Y);
+    void SpalteAuffrischen(const char* Spalte, int16_t StatusWort, int16_t AltWort);
+
+    MGlobal& m_global;
+
+    int16_t FormHoehe { 0 };
+    int16_t FormBreite { 0 };
+    int16_t AltAktuell { 0 };
+    int16_t AltAusloeser { 0 };
+    bool Aktualisiert { false };
+    float MausX { 0 };
+    float MausY { 0 };
+    int16_t LetztLeft { 0 };
+    int16_t LetztTop { 0 };
+
+    bool AuffrischungLaeuft { false };
+    bool Initialisiert { false };
+    bool ImAnlauf { false };
+    long Platzierungen { 0 };
+};
+
+} // namespace ostrel
