@@ -5,6 +5,7 @@
 
 #include "platform/kit/FileNameService.h"
 #include "platform/kit/Host.h"
+#include "platform/runtime/ErrorModes.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Picture.h"
@@ -47,6 +48,12 @@ public:
     platform::Host& host() { return m_host; }
 
 private:
+    // Report-and-continue for one procedure: each failing step goes to MeldeFehler under its name.
+    platform::ReportAndContinue Berichte(const char* Prozedur);
+    platform::FileNameService& Dateinamen();
+
+    // Whether FaktorY ever received a value (a first resolution outside the table takes FaktorX).
+    bool FaktorYGesetzt { false };
     platform::Host& m_host;
     std::shared_ptr<platform::VariableService> m_variablen;
     std::shared_ptr<platform::FileNameService> m_dateinamen;

@@ -132,6 +132,12 @@ intptr_t Form::hWnd() {
     return m_peer ? m_peer->handle() : 0;
 }
 
+void Form::setBackColor(uint32_t color) {
+    if (color == m_backColor) return;
+    m_backColor = color;
+    if (m_peer) m_peer->geometryChanged();
+}
+
 Control& Form::control(std::string_view name, int16_t index) {
     load();
     bool nameFound = false;
@@ -158,8 +164,10 @@ float Form::frameWidthX() const {
 
 float Form::frameWidthY() const { return m_borderStyle == kBorderNone ? 0.0f : 3.0f * nativeTwipsPerPixelY(); }
 
-void Form::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
+void Form::setWindowPos(intptr_t window, intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                        uint32_t flags) {
     load();
+    if (window == 0 || window != hWnd()) raise(kInvalidProcedureCall);
     if (m_peer) m_peer->setWindowPos(insertAfter, x, y, cx, cy, flags);
 }
 

@@ -3,6 +3,7 @@
 // members of a subclass do not. Unloading destroys the window and its controls and keeps the form
 // object. Writing a size that changes raises Resize before the write returns.
 
+#include "platform/runtime/Failure.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Object.h"
@@ -46,6 +47,9 @@ public:
     int16_t borderStyle();
     void setBorderStyle(int16_t style);
     intptr_t hWnd();
+    // 0x00BBGGRR, or 0x800000nn for system colour nn; does not load the form.
+    uint32_t backColor() const { return m_backColor; }
+    void setBackColor(uint32_t color);
 
     // Controls, in creation order; each access loads the form. Failure 340 for an index that the
     // array does not have, 438 for a name that the form does not have.
@@ -69,8 +73,8 @@ public:
     float nativeTwipsPerPixelX() const { return m_backend.nativeTwipsPerPixelX(); }
     float nativeTwipsPerPixelY() const { return m_backend.nativeTwipsPerPixelY(); }
 
-    // The operating system's window-placement call on this window.
-    void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
+    // The operating system's window-placement call; `window` must be this window's handle.
+    void setWindowPos(intptr_t window, intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
 
     // What the placement call does to the model, for backends whose window system does not report
     // it back by itself: moves, sizes (raising Resize) and shows, as the flags say.
@@ -114,6 +118,7 @@ private:
     float m_height { 0 };
     bool m_visible { false };
     int16_t m_borderStyle { 2 };
+    uint32_t m_backColor { 0x8000000F };
 };
 
 } // namespace platform

@@ -1,0 +1,79 @@
+#include "component/CCheck.h"
+
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/ErrorModes.h"
+
+#include <cctype>
+
+namespace ostrel {
+
+using platform::skipOnFailure;
+
+namespace {
+
+bool SelberName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+CCheck::CCheck(LoadedLibrary& library) : m_library(library) { m_library.objectCreated(); }
+
+CCheck::~CCheck() { m_library.objectReleased(); }
+
+void CCheck::ShowMe(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine, std::string& MaschineStr) {
+    skipOnFailure([&] { m_library.window().PfeilPosX = PosX; });
+    skipOnFailure([&] { m_library.window().PfeilPosY = PosY; });
+    skipOnFailure([&] { m_library.window().FehlerNr = FNr; });
+    skipOnFailure([&] { m_library.window().Maschine = Maschine; });
+    skipOnFailure([&] { m_library.window().MaschineStr = MaschineStr; });
+    skipOnFailure([&] { m_library.window().load(); });
+    skipOnFailure([&] { m_library.window().Timer_Timer(); });
+}
+
+void CCheck::Werte(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine, std::string& MaschineStr) {
+    skipOnFailure([&] { m_library.window().PfeilPosX = PosX; });
+    skipOnFailure([&] { m_library.window().PfeilPosY = PosY; });
+    skipOnFailure([&] { m_library.window().FehlerNr = FNr; });
+    skipOnFailure([&] { m_library.window().Maschine = Maschine; });
+    skipOnFailure([&] { m_library.window().MaschineStr = MaschineStr; });
+    skipOnFailure([&] { m_library.window().Timer_Timer(); });
+    skipOnFailure([&] { m_library.window().WertChange(); });
+}
+
+void CCheck::CloseMe() {
+    skipOnFailure([&] { m_library.window().controlAs<platform::Timer>("Timer").setEnabled(false); });
+    skipOnFailure([&] { m_library.window().setVisible(false); });
+    skipOnFailure([&] { m_library.window().unload(); });
+}
+
+platform::Variant CCheck::call(std::string_view name, std::span<platform::Variant* const> arguments) {
+    bool Zeigen = SelberName(name, "ShowMe");
+    if (Zeigen || SelberName(name, "Werte")) {
+        platform::expectArgumentCount(arguments, 5);
+        int16_t PosX = platform::toInteger(*arguments[0]);
+        int16_t PosY = platform::toInteger(*arguments[1]);
+        int16_t FNr = platform::toInteger(*arguments[2]);
+        int16_t Maschine = platform::toInteger(*arguments[3]);
+        std::string MaschineStr = platform::toText(*arguments[4]);
+        if (Zeigen) ShowMe(PosX, PosY, FNr, Maschine, MaschineStr);
+        else Werte(PosX, PosY, FNr, Maschine, MaschineStr);
+        return {};
+    }
+    if (SelberName(name, "CloseMe")) {
+        platform::expectArgumentCount(arguments, 0);
+        CloseMe();
+        return {};
+    }
+    platform::raise(platform::kNotSupported);
+}
+
+void registerCCheck(platform::ComponentRegistry& registry, LoadedLibrary& library) {
+    registry.add(kCCheckProgId, [&library] { return std::make_shared<CCheck>(library); });
+}
+
+} // namespace ostrel

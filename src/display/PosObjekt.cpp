@@ -1,0 +1,113 @@
+#include "display/MGlobal.h"
+
+#include "platform/runtime/Conversions.h"
+
+#include <cctype>
+
+namespace ostrel {
+
+namespace {
+
+platform::Control& Vorhanden(platform::Control* Objekt) {
+    if (!Objekt) platform::raise(platform::kObjectVariableNotSet);
+    return *Objekt;
+}
+
+std::shared_ptr<platform::Dispatchable> SchriftVon(platform::Control* Objekt) {
+    platform::Variant Schrift = Vorhanden(Objekt).getProperty("Font");
+    if (Schrift.type() != platform::VariantType::Object || !Schrift.asObject())
+        platform::raise(platform::kObjectVariableNotSet);
+    return Schrift.asObject();
+}
+
+double SchriftGroesseVon(platform::Control* Objekt) { return platform::toDouble(SchriftVon(Objekt)->getProperty("Size")); }
+
+std::string GrossGeschrieben(std::string Text) {
+    for (char& Zeichen : Text) Zeichen = static_cast<char>(std::toupper(static_cast<unsigned char>(Zeichen)));
+    return Text;
+}
+
+// Design value times factor, divided by the correction, cut down to whole screen pixels, in twips.
+double Umgerechnet(double Wert, float Faktor, float Korrektur, float TwipPix) {
+    double Pixel = platform::wholePartDown(
+        platform::checkedDivide(platform::checkedProduct(Wert, Faktor), static_cast<double>(Korrektur)));
+    return platform::checkedProduct(Pixel, TwipPix);
+}
+
+} // namespace
+
+void MGlobal::PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, float Oben, float Breite,
+                        int16_t MitSchrift, int16_t MinSchrift, int16_t DesignAufloesung, int16_t DesignTwipPixX,
+                        int16_t DesignTwipPixY, int16_t AusrichtungFest) {
+    platform::ReportAndContinue Schritt = Berichte("PosObjekt");
+    float KorrX = 0;
+    float KorrY = 0;
+    int16_t SchriftGroesse = 0;
+    bool Skalieren = Aufloesung != DesignAufloesung;
+
+    Schritt([&] {
+        KorrX = platform::toSingle(platform::checkedDivide(platform::checkedProduct(TwipPixX, TwipPixX), DesignTwipPixX));
+    });
+    Schritt([&] {
+        KorrY = platform::toSingle(platform::checkedDivide(platform::checkedProduct(TwipPixY, TwipPixY), DesignTwipPixY));
+    });
+
+    if (MitSchrift == -1) {
+        Schritt([&] { SchriftGroesse = platform::toInteger(SchriftGroesseVon(Objekt)); });
+        if (Skalieren) {
+            Schritt([&] {
+                SchriftGroesse = platform::toInteger(
+                    platform::wholePartDown(platform::checkedProduct(FaktorY, SchriftGroesseVon(Objekt))));
+            });
+            if (SchriftGroesse < MinSchrift) SchriftGroesse = MinSchrift;
+        }
+        bool IstKitLabel = true; // a class test that fails counts as a KitLabel
+        Schritt([&] { IstKitLabel = GrossGeschrieben(Vorhanden(Objekt).className()) == "KITLABEL"; });
+        if (IstKitLabel) {
+            Schritt([&] { Vorhanden(Objekt).setProperty("FontClass", "LSU" + platform::decimalText(SchriftGroesse)); });
+            if (AusrichtungFest == 0 && Arabisch) {
+                bool Verschieben = true; // an alignment that cannot be read counts as 0, 1 or 2
+                Schritt([&] {
+                    int16_t Ausrichtung = platform::toInteger(Vorhanden(Objekt).getProperty("Alignment"));
+                    Verschieben = Ausrichtung >= 0 && Ausrichtung <= 2;
+                });
+                if (Verschieben) {
+                    Schritt([&] {
+                        int16_t Ausrichtung = platform::toInteger(Vorhanden(Objekt).getProperty("Alignment"));
+                        Vorhanden(Objekt).setProperty("Alignment", static_cast<int16_t>(Ausrichtung + 3));
+                    });
+                }
+            }
+        } else {
+            Schritt([&] { SchriftVon(Objekt)->setProperty("Size", SchriftGroesse); });
+        }
+    }
+
+    Schritt([&] {
+        platform::Control& O = Vorhanden(Objekt);
+        if (Hoehe != 0) O.setProperty("Height", Hoehe);
+        else if (Skalieren)
+            O.setProperty("Height", Umgerechnet(platform::toDouble(O.getProperty("Height")), FaktorY, KorrY, TwipPixY));
+    });
+    Schritt([&] {
+        platform::Control& O = Vorhanden(Objekt);
+        if (Links != 0) O.setProperty("Left", Links);
+        else if (Skalieren)
+            O.setProperty("Left", Umgerechnet(platform::toDouble(O.getProperty("Left")), FaktorX, KorrX, TwipPixX));
+    });
+    Schritt([&] {
+        platform::Control& O = Vorhanden(Objekt);
+        if (Oben != 0) O.setProperty("Top", Oben);
+        else if (Skalieren)
+            O.setProperty("Top", Umgerechnet(platform::toDouble(O.getProperty("Top")), FaktorY, KorrY, TwipPixY));
+    });
+    Schritt([&] {
+        platform::Control& O = Vorhanden(Objekt);
+        if (Breite != 0) O.setProperty("Width", Breite);
+        else if (Skalieren)
+            O.setProperty("Width", Umgerechnet(platform::toDouble(O.getProperty("Width")), FaktorX, KorrX, TwipPixX));
+    });
+    Objekt = nullptr;
+}
+
+} // namespace ostrel
