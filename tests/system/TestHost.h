@@ -1,0 +1,66 @@
+#pragma once
+// A host for the component on the headless backend, made fresh per test so no state leaks.
+
+#include "component/CCheck.h"
+#include "component/LoadedLibrary.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/kit/HmiKit.h"
+#include "platform/kit/Host.h"
+#include "platform/runtime/Dispatchable.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class TestHost : public platform::Host {
+public:
+    TestHost() {
+        kit.registerServices(components);
+        ostrel::registerCCheck(components, library);
+        headless.setPictureFolder(OSTREL_ASSETS_DIR);
+    }
+
+    platform::Backend& backend() override { return headless; }
+    platform::ComponentRegistry& registry() override { return components; }
+    std::shared_ptr<platform::VariableService> variableService() override { return kit.variables(); }
+    const platform::LanguageDatabase& language() override { return kit.language(); }
+
+    // A new CCheck object, created the way a host creates it: by ProgID.
+    std::shared_ptr<platform::Dispatchable> newCheck() { return components.create(ostrel::kCCheckProgId); }
+
+    // ShowMe / Werte by name on the main object, with the arrow at (x, y) in pixels.
+    void call(const char* method, int x = 0, int y = 0, const std::string& maschine = "2") {
+        std::array<platform::Variant, 5> args { platform::Variant(int32_t(x)), platform::Variant(int32_t(y)),
+                                                platform::Variant(int32_t(7)), platform::Variant(int32_t(1)),
+                                                platform::Variant(maschine) };
+        platform::callByName(mainCheck(), method, args);
+    }
+    void closeMe() { platform::callByName(mainCheck(), "CloseMe", {}); }
+
+    platform::Dispatchable& mainCheck() {
+        if (!m_main) m_main = newCheck();
+        return *m_main;
+    }
+
+    void set(const std::string& name, platform::Variant value) { kit.store().set(name, std::move(value)); }
+    static std::string word(const char* column, const std::string& maschine = "2") {
+        return "Ch1." + maschine + "_T_status<.m" + maschine + "_st_check_" + column + ">";
+    }
+    void setWords(int aktuell, int ausloeser, const std::string& maschine = "2") {
+        set(word("aktuell", maschine), int32_t(aktuell));
+        set(word("ausloeser", maschine), int32_t(ausloeser));
+    }
+
+    ostrel::CheckForm& window() { return *library.existingWindow(); }
+    ostrel::MGlobal& global() { return library.global(); }
+    const platform::ErrorReportLog& reports() const { return kit.reports(); }
+
+    platform::FaultSwitches faults;
+    platform::HeadlessBackend headless { faults };
+    platform::ComponentRegistry components;
+    platform::HmiKit kit { faults, OSTREL_ASSETS_DIR };
+    ostrel::LoadedLibrary library { *this };
+
+private:
+    std::shared_ptr<platform::Dispatchable> m_main;
+};
