@@ -1,0 +1,30 @@
+#pragma once
+// The scenario player on the headless backend: the player is the window system, so ticks, mouse
+// events and size changes go straight into the toolkit's model.
+
+#include "ostrel-check/ScenarioBackend.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+
+namespace player {
+
+class HeadlessScenarioBackend : public ScenarioBackend {
+  public:
+    explicit HeadlessScenarioBackend(const platform::FaultSwitches& faults) : m_backend(faults) {}
+
+    const char* name() const override { return "headless"; }
+    platform::Backend& backend() override { return m_backend; }
+    void setTwipsPerPixel(float x, float y) override { m_backend.setTwipsPerPixel(x, y); }
+    void setPictureFolder(const std::string& folder) override { m_backend.setPictureFolder(folder); }
+    void advance(int64_t milliseconds) override { m_backend.advance(milliseconds); }
+    void tick(platform::Timer& timer) override;
+    void mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button,
+               int16_t shift, float x, float y) override;
+    void resize(platform::Form& form, float width, float height) override;
+    const std::vector<std::string>& messages() const override { return m_backend.messages(); }
+    long pictureLoads() const override { return m_backend.pictureLoads(); }
+
+  private:
+    platform::HeadlessBackend m_backend;
+};
+
+} // namespace player

@@ -1,0 +1,16 @@
+#include "ostrel-check/PlayerHost.h"
+
+namespace player {
+
+PlayerHost::PlayerHost(const BackendFactory& makeBackend, std::string pictureFolder)
+    : m_backend(makeBackend(m_faults)), m_kit(m_faults, pictureFolder) {
+    m_backend->setPictureFolder(pictureFolder);
+    m_kit.registerServices(m_registry);
+}
+
+void PlayerHost::setPictureFolder(const std::string& folder) {
+    m_kit.setPictureFolder(folder);
+    m_backend->setPictureFolder(folder);
+}
+
+} // namespace player

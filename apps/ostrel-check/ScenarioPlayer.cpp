@@ -1,0 +1,382 @@
+#include "ostrel-check/ScenarioPlayer.h"
+
+#include "component/CCheck.h"
+#include "component/LoadedLibrary.h"
+#include "ostrel-check/BackendChoice.h"
+#include "ostrel-check/ScenarioLine.h"
+#include "ostrel-check/StateLine.h"
+#include "platform/runtime/Failure.h"
+#include "platform/toolkit/Timer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <istream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace player {
+
+namespace {
+
+// More virtual time than any rehearsal needs in one step: a day.
+constexpr int64_t kLongestAdvance = 24LL * 60 * 60 * 1000;
+constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
+constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
+
+struct ControlName {
+    std::string name;
+    int16_t index{platform::Control::kNoIndex};
+    bool isWindow() const { return name == "CheckForm"; }
+};
+
+// The window's controls as scenarios name them: "Aktuell(3)", "PicBox", or "CheckForm" itself.
+ControlName parseControlName(const std::string& text) {
+    struct Known {
+        const char* name;
+        int16_t count; // 0: not an array
+    };
+    static constexpr std::array<Known, 9> kKnown{{
+        {"CheckForm", 0},
+        {"PicBox", 0},
+        {"Überschrift", 0},
+        {"Beschriftung", 2},
+        {"BeschriftungFehler", 8},
+        {"Aktuell", 8},
+        {"Ausloeser", 8},
+        {"Timer", 0},
+        {"LineGroup", 0},
+    }};
+    ControlName parsed{text};
+    auto open = text.find('(');
+    if (open != std::string::npos && text.size() > open + 2 && text.back() == ')') {
+        std::string digits = text.substr(open + 1, text.size() - open - 2);
+        bool allDigits = digits.size() <= 2 && digits.find_first_not_of("0123456789") == std::string::npos;
+        if (allDigits) {
+            parsed.name = text.substr(0, open);
+            parsed.index = static_cast<int16_t>(std::stoi(digits));
+        }
+    }
+    for (const Known& known : kKnown) {
+        if (parsed.name != known.name) continue;
+        bool isArray = known.count > 0;
+        bool hasIndex = parsed.index != platform::Control::kNoIndex;
+        if (isArray == hasIndex && (!isArray || parsed.index < known.count)) return parsed;
+        if (isArray)
+            throw ScenarioError("control '" + text + "' does not exist: " + known.name +
+                                " runs from (0) to (" + std::to_string(known.count - 1) + ")");
+        throw ScenarioError("control '" + text + "' does not exist: " + known.name + " takes no index");
+    }
+    throw ScenarioError(
+        "unknown control '" + text +
+        "' (use CheckForm, PicBox, Überschrift, Beschriftung(0..1), BeschriftungFehler(0..7), "
+        "Aktuell(0..7), Ausloeser(0..7), Timer or LineGroup)");
+}
+
+bool isFaultTarget(const std::string& target) {
+    static constexpr std::array<const char*, 6> kTargets{
+        "variables", "filenames.create", "filenames.call", "errors.create", "errors.call", "metrics"};
+    for (const char* known : kTargets)
+        if (target == known) return true;
+    return target.rfind("picture:", 0) == 0 && target.size() > 8;
+}
+
+// The host, the loaded component and the objects a scenario made, for one run.
+class Session {
+  public:
+    Session(const PlayOptions& options, std::ostream& out, std::ostream& err)
+        : m_options(options), m_out(out), m_err(err),
+          m_host(
+              [&](const platform::FaultSwitches& faults) {
+                  return makeScenarioBackend(options.backend, faults);
+              },
+              options.pictureFolder),
+          m_library(m_host) {
+        ostrel::registerCCheck(m_host.registry(), m_library);
+        m_objects["main"] = m_host.registry().create(ostrel::kCCheckProgId);
+    }
+
+    void run(const ScenarioLine& line, const std::string& where);
+
+  private:
+    void screen(const ScenarioLine& line);
+    void set(const ScenarioLine& line);
+    void unset(const ScenarioLine& line);
+    void lang(const ScenarioLine& line);
+    void pictures(const ScenarioLine& line);
+    void fail(const ScenarioLine& line);
+    void heal(const ScenarioLine& line);
+    void newObject(const ScenarioLine& line);
+    void call(const ScenarioLine& line);
+    void tick(const ScenarioLine& line);
+    void advance(const ScenarioLine& line);
+    void mouse(const ScenarioLine& line);
+    void resize(const ScenarioLine& line);
+    void state(const ScenarioLine& line);
+    void snapshot(const ScenarioLine& line);
+
+    std::string faultTarget(const ScenarioLine& line) const;
+    std::string resolvePath(const std::string& path) const;
+    // The window when it is loaded, else null: events only reach a window that is there.
+    ostrel::CheckForm* loadedWindow();
+
+    const PlayOptions& m_options;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::string m_where;
+    PlayerHost m_host;
+    ostrel::LoadedLibrary m_library;
+    // After the library: the objects go before the library they belong to.
+    std::map<std::string, std::shared_ptr<platform::Dispatchable>> m_objects;
+};
+
+void Session::run(const ScenarioLine& line, const std::string& where) {
+    using Op = void (Session::*)(const ScenarioLine&);
+    static const std::map<std::string, Op, std::less<>> kOps{
+        {"screen", &Session::screen}, {"set", &Session::set},           {"unset", &Session::unset},
+        {"lang", &Session::lang},     {"pictures", &Session::pictures}, {"fail", &Session::fail},
+        {"heal", &Session::heal},     {"new", &Session::newObject},     {"call", &Session::call},
+        {"tick", &Session::tick},     {"advance", &Session::advance},   {"mouse", &Session::mouse},
+        {"resize", &Session::resize}, {"state", &Session::state},       {"snapshot", &Session::snapshot},
+    };
+    auto found = kOps.find(line.op());
+    if (found == kOps.end())
+        throw ScenarioError(
+            "unknown op '" + line.op() +
+            "' (use screen, set, unset, lang, pictures, fail, heal, new, call, tick, advance, "
+            "mouse, resize, state or snapshot)");
+    m_where = where;
+    (this->*found->second)(line);
+}
+
+void Session::screen(const ScenarioLine& line) {
+    line.allowOnly({"twipsX", "twipsY"});
+    float x = line.single("twipsX");
+    float y = line.single("twipsY");
+    if (!(x > 0) || !(y > 0)) throw ScenarioError("twipsX and twipsY must be greater than 0");
+    m_host.scenarioBackend().setTwipsPerPixel(x, y);
+}
+
+void Session::set(const ScenarioLine& line) {
+    line.allowOnly({"var", "value"});
+    std::string name = line.text("var");
+    m_host.kit().store().set(name, line.value("value"));
+}
+
+void Session::unset(const ScenarioLine& line) {
+    line.allowOnly({"var"});
+    m_host.kit().store().unset(line.text("var"));
+}
+
+void Session::lang(const ScenarioLine& line) {
+    line.allowOnly({"texts"});
+    const nlohmann::json& texts = line.object("texts");
+    for (const auto& [key, text] : texts.items())
+        if (!text.is_string()) throw ScenarioError("the text of '" + key + "' in op 'lang' must be a string");
+    // The texts replace the whole database, as switching the language does.
+    platform::LanguageDatabase& language = m_host.kit().language();
+    language.clear();
+    for (const auto& [key, text] : texts.items())
+        language.set(key, text.get<std::string>());
+}
+
+void Session::pictures(const ScenarioLine& line) {
+    line.allowOnly({"dir"});
+    m_host.setPictureFolder(resolvePath(line.text("dir")));
+}
+
+std::string Session::faultTarget(const ScenarioLine& line) const {
+    line.allowOnly({"target"});
+    std::string target = line.text("target");
+    if (!isFaultTarget(target))
+        throw ScenarioError("unknown fault target '" + target +
+                            "' (use variables, filenames.create, filenames.call, errors.create, errors.call, "
+                            "metrics or picture:RELATIVE_NAME)");
+    return target;
+}
+
+void Session::fail(const ScenarioLine& line) {
+    m_host.faults().switchOn(faultTarget(line));
+}
+
+void Session::heal(const ScenarioLine& line) {
+    m_host.faults().switchOff(faultTarget(line));
+}
+
+void Session::newObject(const ScenarioLine& line) {
+    line.allowOnly({"object"});
+    std::string id = line.text("object");
+    if (id.empty()) throw ScenarioError("field 'object' of op 'new' must not be empty");
+    if (m_objects.count(id) != 0) throw ScenarioError("an object named '" + id + "' exists already");
+    m_objects[id] = m_host.registry().create(ostrel::kCCheckProgId);
+}
+
+void Session::call(const ScenarioLine& line) {
+    line.allowOnly({"method", "args", "object"});
+    std::string method = line.text("method");
+    if (method != "ShowMe" && method != "Werte" && method != "CloseMe")
+        throw ScenarioError("unknown method '" + method + "' (use ShowMe, Werte or CloseMe)");
+    std::string id = line.text("object", "main");
+    auto object = m_objects.find(id);
+    if (object == m_objects.end())
+        throw ScenarioError("no object named '" + id +
+                            "' (create it first with {\"op\":\"new\",\"object\":\"" + id + "\"})");
+    std::vector<platform::Variant> arguments;
+    const nlohmann::json& args = line.optionalArray("args");
+    for (size_t i = 0; i < args.size(); ++i)
+        arguments.push_back(scenarioValue(args[i], "argument " + std::to_string(i + 1) + " of " + method));
+    try {
+        platform::callByName(*object->second, method, arguments);
+    } catch (const platform::Failure& failure) {
+        // The host sees the platform's failure; the scenario goes on as a host would.
+        m_err << m_where << ": note: " << method << " failed with " << failure.number() << " "
+              << failure.description() << "\n";
+    }
+}
+
+ostrel::CheckForm* Session::loadedWindow() {
+    ostrel::CheckForm* window = m_library.existingWindow();
+    return window && window->isLoaded() ? window : nullptr;
+}
+
+void Session::tick(const ScenarioLine& line) {
+    line.allowOnly({});
+    ostrel::CheckForm* window = loadedWindow();
+    if (!window) return;
+    for (platform::Control* control : window->controls()) {
+        auto* timer = dynamic_cast<platform::Timer*>(control);
+        if (timer && timer->enabled()) {
+            m_host.scenarioBackend().tick(*timer);
+            return;
+        }
+    }
+}
+
+void Session::advance(const ScenarioLine& line) {
+    line.allowOnly({"ms"});
+    m_host.scenarioBackend().advance(line.integer("ms", 0, kLongestAdvance));
+}
+
+void Session::mouse(const ScenarioLine& line) {
+    line.allowOnly({"control", "event", "button", "shift", "x", "y"});
+    ControlName target = parseControlName(line.text("control"));
+    std::string event = line.text("event");
+    if (event != "down" && event != "move")
+        throw ScenarioError("field 'event' of op 'mouse' must be \"down\" or \"move\"");
+    auto button = static_cast<int16_t>(line.integer("button", kInt16Min, kInt16Max));
+    auto shift = static_cast<int16_t>(line.integer("shift", kInt16Min, kInt16Max, 0));
+    float x = line.single("x");
+    float y = line.single("y");
+
+    ostrel::CheckForm* window = loadedWindow();
+    if (!window) return;
+    platform::Control* control = nullptr;
+    if (!target.isWindow()) {
+        try {
+            control = &window->control(target.name, target.index);
+        } catch (const platform::Failure& failure) {
+            m_err << m_where << ": note: the window has no control " << line.text("control") << " ("
+                  << failure.description() << ")\n";
+            return;
+        }
+    }
+    m_host.scenarioBackend().mouse(*window, control, event == "down" ? MouseEvent::Down : MouseEvent::Move,
+                                   button, shift, x, y);
+}
+
+void Session::resize(const ScenarioLine& line) {
+    line.allowOnly({"width", "height"});
+    float width = line.single("width");
+    float height = line.single("height");
+    if (width < 0 || height < 0) throw ScenarioError("width and height of op 'resize' must not be negative");
+    if (ostrel::CheckForm* window = loadedWindow()) m_host.scenarioBackend().resize(*window, width, height);
+}
+
+void Session::state(const ScenarioLine& line) {
+    line.allowOnly({});
+    m_out << stateLine(m_library, m_host) << '\n' << std::flush;
+}
+
+void Session::snapshot(const ScenarioLine& line) {
+    line.allowOnly({"file"});
+    std::string file = resolvePath(line.text("file"));
+    m_host.scenarioBackend().snapshot(loadedWindow(), file);
+}
+
+std::string Session::resolvePath(const std::string& path) const {
+    std::filesystem::path given(path);
+    if (given.is_absolute() || m_options.baseFolder.empty()) return given.string();
+    return (m_options.baseFolder / given).string();
+}
+
+// Lines that carry nothing: blank, or a comment.
+bool isSkipped(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n\f\v");
+    return first == std::string::npos || text[first] == '#';
+}
+
+// nlohmann's messages start with an internal tag in brackets; the reader needs what follows.
+std::string parseReason(const nlohmann::json::parse_error& error) {
+    std::string what = error.what();
+    auto tagEnd = what.find("] ");
+    if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
+    return "not valid JSON: " + what;
+}
+
+} // namespace
+
+int runScenario(std::istream& scenario, std::ostream& out, std::ostream& err, const PlayOptions& options) {
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(options, out, err);
+    } catch (const BackendUnavailable& unavailable) {
+        err << options.sourceName << ": " << unavailable.what() << "\n";
+        return kPlayerFailed;
+    } catch (const std::exception& failure) {
+        err << options.sourceName << ": the player could not set up the host: " << failure.what() << "\n";
+        return kPlayerFailed;
+    }
+
+    std::string text;
+    long number = 0;
+    while (std::getline(scenario, text)) {
+        ++number;
+        if (number == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (isSkipped(text)) continue;
+        std::string where = options.sourceName + ":" + std::to_string(number);
+        try {
+            nlohmann::json object;
+            try {
+                object = nlohmann::json::parse(text);
+            } catch (const nlohmann::json::parse_error& error) {
+                throw ScenarioError(parseReason(error));
+            }
+            if (!object.is_object())
+                throw ScenarioError("a line must be one JSON object, like {\"op\":\"state\"}");
+            auto op = object.find("op");
+            if (op == object.end()) throw ScenarioError("the line has no field 'op'");
+            if (!op->is_string()) throw ScenarioError("field 'op' must be a string");
+            session->run(ScenarioLine(object, op->get<std::string>()), where);
+        } catch (const ScenarioError& malformed) {
+            err << where << ": " << malformed.what() << "\n";
+            return kMalformed;
+        } catch (const BackendUnavailable& unavailable) {
+            err << where << ": " << unavailable.what() << "\n";
+            return kMalformed;
+        } catch (const std::exception& failure) {
+            err << where << ": the player failed: " << failure.what() << "\n";
+            return kPlayerFailed;
+        }
+    }
+    if (scenario.bad()) {
+        err << options.sourceName << ": reading the scenario failed after line " << number << "\n";
+        return kPlayerFailed;
+    }
+    return kPlayed;
+}
+
+} // namespace player
