@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int status;
     std::string out;
     std::string err;
 };
 
-Run run(std::vector<std::string> arguments) {
+Outcome run(std::vector<std::string> arguments) {
     std::ostringstream out;
     std::ostringstream err;
     int status = player::runCommandLine(arguments, out, err);
@@ -26,7 +26,7 @@ const std::string kExample = std::string(OSTREL_EXAMPLES_DIR) + "/stop-1280.scen
 
 TEST(CommandLine, HelpExplainsEveryCommand) {
     for (const char* asked : {"--help", "help"}) {
-        Run help = run({asked});
+        Outcome help = run({asked});
         EXPECT_EQ(help.status, 0);
         for (const char* command : {"play", "snapshot", "demo", "--backend"})
             EXPECT_NE(help.out.find(command), std::string::npos) << command;
@@ -34,7 +34,7 @@ TEST(CommandLine, HelpExplainsEveryCommand) {
 }
 
 TEST(CommandLine, PlayPrintsOneLinePerState) {
-    Run played = run({"play", kExample});
+    Outcome played = run({"play", kExample});
     EXPECT_EQ(played.status, player::kPlayed) << played.err;
     EXPECT_NE(played.out.find("{\"form\":"), std::string::npos);
 }
@@ -47,7 +47,7 @@ TEST(CommandLine, WhatThePlayerCannotDoIsStatusOneWithTheReason) {
     for (const Case& c : {Case{{"play", "--backend", "linux", kExample}, "the linux backend is not built"},
                           Case{{"play", "/nonexistent/stop.scenario"}, "cannot read the scenario"},
                           Case{{"snapshot"}, "not available yet"}, Case{{"demo"}, "not available yet"}}) {
-        Run failed = run(c.arguments);
+        Outcome failed = run(c.arguments);
         EXPECT_EQ(failed.status, player::kPlayerFailed) << c.arguments[0];
         EXPECT_NE(failed.err.find(c.reason), std::string::npos) << failed.err;
         EXPECT_EQ(failed.out, "");
@@ -58,7 +58,7 @@ TEST(CommandLine, AMistypedCommandLineSaysWhereToLook) {
     for (const auto& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"plya"}, std::vector<std::string>{"play"},
           std::vector<std::string>{"play", "--fast", kExample}}) {
-        Run failed = run(arguments);
+        Outcome failed = run(arguments);
         EXPECT_EQ(failed.status, 2);
         EXPECT_NE(failed.err.find("--help"), std::string::npos) << failed.err;
     }

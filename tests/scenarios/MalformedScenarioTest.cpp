@@ -28,25 +28,23 @@ TEST_P(MalformedLine, StopsTheRunAtItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MalformedLine,
-    testing::Values(Malformed { R"({"op":"state")", "not valid JSON" },
-                    Malformed { R"([{"op":"state"}])", "one JSON object" },
-                    Malformed { R"({"var":"x"})", "no field 'op'" },
-                    Malformed { R"({"op":"dance"})", "unknown op 'dance'" },
-                    Malformed { R"({"op":"state","verbose":true})", "unknown field 'verbose'" },
-                    Malformed { R"({"op":"set","value":1})", "needs the field 'var'" },
-                    Malformed { R"({"op":"advance","ms":"10"})", "field 'ms' of op 'advance' must be" },
-                    Malformed { R"({"op":"advance","ms":-1})", "field 'ms' of op 'advance' must be" },
-                    Malformed { R"({"op":"set","var":"x","value":[1]})", "must be a number, a string" },
-                    Malformed { R"({"op":"set","var":"x","value":{"empty":false}})", "must be a number, a string" },
-                    Malformed { R"({"op":"call","method":"ShowMe","object":"other"})", "no object named 'other'" },
-                    Malformed { R"({"op":"call","method":"Hide"})", "unknown method 'Hide'" },
-                    Malformed { R"({"op":"new","object":"main"})", "exists already" },
-                    Malformed { R"({"op":"fail","target":"disk"})", "unknown fault target 'disk'" },
-                    Malformed { R"({"op":"mouse","control":"Aktuell(8)","event":"down","button":1,"x":0,"y":0})",
-                                "does not exist"
-},
-                    Malformed { R"({"op":"mouse","control":"PicBox","event":"up","button":1,"x":0,"y":0})",
-                                "\"down\" or \"move\"" },
-                    Malformed { R"({"op":"snapshot","file":"window.png"})", "not available yet" }));
+    testing::Values(
+        Malformed{R"({"op":"state")", "not valid JSON"}, Malformed{R"([{"op":"state"}])", "one JSON object"},
+        Malformed{R"({"var":"x"})", "no field 'op'"}, Malformed{R"({"op":"dance"})", "unknown op 'dance'"},
+        Malformed{R"({"op":"state","verbose":true})", "unknown field 'verbose'"},
+        Malformed{R"({"op":"set","value":1})", "needs the field 'var'"},
+        Malformed{R"({"op":"advance","ms":"10"})", "field 'ms' of op 'advance' must be"},
+        Malformed{R"({"op":"advance","ms":-1})", "field 'ms' of op 'advance' must be"},
+        Malformed{R"({"op":"set","var":"x","value":[1]})", "must be a number, a string"},
+        Malformed{R"({"op":"set","var":"x","value":{"empty":false}})", "must be a number, a string"},
+        Malformed{R"({"op":"call","method":"ShowMe","object":"other"})", "no object named 'other'"},
+        Malformed{R"({"op":"call","method":"Hide"})", "unknown method 'Hide'"},
+        Malformed{R"({"op":"new","object":"main"})", "exists already"},
+        Malformed{R"({"op":"fail","target":"disk"})", "unknown fault target 'disk'"},
+        Malformed{R"j({"op":"mouse","control":"Aktuell(8)","event":"down","button":1,"x":0,"y":0})j",
+                  "does not exist"},
+        Malformed{R"({"op":"mouse","control":"PicBox","event":"up","button":1,"x":0,"y":0})",
+                  "\"down\" or \"move\""},
+        Malformed{R"({"op":"snapshot","file":"window.png"})", "not available yet"}));
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ inline std::vector<std::string> keysOf(const nlohmann::ordered_json& object) {
     for (const auto& [key, value] : object.items())
         keys.push_back(key);
     return keys;
+}
+
+// Scenario lines joined into one scenario.
+inline std::string lines(std::initializer_list<std::string> each) {
+    std::string joined;
+    for (const std::string& line : each)
+        joined += line + "\n";
+    return joined;
 }
 
 // The host's set-up every stop needs: both configuration variables.

@@ -6,15 +6,15 @@
 
 namespace {
 
-const std::string kArabischOff = R"({"op":"set","var":"Ch-1.param_client<.arabisch>","value":0})"
-                                 "\n";
-const std::string kShowMe = R"({"op":"call","method":"ShowMe","args":[300,500,7,1,"2"]})"
-                            "\n";
-const std::string kState = "{\"op\":\"state\"}\n";
+const std::string kShowMe = R"({"op":"call","method":"ShowMe","args":[300,500,7,1,"2"]})";
+const std::string kCloseMe = R"({"op":"call","method":"CloseMe"})";
+const std::string kState = R"({"op":"state"})";
+const std::string kTick = R"({"op":"tick"})";
+const std::string kSecond = R"({"op":"advance","ms":1000})";
 
 std::string setWord(const char* column, int value) {
     return R"({"op":"set","var":"Ch1.2_T_status<.m2_st_check_)" + std::string(column) + R"(>","value":)" +
-           std::to_string(value) + "}\n";
+           std::to_string(value) + "}";
 }
 
 struct ResolutionValue {
@@ -26,9 +26,9 @@ struct ResolutionValue {
 class ResolutionValues : public testing::TestWithParam<ResolutionValue> {};
 
 TEST_P(ResolutionValues, ReachTheComponentAsThePlatformsValues) {
-    std::string scenario = R"({"op":"set","var":"parameter<.aufloesung>","value":)" +
-                           std::string(GetParam().json) + "}\n" + kArabischOff + kShowMe + kState;
-    PlayedScenario played = play(scenario);
+    PlayedScenario played = play(
+        lines({R"({"op":"set","var":"parameter<.aufloesung>","value":)" + std::string(GetParam().json) + "}",
+               R"({"op":"set","var":"Ch-1.param_client<.arabisch>","value":0})", kShowMe, kState}));
     ASSERT_EQ(played.status, player::kPlayed) << played.errors;
     const auto& state = played.last();
 
@@ -56,26 +56,12 @@ INSTANTIATE_TEST_SUITE_P(Values, ResolutionValues,
                                          ResolutionValue{"100000", 1280, 6}));
 
 TEST(ScenarioOps, TimerTicksReachOnlyARunningWindow) {
-    PlayedScenario played = play(configured(1280) +
-                                 R"({"op":"tick"})"
-                                 "\n"
-                                 R"({"op":"advance","ms":1000})"
-                                 "\n" +
-                                 kState + setWord("aktuell", 0) + setWord("ausloeser", 0) + kShowMe + kState +
-                                 setWord("aktuell", 5) +
-                                 R"({"op":"advance","ms":1000})"
-                                 "\n" +
-                                 kState +
-                                 R"({"op":"tick"})"
-                                 "\n" +
-                                 kState +
-                                 R"({"op":"call","method":"CloseMe"})"
-                                 "\n"
-                                 R"({"op":"advance","ms":1000})"
-                                 "\n"
-                                 R"({"op":"tick"})"
-                                 "\n" +
-                                 kState);
+    PlayedScenario played =
+        play(configured(1280) + lines({kTick, kSecond, kState,                                          // 0
+                                       setWord("aktuell", 0), setWord("ausloeser", 0), kShowMe, kState, // 1
+                                       setWord("aktuell", 5), kSecond, kState,                          // 2
+                                       kTick, kState,                                                   // 3
+                                       kCloseMe, kSecond, kTick, kState}));                             // 4
     ASSERT_EQ(played.status, player::kPlayed) << played.errors;
     ASSERT_EQ(played.states.size(), 5u);
     auto reads = [&](size_t i) { return played.states[i]["counters"]["variableReads"].get<int>(); };
@@ -83,38 +69,35 @@ TEST(ScenarioOps, TimerTicksReachOnlyARunningWindow) {
 
     EXPECT_EQ(reads(0), 0) << "no window: nothing ticks";
     EXPECT_EQ(reads(1), 4);
-    // Two ticks in 1000 ms, two reads each; only lamps 0 and 2 of the current state changed.
+    // Two ticks in a second, two reads each; only lamps 0 and 2 of the current state changed.
     EXPECT_EQ(reads(2), 8);
     EXPECT_EQ(loads(2), loads(1) + 2);
-    EXPECT_EQ(played.states[2]["controls"]["Aktuell(0)"]["picture"], "OstrelHeader_Check_1_1280.gif");
-    EXPECT_EQ(played.states[2]["controls"]["Aktuell(1)"]["picture"], "OstrelHeader_Check_0_1280.gif");
-    EXPECT_EQ(played.states[2]["controls"]["Aktuell(2)"]["picture"], "OstrelHeader_Check_1_1280.gif");
+    const auto& controls = played.states[2]["controls"];
+    EXPECT_EQ(controls["Aktuell(0)"]["picture"], "OstrelHeader_Check_1_1280.gif");
+    EXPECT_EQ(controls["Aktuell(1)"]["picture"], "OstrelHeader_Check_0_1280.gif");
+    EXPECT_EQ(controls["Aktuell(2)"]["picture"], "OstrelHeader_Check_1_1280.gif");
     EXPECT_EQ(reads(3), 10) << "one tick op, one refresh";
     EXPECT_EQ(reads(4), 10) << "a closed window's timer is off";
 }
 
 TEST(ScenarioOps, DraggingMovesTheWindowByTheOffsetWithTheLeftButtonOnly) {
     PlayedScenario played = play(
-        configured(1280) + kShowMe +
-        R"({"op":"mouse","control":"PicBox","event":"down","button":1,"x":1200,"y":900})"
-        "\n" R"({"op":"mouse","control":"PicBox","event":"move","button":1,"x":1260,"y":870})"
-        "\n" +
-        kState + R"({"op":"mouse","control":"Aktuell(3)","event":"move","button":2,"shift":1,"x":0,"y":0})"
-                 "\n" +
-        kState);
-ASSERT_EQ(played.status, player::kPlayed) << played.errors;
+        configured(1280) +
+        lines({kShowMe, R"({"op":"mouse","control":"PicBox","event":"down","button":1,"x":1200,"y":900})",
+               R"({"op":"mouse","control":"PicBox","event":"move","button":1,"x":1260,"y":870})", kState,
+               R"j({"op":"mouse","control":"Aktuell(3)","event":"move","button":2,"shift":1,"x":0,"y":0})j",
+               kState}));
+    ASSERT_EQ(played.status, player::kPlayed) << played.errors;
 
-EXPECT_EQ(played.states[0]["form"]["left"], 10695 + 60);
-EXPECT_EQ(played.states[0]["form"]["top"], 8355 - 30);
-EXPECT_EQ(played.states[0]["members"]["MausX"], 1200);
-EXPECT_EQ(played.states[1]["form"]["left"], 10695 + 60) << "a move with the right button drags nothing";
+    EXPECT_EQ(played.states[0]["form"]["left"], 10695 + 60);
+    EXPECT_EQ(played.states[0]["form"]["top"], 8355 - 30);
+    EXPECT_EQ(played.states[0]["members"]["MausX"], 1200);
+    EXPECT_EQ(played.states[1]["form"]["left"], 10695 + 60) << "a move with the right button drags nothing";
 }
 
 TEST(ScenarioOps, TheWindowKeepsItsSizeWhenTheWindowSystemResizesIt) {
-    PlayedScenario played = play(configured(1280) + kShowMe +
-                                 R"({"op":"resize","width":9000,"height":6000})"
-                                 "\n" +
-                                 kState);
+    PlayedScenario played =
+        play(configured(1280) + lines({kShowMe, R"({"op":"resize","width":9000,"height":6000})", kState}));
     ASSERT_EQ(played.status, player::kPlayed) << played.errors;
 
     EXPECT_EQ(played.last()["form"]["width"], 8505);
@@ -122,11 +105,11 @@ TEST(ScenarioOps, TheWindowKeepsItsSizeWhenTheWindowSystemResizesIt) {
 }
 
 TEST(ScenarioOps, AFailingPictureShowsItsMessageAndLeavesTheLampEmpty) {
-    PlayedScenario played =
-        play(configured(1280) + setWord("aktuell", 1) + setWord("ausloeser", 0) +
-             R"({"op":"fail","target":"picture:Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif"})"
-             "\n" +
-             kShowMe + kState);
+    PlayedScenario played = play(
+        configured(1280) +
+        lines({setWord("aktuell", 1), setWord("ausloeser", 0),
+               R"({"op":"fail","target":"picture:Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif"})",
+               kShowMe, kState}));
     ASSERT_EQ(played.status, player::kPlayed) << played.errors;
     const auto& state = played.last();
 
@@ -141,23 +124,17 @@ TEST(ScenarioOps, AFailingPictureShowsItsMessageAndLeavesTheLampEmpty) {
 }
 
 TEST(ScenarioOps, EveryObjectActsOnTheOneWindow) {
-    PlayedScenario played = play(configured(1280) +
-                                 R"({"op":"new","object":"zweites"})"
-                                 "\n" +
-                                 kShowMe +
-                                 R"({"op":"call","method":"CloseMe","object":"zweites"})"
-                                 "\n" +
-                                 kState);
+    PlayedScenario played =
+        play(configured(1280) + lines({R"({"op":"new","object":"zweites"})", kShowMe,
+                                       R"({"op":"call","method":"CloseMe","object":"zweites"})", kState}));
     ASSERT_EQ(played.status, player::kPlayed) << played.errors;
 
     EXPECT_EQ(played.last()["form"]["loaded"], false);
 }
 
 TEST(ScenarioOps, ACallThePlatformRefusesIsNotedAndTheScenarioGoesOn) {
-    PlayedScenario played = play(configured(1280) +
-                                 R"({"op":"call","method":"ShowMe","args":[1,2]})"
-                                 "\n" +
-                                 kState);
+    PlayedScenario played =
+        play(configured(1280) + lines({R"({"op":"call","method":"ShowMe","args":[1,2]})", kState}));
 
     EXPECT_EQ(played.status, player::kPlayed);
     EXPECT_NE(played.errors.find("test.scenario:3: note: ShowMe failed"), std::string::npos) << played.errors;
