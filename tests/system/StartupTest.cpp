@@ -117,7 +117,7 @@ TEST(Startup, AReopenedWindowStartsUpAgainBesideTheNewArrowWithAllLamps) {
     EXPECT_EQ(w.width(), 6804.0f);
     EXPECT_EQ(label(host, "Überschrift").caption(), "Stoppdiagnose");
     EXPECT_EQ(label(host, "Überschrift").fontClass(), "LSU13");
-    EXPECT_EQ(w.left(), 8556.0f); // beside the arrow at (100, 100)
+    EXPECT_EQ(w.left(), 570 * 15.0f); // beside the arrow at (100, 100), snapped to whole pixels by the placement call
     EXPECT_EQ(host.headless.pictureLoads() - loads, 16);
     EXPECT_TRUE(w.controlAs<platform::Timer>("Timer").enabled());
 }

@@ -18,6 +18,9 @@ public:
         kit.registerServices(components);
         ostrel::registerCCheck(components, library);
         headless.setPictureFolder(OSTREL_ASSETS_DIR);
+        // A configured panel, as hosts have it; tests change or unset these.
+        set("parameter<.aufloesung>", int32_t(1280));
+        set("Ch-1.param_client<.arabisch>", int32_t(0));
     }
 
     platform::Backend& backend() override { return headless; }
