@@ -25,6 +25,7 @@ public:
     };
 
     KitLabel(std::string name, int16_t index, const Design& design, const LanguageDatabase& language);
+    ~KitLabel() override;
 
     const std::string& textKey() const { return m_textKey; }
     const std::string& caption() const { return m_caption; }

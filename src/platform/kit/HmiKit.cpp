@@ -1,0 +1,44 @@
+#include "platform/kit/HmiKit.h"
+
+#include "platform/kit/Host.h"
+#include "platform/kit/KitFileNames.h"
+#include "platform/runtime/Failure.h"
+
+namespace platform {
+
+namespace {
+constexpr const char* kVariablesSource = "HmiKitLib.KitVariables";
+}
+
+Variant KitVariables::read(const std::string& name) {
+    ++m_reads;
+    if (m_faults.isOn("variables")) throw Failure::standard(kCantCreateObject, kVariablesSource);
+    auto found = m_values.find(name);
+    if (found == m_values.end())
+        throw Failure(kObjectErrorBase + 1, "Variable '" + name + "' is not known to the variable service",
+                      kVariablesSource);
+    return found->second;
+}
+
+HmiKit::HmiKit(FaultSwitches& faults, std::string pictureFolder)
+    : m_faults(faults), m_variables(std::make_shared<KitVariables>(faults)),
+      m_pictureFolder(std::move(pictureFolder)) {}
+
+void HmiKit::registerServices(ComponentRegistry& registry) {
+    registry.add(progid::kFileNames, [this]() -> std::shared_ptr<Dispatchable> {
+        if (m_faults.isOn("filenames.create")) throw Failure::standard(kCantCreateObject, progid::kFileNames);
+        return std::make_shared<KitFileNames>(m_pictureFolder, m_faults, m_fileNameCalls);
+    });
+    registry.add(progid::kErrorMessages, [this]() -> std::shared_ptr<Dispatchable> {
+        if (m_faults.isOn("errors.create"))
+            throw Failure::standard(kCantCreateObject, progid::kErrorMessages);
+        return std::make_shared<ErrorMessageService>(m_reports, m_faults);
+    });
+}
+
+std::shared_ptr<KitVariables> HmiKit::variables() {
+    if (m_faults.isOn("variables")) throw Failure::standard(kCantCreateObject, kVariablesSource);
+    return m_variables;
+}
+
+} // namespace platform
