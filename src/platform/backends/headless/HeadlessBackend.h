@@ -67,6 +67,7 @@ private:
     std::vector<std::string> m_messages;
     std::string m_pictureFolder;
     long m_pictureLoads { 0 };
+    intptr_t m_nextHandle { 1 };
 };
 
 } // namespace platform
