@@ -1,0 +1,196 @@
+// The kit's controls: the language-aware label with its font, and the variable-server control.
+
+#include "platform/kit/KitLabel.h"
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/kit/FontObject.h"
+#include "platform/kit/KitVarServer.h"
+#include "platform/toolkit/Form.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::KitLabel;
+using platform::Variant;
+
+// Counts what the form asks its window to show anew: the point of the setters' comparisons.
+class CountingPeer : public platform::WindowPeer {
+  public:
+    CountingPeer(std::unique_ptr<platform::WindowPeer> inner, int& repaints)
+        : m_inner(std::move(inner)), m_repaints(repaints) {}
+    intptr_t handle() const override { return m_inner->handle(); }
+    void geometryChanged() override { m_inner->geometryChanged(); }
+    void visibilityChanged() override { m_inner->visibilityChanged(); }
+    void controlChanged(platform::Control& control) override {
+        ++m_repaints;
+        m_inner->controlChanged(control);
+    }
+    void timerChanged(platform::Timer& timer) override { m_inner->timerChanged(timer); }
+    void setWindowPos(intptr_t after, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) override {
+        m_inner->setWindowPos(after, x, y, cx, cy, flags);
+    }
+    bool isTopmost() const override { return m_inner->isTopmost(); }
+    bool isActivated() const override { return m_inner->isActivated(); }
+
+  private:
+    std::unique_ptr<platform::WindowPeer> m_inner;
+    int& m_repaints;
+};
+
+class CountingBackend : public platform::HeadlessBackend {
+  public:
+    using HeadlessBackend::HeadlessBackend;
+    std::unique_ptr<platform::WindowPeer> createWindow(platform::Form& form) override {
+        return std::make_unique<CountingPeer>(HeadlessBackend::createWindow(form), repaints);
+    }
+    int repaints{0};
+};
+
+class LabelForm : public platform::Form {
+  public:
+    LabelForm(platform::Backend& backend, const platform::LanguageDatabase& language)
+        : Form(backend, "LabelForm"), m_language(language) {}
+
+  protected:
+    void createControls() override {
+        add(std::make_unique<KitLabel>("Heading", platform::Control::kNoIndex, design("@PLCStatus.20"),
+                                       m_language),
+            nullptr);
+    }
+
+  private:
+    static KitLabel::Design design(const char* key) {
+        return {30, 30, 12480, 420, key, 18, 1, 0x00FFFFFF, 0x00C0C0C0};
+    }
+    const platform::LanguageDatabase& m_language;
+};
+
+template <class Statement> int32_t failureOf(Statement&& statement) {
+    try {
+        statement();
+        return 0;
+    } catch (const platform::Failure& failure) {
+        return failure.number();
+    }
+}
+
+TEST(KitLabel, ShowsTheDatabasesTextOrItsKey) {
+    platform::LanguageDatabase language;
+    language.set("@PLCStatus.20", "Stop diagnosis");
+    language.set("@Empty", "");
+    struct {
+        const char* key;
+        const char* shown;
+    } cases[] = {{"@PLCStatus.20", "Stop diagnosis"}, {"@PLCStatus.99", "@PLCStatus.99"}, {"@Empty", ""}};
+    for (const auto& c : cases) {
+        KitLabel label("L", 3, {1, 2, 3, 4, c.key, 14.25f, 7, 0, 0}, language);
+        EXPECT_EQ(label.caption(), c.shown) << c.key;
+        EXPECT_EQ(label.getProperty(KitLabel::kCaptionDispatchId), Variant(c.shown)) << c.key;
+        EXPECT_EQ(label.getProperty("TextKey"), Variant(c.key));
+    }
+}
+
+TEST(KitLabel, TheShownTextIsDispatchId28AndTheDesignIsApplied) {
+    platform::LanguageDatabase language;
+    KitLabel label("BeschriftungFehler", 2, {30, 1845, 4200, 525, "@PLCStatus.32", 14.25f, 1, 0, 0x00C0C0C0},
+                   language);
+    EXPECT_EQ(label.className(), "KitLabel");
+    EXPECT_EQ(label.qualifiedName(), "BeschriftungFehler(2)");
+    EXPECT_EQ(label.top(), 1845.0f);
+    EXPECT_EQ(label.getProperty("Width"), Variant(4200.0f));
+    EXPECT_EQ(label.getProperty("Alignment"), Variant(int16_t(1)));
+    EXPECT_EQ(label.getProperty("BackColor"), Variant(int32_t(0x00C0C0C0)));
+
+    label.setProperty(KitLabel::kCaptionDispatchId, "Positionierter Schnellhalt");
+    EXPECT_EQ(label.caption(), "Positionierter Schnellhalt");
+    EXPECT_EQ(label.getProperty("caption"), Variant("Positionierter Schnellhalt"));
+    EXPECT_EQ(label.textKey(), "@PLCStatus.32");
+    EXPECT_EQ(failureOf([&] { label.setProperty("TextKey", "@x"); }), 383);
+    EXPECT_EQ(failureOf([&] { label.setProperty("Alignment", int16_t(9)); }), 380);
+    EXPECT_EQ(failureOf([&] { label.getProperty(27); }), platform::kNotSupported);
+}
+
+TEST(KitLabel, AskForARepaintOnlyWhenAValueChanged) {
+    platform::FaultSwitches faults;
+    CountingBackend backend(faults);
+    platform::LanguageDatabase language;
+    LabelForm form(backend, language);
+    auto& label = form.controlAs<KitLabel>("Heading");
+    auto font = label.getProperty("Font").asObject();
+    ASSERT_NE(font, nullptr);
+
+    struct {
+        const char* what;
+        std::function<void()> write;
+        int repaints;
+    } cases[] = {
+        {"same caption", [&] { label.setProperty("Caption", "@PLCStatus.20"); }, 0},
+        {"new caption", [&] { label.setProperty("Caption", "Stoppdiagnose"); }, 1},
+        {"font class", [&] { label.setProperty("FontClass", "LSU18"); }, 1},
+        {"same font class", [&] { label.setFontClass("LSU18"); }, 0},
+        {"alignment", [&] { label.setProperty("Alignment", int16_t(4)); }, 1},
+        {"same alignment", [&] { label.setAlignment(4); }, 0},
+        {"fore colour", [&] { label.setProperty("ForeColor", int32_t(0x000000FF)); }, 1},
+        {"font size", [&] { font->setProperty("Size", 9.75); }, 1},
+        {"same font size", [&] { font->setProperty("Size", 9.75f); }, 0},
+        {"geometry", [&] { label.setProperty("Left", 45); }, 1},
+    };
+    for (const auto& c : cases) {
+        backend.repaints = 0;
+        c.write();
+        EXPECT_EQ(backend.repaints, c.repaints) << c.what;
+    }
+    EXPECT_EQ(label.font().size(), 9.75f);
+    EXPECT_EQ(failureOf([&] { font->setProperty("Size", 0); }), 380);
+}
+
+TEST(KitLabel, TheFontOutlivingItsLabelNoLongerReachesIt) {
+    platform::LanguageDatabase language;
+    std::shared_ptr<platform::Dispatchable> font;
+    {
+        KitLabel label("L", platform::Control::kNoIndex, {}, language);
+        font = label.getProperty("Font").asObject();
+    }
+    font->setProperty("Size", 12); // must not call into the destroyed label
+    EXPECT_EQ(font->getProperty("Size"), Variant(12.0f));
+}
+
+TEST(FontClasses, LSU8ToLSU18AreTheKitsBoldLucidaOtherNamesKeepTheOwnFont) {
+    platform::FontObject own("Arial", 10.5f, false);
+    struct {
+        const char* fontClass;
+        const char* family;
+        float points;
+        bool bold;
+    } cases[] = {
+        {"LSU8", "Lucida Sans Unicode", 8, true},
+        {"LSU18", "Lucida Sans Unicode", 18, true},
+        {"LSU12", "Lucida Sans Unicode", 12, true},
+        {"LSU7", "Arial", 10.5f, false},
+        {"LSU19", "Arial", 10.5f, false},
+        {"LSU08", "Arial", 10.5f, false},
+        {"lsu9", "Arial", 10.5f, false},
+        {"LSU9x", "Arial", 10.5f, false},
+        {"", "Arial", 10.5f, false},
+    };
+    for (const auto& c : cases) {
+        platform::FontChoice choice = platform::fontForClass(c.fontClass, own);
+        EXPECT_EQ(choice.family, c.family) << c.fontClass;
+        EXPECT_EQ(choice.points, c.points) << c.fontClass;
+        EXPECT_EQ(choice.bold, c.bold) << c.fontClass;
+    }
+    EXPECT_EQ(own.className(), "Font");
+    EXPECT_EQ(own.getProperty("Name"), Variant("Arial"));
+    EXPECT_EQ(own.getProperty("Bold"), Variant(false));
+}
+
+TEST(KitVarServer, IsASquareBoundToItsVariable) {
+    platform::KitVarServer server("LineGroup", "Ch-1.int_linie<.li_neu_g>", 450);
+    EXPECT_EQ(server.className(), "KitVarServer");
+    EXPECT_EQ(server.width(), 450.0f);
+    EXPECT_EQ(server.height(), 450.0f);
+    EXPECT_EQ(server.getProperty("Variable"), Variant("Ch-1.int_linie<.li_neu_g>"));
+    EXPECT_EQ(failureOf([&] { server.setProperty("Variable", "x"); }), 383);
+}
+
+} // namespace
