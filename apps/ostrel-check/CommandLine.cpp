@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -47,6 +48,11 @@ int play(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
     if (file == "-") {
         options.sourceName = "<stdin>";
         return runScenario(std::cin, out, err, options);
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored)) {
+        err << "ostrel-check: " << file << " is a folder; give the scenario file inside it.\n";
+        return kPlayerFailed;
     }
     std::ifstream scenario(file, std::ios::binary);
     if (!scenario) {
