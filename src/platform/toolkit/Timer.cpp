@@ -27,7 +27,10 @@ void Timer::setEnabled(bool value) {
 }
 
 void Timer::tick() {
-    if (m_enabled && m_interval > 0 && onTick) onTick();
+    if (!m_enabled || m_interval <= 0 || !onTick) return;
+    // A tick may unload the form and with it this timer: run a copy of the handler.
+    auto handler = onTick;
+    handler();
 }
 
 void Timer::scheduleChanged() {
