@@ -1,9 +1,11 @@
 // The shipped examples play to their end, cleanly, on the headless backend.
 
 #include "PlayedScenario.h"
+#include "platform/kit/LanguageDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,28 @@ TEST(ExampleScenarios, EachPlaysToItsEndWithoutANote) {
         EXPECT_EQ(played.status, player::kPlayed) << played.errors;
         EXPECT_EQ(played.errors, "");
         EXPECT_FALSE(played.states.empty());
+    }
+}
+
+// The texts a lang op of the example gives.
+nlohmann::json langTextsOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(R"({"op":"lang")", 0) == 0) return nlohmann::json::parse(line)["texts"];
+    return nullptr;
+}
+
+TEST(ExampleScenarios, TheTranslatedExamplesCarryTheShippedTexts) {
+    for (auto [example, language] :
+         {std::pair{"stop-1024-en.scenario", "en"}, {"stop-rtl-ar.scenario", "ar"}}) {
+        SCOPED_TRACE(example);
+        nlohmann::json texts = langTextsOf(std::filesystem::path(OSTREL_EXAMPLES_DIR) / example);
+        ASSERT_TRUE(texts.is_object());
+        platform::LanguageDatabase shipped;
+        shipped.loadFile(platform::languageFilePath(OSTREL_ASSETS_DIR, language));
+        EXPECT_EQ(texts.size(), 11u);
+        for (const auto& [key, text] : texts.items())
+            EXPECT_EQ(shipped.lookup(key), text.get<std::string>()) << key;
     }
 }
 
