@@ -123,6 +123,20 @@ TEST(ScenarioOps, AFailingPictureShowsItsMessageAndLeavesTheLampEmpty) {
     EXPECT_TRUE(state["reports"].empty());
 }
 
+TEST(ScenarioOps, ARelativePictureFolderIsTakenFromTheScenariosFolder) {
+    player::PlayOptions options;
+    options.baseFolder = "/srv/rehearsal";
+    PlayedScenario played =
+        play(configured(1280) + lines({R"({"op":"pictures","dir":"lamps"})", kShowMe, kState}), options);
+    ASSERT_EQ(played.status, player::kPlayed) << played.errors;
+    const auto& messages = played.last()["messages"];
+
+    ASSERT_EQ(messages.size(), 16u) << "no lamp picture is found there";
+    EXPECT_EQ(messages[0].get<std::string>().rfind("Picture '/srv/rehearsal/lamps/Standard/OstrelHeader/", 0),
+              0u)
+        << messages[0];
+}
+
 TEST(ScenarioOps, EveryObjectActsOnTheOneWindow) {
     PlayedScenario played =
         play(configured(1280) + lines({R"({"op":"new","object":"zweites"})", kShowMe,
