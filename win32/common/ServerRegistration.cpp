@@ -1,0 +1,77 @@
+#include "ServerRegistration.h"
+
+#include "TypedInvoke.h"
+
+#include <oleauto.h>
+#include <olectl.h>
+
+#include <string>
+
+namespace win32 {
+
+namespace {
+
+std::wstring guidText(const GUID& guid) {
+    wchar_t text[40] = {};
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+// Creates `key` under HKEY_CLASSES_ROOT and sets its value `name` (null: the default value).
+bool setValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    LONG status = RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+    return status == ERROR_SUCCESS;
+}
+
+bool deleteTree(const std::wstring& key) {
+    LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    if (status == ERROR_SUCCESS) status = RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+} // namespace
+
+HRESULT registerServer(HMODULE module, const ServerLibrary& library, std::span<const ServerClass> classes) {
+    const std::wstring path = modulePath(module);
+    if (path.empty()) return HRESULT_FROM_WIN32(GetLastError());
+    const std::wstring libid = guidText(library.libid);
+    for (const ServerClass& entry : classes) {
+        const std::wstring clsidKey = L"CLSID\\" + guidText(entry.clsid);
+        const std::wstring clsid = guidText(entry.clsid);
+        bool written = setValue(clsidKey, nullptr, entry.description) &&
+                       setValue(clsidKey + L"\\InprocServer32", nullptr, path) &&
+                       setValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment") &&
+                       setValue(clsidKey + L"\\ProgID", nullptr, entry.progId) &&
+                       setValue(clsidKey + L"\\TypeLib", nullptr, libid) &&
+                       setValue(clsidKey + L"\\Version", nullptr, library.version) &&
+                       setValue(entry.progId, nullptr, entry.description) &&
+                       setValue(std::wstring(entry.progId) + L"\\CLSID", nullptr, clsid);
+        if (!written) return SELFREG_E_CLASS;
+    }
+    ITypeLib* typeLibrary = nullptr;
+    if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, &typeLibrary))) return SELFREG_E_TYPELIB;
+    ITypeLib_Release(typeLibrary);
+    return S_OK;
+}
+
+HRESULT unregisterServer(const ServerLibrary& library, std::span<const ServerClass> classes) {
+    bool removed = true;
+    for (const ServerClass& entry : classes) {
+        removed = deleteTree(L"CLSID\\" + guidText(entry.clsid)) && removed;
+        removed = deleteTree(entry.progId) && removed;
+    }
+    HRESULT hr = UnRegisterTypeLib(library.libid, library.major, library.minor, LOCALE_NEUTRAL, SYS_WIN64);
+    bool typeLibraryGone = SUCCEEDED(hr) || hr == TYPE_E_REGISTRYACCESS;
+    // Other versions of the library may still be registered: the library's key goes only when empty.
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, (L"TypeLib\\" + guidText(library.libid)).c_str());
+    if (!typeLibraryGone) return SELFREG_E_TYPELIB;
+    return removed ? S_OK : SELFREG_E_CLASS;
+}
+
+} // namespace win32

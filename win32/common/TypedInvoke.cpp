@@ -1,0 +1,222 @@
+#include "TypedInvoke.h"
+
+#include <oleauto.h>
+
+#include <vector>
+
+namespace win32 {
+
+namespace {
+
+// The method `member` that `flags` asks for; null when the type has none.
+FUNCDESC* findFunction(ITypeInfo* info, DISPID member, WORD flags) {
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(ITypeInfo_GetTypeAttr(info, &attributes))) return nullptr;
+    FUNCDESC* found = nullptr;
+    for (UINT i = 0; i < attributes->cFuncs && !found; ++i) {
+        FUNCDESC* function = nullptr;
+        if (FAILED(ITypeInfo_GetFuncDesc(info, i, &function))) continue;
+        if (function->memid == member && (static_cast<WORD>(function->invkind) & flags) != 0)
+            found = function;
+        else
+            ITypeInfo_ReleaseFuncDesc(info, function);
+    }
+    ITypeInfo_ReleaseTypeAttr(info, attributes);
+    return found;
+}
+
+bool coercible(VARTYPE type) {
+    switch (type) {
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BSTR:
+    case VT_BOOL:
+    case VT_UI1:
+    case VT_CY:
+    case VT_DATE:
+    case VT_VARIANT:
+    case VT_DISPATCH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The caller's variable gets the value, in the variable's own type where it converts.
+void writeBack(VARIANTARG& target, const VARIANT& value) {
+    VARIANT converted;
+    VariantInit(&converted);
+    if (V_VT(&target) == (VT_BYREF | VT_VARIANT)) {
+        VARIANT* variable = V_VARIANTREF(&target);
+        if (!variable || (V_VT(variable) & VT_BYREF)) return;
+        if (V_VT(variable) == VT_EMPTY ||
+            FAILED(VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, V_VT(variable))))
+            if (FAILED(VariantCopy(&converted, const_cast<VARIANT*>(&value)))) return;
+        VariantClear(variable);
+        *variable = converted;
+        return;
+    }
+    VARTYPE type = static_cast<VARTYPE>(V_VT(&target) & ~VT_BYREF);
+    if (!V_BYREF(&target) || FAILED(VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, type)))
+        return;
+    switch (type) {
+    case VT_I2:
+        *V_I2REF(&target) = V_I2(&converted);
+        break;
+    case VT_I4:
+        *V_I4REF(&target) = V_I4(&converted);
+        break;
+    case VT_R4:
+        *V_R4REF(&target) = V_R4(&converted);
+        break;
+    case VT_R8:
+        *V_R8REF(&target) = V_R8(&converted);
+        break;
+    case VT_BOOL:
+        *V_BOOLREF(&target) = V_BOOL(&converted);
+        break;
+    case VT_UI1:
+        *V_UI1REF(&target) = V_UI1(&converted);
+        break;
+    case VT_BSTR:
+        SysFreeString(*V_BSTRREF(&target));
+        *V_BSTRREF(&target) = V_BSTR(&converted);
+        return; // the string now belongs to the caller
+    default:
+        break;
+    }
+    VariantClear(&converted);
+}
+
+} // namespace
+
+HRESULT invokeTyped(ITypeInfo* info, void* instance, DISPID member, WORD flags, DISPPARAMS* params,
+                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+    if (!info || !params) return E_INVALIDARG;
+    FUNCDESC* function = findFunction(info, member, flags);
+    // Unknown members and properties: the type information gives the platform's answer.
+    if (!function)
+        return ITypeInfo_Invoke(info, instance, member, flags, params, result, exception, argumentError);
+
+    const UINT count = params->cArgs;
+    HRESULT hr = S_OK;
+    if (params->cNamedArgs != 0)
+        hr = DISP_E_NONAMEDARGS;
+    else if (count != static_cast<UINT>(function->cParams))
+        hr = DISP_E_BADPARAMCOUNT;
+    if (FAILED(hr)) {
+        ITypeInfo_ReleaseFuncDesc(info, function);
+        return hr;
+    }
+
+    std::vector<VARIANTARG> passed(params->rgvarg, params->rgvarg + count);
+    std::vector<VARIANT> coerced(count);
+    std::vector<bool> referenced(count, false);
+    for (auto& value : coerced)
+        VariantInit(&value);
+
+    for (UINT parameter = 0; parameter < count && SUCCEEDED(hr); ++parameter) {
+        const UINT slot = count - 1 - parameter; // arguments come last to first
+        const TYPEDESC& declared = function->lprgelemdescParam[parameter].tdesc;
+        const bool byReference = declared.vt == VT_PTR;
+        const VARTYPE type = byReference ? declared.lptdesc->vt : declared.vt;
+        const VARIANTARG& given = params->rgvarg[slot];
+        bool exact =
+            byReference ? V_VT(&given) == (VT_BYREF | type) : (V_VT(&given) == type || type == VT_VARIANT);
+        if (exact || !coercible(type)) continue;
+
+        VARIANT source;
+        VariantInit(&source);
+        hr = VariantCopyInd(&source, const_cast<VARIANTARG*>(&given)); // not written
+        if (SUCCEEDED(hr)) {
+            if (type == VT_VARIANT)
+                hr = VariantCopy(&coerced[slot], &source);
+            else
+                hr = VariantChangeType(&coerced[slot], &source, 0, type);
+        }
+        VariantClear(&source);
+        if (FAILED(hr)) {
+            if (argumentError) *argumentError = slot;
+            hr = DISP_E_TYPEMISMATCH;
+            break;
+        }
+        if (byReference) {
+            VariantInit(&passed[slot]);
+            V_VT(&passed[slot]) = static_cast<VARTYPE>(VT_BYREF | type);
+            if (type == VT_VARIANT)
+                V_VARIANTREF(&passed[slot]) = &coerced[slot];
+            else
+                V_BYREF(&passed[slot]) = &V_I4(&coerced[slot]); // the value's storage, whatever its type
+            referenced[slot] = (V_VT(&given) & VT_BYREF) != 0;
+        } else {
+            passed[slot] = coerced[slot]; // still owned by `coerced`
+        }
+    }
+
+    if (SUCCEEDED(hr)) {
+        DISPPARAMS call{passed.data(), nullptr, count, 0};
+        hr = ITypeInfo_Invoke(info, instance, member, flags, &call, result, exception, argumentError);
+        if (SUCCEEDED(hr))
+            for (UINT slot = 0; slot < count; ++slot)
+                if (referenced[slot]) writeBack(params->rgvarg[slot], coerced[slot]);
+    }
+    for (auto& value : coerced)
+        VariantClear(&value);
+    ITypeInfo_ReleaseFuncDesc(info, function);
+    return hr;
+}
+
+HRESULT loadInterfaceTypeInfo(HMODULE module, REFIID iid, ITypeInfo** info) {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    ITypeLib* library = nullptr;
+    HRESULT hr = LoadTypeLibEx(modulePath(module).c_str(), REGKIND_NONE, &library);
+    if (FAILED(hr)) return hr;
+    ITypeInfo* found = nullptr;
+    hr = ITypeLib_GetTypeInfoOfGuid(library, iid, &found);
+    ITypeLib_Release(library);
+    if (FAILED(hr)) return hr;
+
+    // A dual interface answers with its dispatch view; calls go through the vtable view.
+    TYPEATTR* attributes = nullptr;
+    hr = ITypeInfo_GetTypeAttr(found, &attributes);
+    if (FAILED(hr)) {
+        ITypeInfo_Release(found);
+        return hr;
+    }
+    bool dispatchView = attributes->typekind == TKIND_DISPATCH && (attributes->wTypeFlags & TYPEFLAG_FDUAL);
+    ITypeInfo_ReleaseTypeAttr(found, attributes);
+    if (!dispatchView) {
+        *info = found;
+        return S_OK;
+    }
+    HREFTYPE vtableView = 0;
+    hr = ITypeInfo_GetRefTypeOfImplType(found, static_cast<UINT>(-1), &vtableView);
+    if (SUCCEEDED(hr)) hr = ITypeInfo_GetRefTypeInfo(found, vtableView, info);
+    ITypeInfo_Release(found);
+    return hr;
+}
+
+HMODULE moduleOf(const void* address) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCWSTR>(address), &module);
+    return module;
+}
+
+std::wstring modulePath(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+} // namespace win32

@@ -1,0 +1,32 @@
+#pragma once
+// The component's environment on Windows: the Win32 backend, the kit's services as COM objects
+// created by ProgID, and the kit's language texts from a file beside the DLL.
+
+#include "platform/backends/win32/Win32Backend.h"
+#include "platform/kit/Host.h"
+
+#include <windows.h>
+
+namespace win32 {
+
+// The variable service's ProgID; the kit's other services are named in platform/kit/Host.h.
+inline constexpr const char* kVariablesProgId = "HmiKitLib.KitVariables";
+// The language file, looked for in the folder of the component DLL.
+inline constexpr const wchar_t* kLanguageFileName = L"HmiKit.lang";
+
+class WindowsHost : public platform::Host {
+  public:
+    explicit WindowsHost(HINSTANCE module);
+
+    platform::Backend& backend() override { return m_backend; }
+    platform::ComponentRegistry& registry() override { return m_registry; }
+    std::shared_ptr<platform::VariableService> variableService() override;
+    const platform::LanguageDatabase& language() override { return m_language; }
+
+  private:
+    platform::Win32Backend m_backend;
+    platform::ComponentRegistry m_registry;
+    platform::LanguageDatabase m_language;
+};
+
+} // namespace win32
