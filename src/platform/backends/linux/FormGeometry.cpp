@@ -1,0 +1,72 @@
+#include "platform/backends/linux/FormGeometry.h"
+
+#include "platform/kit/KitLabel.h"
+#include "platform/toolkit/Image.h"
+#include "platform/toolkit/PictureBox.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+PixelRect PixelRect::intersected(const PixelRect& other) const {
+    int left = std::max(x, other.x);
+    int top = std::max(y, other.y);
+    int right = std::min(x + width, other.x + other.width);
+    int bottom = std::min(y + height, other.y + other.height);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+int twipsToPixels(double twips, float twipsPerPixel) {
+    double pixels = std::nearbyint(twips / static_cast<double>(twipsPerPixel));
+    if (!(pixels > -32768.0)) return -32768; // NaN lands here too
+    if (pixels > 32767.0) return 32767;
+    return static_cast<int>(pixels);
+}
+
+FormGeometry::FormGeometry(Form& form, PixelScale scale) : m_scale(scale), m_controls(form.controls()) {
+    m_width = std::max(1, twipsToPixels(form.width(), scale.twipsPerPixelX));
+    m_height = std::max(1, twipsToPixels(form.height(), scale.twipsPerPixelY));
+    // The frame is a number of pixels whatever the scale, so take it in the toolkit's own units.
+    m_frameX = twipsToPixels(form.frameWidthX(), form.nativeTwipsPerPixelX());
+    m_frameY = twipsToPixels(form.frameWidthY(), form.nativeTwipsPerPixelY());
+}
+
+PixelRect FormGeometry::clientRect() const {
+    return {m_frameX, m_frameY, std::max(0, m_width - 2 * m_frameX), std::max(0, m_height - 2 * m_frameY)};
+}
+
+PixelRect FormGeometry::controlRect(const Control& control) const {
+    double left = control.clientLeft();
+    double top = control.clientTop();
+    int x0 = twipsToPixels(left, m_scale.twipsPerPixelX);
+    int y0 = twipsToPixels(top, m_scale.twipsPerPixelY);
+    int x1 = twipsToPixels(left + control.width(), m_scale.twipsPerPixelX);
+    int y1 = twipsToPixels(top + control.height(), m_scale.twipsPerPixelY);
+    return {m_frameX + x0, m_frameY + y0, x1 - x0, y1 - y0};
+}
+
+PixelRect FormGeometry::visibleRect(const Control& control) const {
+    if (!control.visible()) return {};
+    PixelRect rect = controlRect(control).intersected(clientRect());
+    for (const Control* container = control.parent(); container; container = container->parent()) {
+        if (!container->visible()) return {};
+        rect = rect.intersected(controlRect(*container));
+    }
+    return rect;
+}
+
+Control* FormGeometry::controlAt(int x, int y) const {
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        if (isDrawn(**it) && visibleRect(**it).contains(x, y)) return *it;
+    }
+    return nullptr;
+}
+
+bool FormGeometry::isDrawn(const Control& control) {
+    return dynamic_cast<const PictureBox*>(&control) || dynamic_cast<const KitLabel*>(&control) ||
+           dynamic_cast<const Image*>(&control);
+}
+
+} // namespace platform

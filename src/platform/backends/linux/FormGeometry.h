@@ -1,0 +1,61 @@
+#pragma once
+// Where a form and its controls fall in window pixels at a given scale: the one source of pixel
+// geometry for painting, repainting and finding the control under the pointer.
+
+#include "platform/toolkit/Form.h"
+
+#include <vector>
+
+namespace platform {
+
+struct PixelScale {
+    float twipsPerPixelX{15};
+    float twipsPerPixelY{15};
+};
+
+struct PixelRect {
+    int x{0};
+    int y{0};
+    int width{0};
+    int height{0};
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+    PixelRect intersected(const PixelRect& other) const;
+    bool operator==(const PixelRect&) const = default;
+};
+
+// Twips to whole pixels, nearest, held inside the range the X protocol can carry.
+int twipsToPixels(double twips, float twipsPerPixel);
+
+class FormGeometry {
+  public:
+    FormGeometry(Form& form, PixelScale scale);
+
+    int windowWidth() const { return m_width; }
+    int windowHeight() const { return m_height; }
+    PixelRect windowRect() const { return {0, 0, m_width, m_height}; }
+    // The area inside the frame, where the controls live.
+    PixelRect clientRect() const;
+    // The control's own box in window pixels, not clipped.
+    PixelRect controlRect(const Control& control) const;
+    // The part of the control that shows: clipped by its containers and the frame; empty while it
+    // or one of its containers is hidden.
+    PixelRect visibleRect(const Control& control) const;
+    // The topmost drawn control under the window pixel, nullptr for the form's own surface.
+    Control* controlAt(int x, int y) const;
+
+    // Picture boxes, labels and images are drawn and take the mouse; timers and the variable
+    // server are not on the screen.
+    static bool isDrawn(const Control& control);
+
+  private:
+    PixelScale m_scale;
+    std::vector<Control*> m_controls;
+    int m_width{0};
+    int m_height{0};
+    int m_frameX{0};
+    int m_frameY{0};
+};
+
+} // namespace platform

@@ -1,0 +1,194 @@
+#include "platform/backends/linux/FormPainter.h"
+
+#include "platform/backends/linux/ModelColor.h"
+#include "platform/backends/linux/TextOptions.h"
+#include "platform/kit/FontObject.h"
+#include "platform/kit/KitLabel.h"
+#include "platform/toolkit/Image.h"
+#include "platform/toolkit/PictureBox.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The classic raised dialog frame, outside in: light and dark shadow, highlight and shadow, face.
+struct FrameRing {
+    uint32_t topLeft;
+    uint32_t bottomRight;
+};
+constexpr FrameRing kFrameRings[] = {{0xDFDFDF, 0x404040}, {0xFFFFFF, 0x808080}};
+constexpr uint32_t kFrameFace = 0xC0C0C0;
+
+void setColor(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFFu) / 255.0, ((rgb >> 8) & 0xFFu) / 255.0,
+                         (rgb & 0xFFu) / 255.0);
+}
+
+void fill(cairo_t* cr, int x, int y, int width, int height, uint32_t rgb) {
+    if (width <= 0 || height <= 0) return;
+    setColor(cr, rgb);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+}
+
+void paintFrame(cairo_t* cr, const FormGeometry& geometry) {
+    int width = geometry.windowWidth();
+    int height = geometry.windowHeight();
+    PixelRect client = geometry.clientRect();
+    int rings = std::min(client.x, client.y);
+    for (int i = 0; i < rings; ++i) {
+        FrameRing ring = i < 2 ? kFrameRings[i] : FrameRing{kFrameFace, kFrameFace};
+        int inner = width - 2 * i;
+        int innerHeight = height - 2 * i;
+        fill(cr, i, i, inner - 1, 1, ring.topLeft);
+        fill(cr, i, i, 1, innerHeight - 1, ring.topLeft);
+        fill(cr, i, height - 1 - i, inner, 1, ring.bottomRight);
+        fill(cr, width - 1 - i, i, 1, innerHeight, ring.bottomRight);
+    }
+}
+
+int toPixels(int pangoUnits) {
+    return (pangoUnits + PANGO_SCALE / 2) / PANGO_SCALE;
+}
+
+} // namespace
+
+FormPainter::FormPainter(PixelScale scale) : m_scale(scale), m_text(createTextContext(dotsPerInch())) {}
+
+double FormPainter::dotsPerInch() const {
+    return 1440.0 / static_cast<double>(m_scale.twipsPerPixelY);
+}
+
+void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
+    FormGeometry geometry(form, m_scale);
+    PixelRect area = clip.intersected(geometry.windowRect());
+    if (area.empty()) return;
+    forgetReleasedPictures();
+
+    cairo_save(cr);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_clip(cr);
+    paintFrame(cr, geometry);
+    PixelRect client = geometry.clientRect();
+    fill(cr, client.x, client.y, client.width, client.height, screenColor(form.backColor()));
+
+    for (Control* control : form.controls()) {
+        if (!FormGeometry::isDrawn(*control)) continue;
+        PixelRect shown = geometry.visibleRect(*control).intersected(area);
+        if (shown.empty()) continue;
+        PixelRect box = geometry.controlRect(*control);
+        cairo_save(cr);
+        cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+        cairo_clip(cr);
+        if (auto* panel = dynamic_cast<PictureBox*>(control))
+            fill(cr, box.x, box.y, box.width, box.height, screenColor(panel->backColor()));
+        else if (auto* label = dynamic_cast<KitLabel*>(control))
+            paintLabel(cr, *label, box);
+        else if (auto* image = dynamic_cast<Image*>(control))
+            paintImage(cr, *image, box);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+}
+
+void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box) {
+    fill(cr, box.x, box.y, box.width, box.height, screenColor(label.backColor()));
+    const std::string& text = label.caption();
+    if (text.empty()) return;
+
+    int alignment = label.alignment();
+    if (alignment < 0 || alignment > 8) alignment = 0;
+    int horizontal = alignment / 3; // 0 left, 1 right, 2 centre
+    int vertical = alignment % 3;   // 0 top, 1 middle, 2 bottom
+    // Right alignment is the right-to-left mirror of left: the paragraph runs right to left. With
+    // automatic direction pango would pick the direction from the text and place the lines itself,
+    // so the direction is fixed here and every line is placed below.
+    pango_context_set_base_dir(m_text.get(), horizontal == 1 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    pango_cairo_update_context(cr, m_text.get());
+    GObjectHandle<PangoLayout> layout(pango_layout_new(m_text.get()));
+    pango_layout_set_auto_dir(layout.get(), FALSE);
+
+    FontChoice choice = fontForClass(label.fontClass(), label.font());
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, choice.family.c_str());
+    pango_font_description_set_weight(font, choice.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_size(font, static_cast<int>(std::max(1.0f, choice.points) * PANGO_SCALE));
+    pango_layout_set_font_description(layout.get(), font);
+    pango_font_description_free(font);
+    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+
+    PangoRectangle whole;
+    pango_layout_get_extents(layout.get(), nullptr, &whole);
+    int textHeight = toPixels(whole.height);
+    int top = box.y;
+    if (vertical == 1) top += (box.height - textHeight) / 2;
+    if (vertical == 2) top += box.height - textHeight;
+
+    setColor(cr, screenColor(label.foreColor()));
+    PangoLayoutIter* lines = pango_layout_get_iter(layout.get());
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(lines);
+        PangoRectangle extent;
+        pango_layout_line_get_extents(line, nullptr, &extent);
+        int lineWidth = toPixels(extent.width);
+        int left = box.x;
+        if (horizontal == 1) left += box.width - lineWidth;
+        if (horizontal == 2) left += (box.width - lineWidth) / 2;
+        double baseline =
+            top + static_cast<double>(pango_layout_iter_get_baseline(lines) - whole.y) / PANGO_SCALE;
+        cairo_move_to(cr, left - static_cast<double>(extent.x) / PANGO_SCALE, baseline);
+        pango_cairo_show_layout_line(cr, line);
+    } while (pango_layout_iter_next_line(lines));
+    pango_layout_iter_free(lines);
+}
+
+void FormPainter::paintImage(cairo_t* cr, const Image& image, const PixelRect& box) {
+    if (!image.picture()) return;
+    cairo_surface_t* surface = surfaceFor(image.picture());
+    if (!surface) return;
+    cairo_set_source_surface(cr, surface, box.x, box.y);
+    cairo_paint(cr);
+}
+
+cairo_surface_t* FormPainter::surfaceFor(const PictureRef& picture) {
+    auto found = m_pictures.find(picture.get());
+    if (found != m_pictures.end() && found->second.picture.lock() == picture)
+        return found->second.surface.get();
+
+    int width = picture->width();
+    int height = picture->height();
+    if (width <= 0 || height <= 0) return nullptr;
+    SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    const std::vector<uint32_t>& pixels = picture->pixels();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            uint32_t argb = at < pixels.size() ? pixels[at] : 0;
+            uint32_t alpha = argb >> 24;
+            // cairo wants the colour already multiplied by its alpha.
+            auto premultiply = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+            row[x] = (alpha << 24) | (premultiply((argb >> 16) & 0xFFu) << 16) |
+                     (premultiply((argb >> 8) & 0xFFu) << 8) | premultiply(argb & 0xFFu);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    cairo_surface_t* result = surface.get();
+    m_pictures[picture.get()] = CachedPicture{picture, std::move(surface)};
+    return result;
+}
+
+void FormPainter::forgetReleasedPictures() {
+    std::erase_if(m_pictures, [](const auto& entry) { return entry.second.picture.expired(); });
+}
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// Draws a form with cairo and pango: the fixed dialog frame, the form's background, then picture
+// boxes, labels and images in creation order, each clipped to its box and its containers. The
+// window and the PNG snapshots both draw through it, so they show the same pixels.
+
+#include "platform/backends/linux/CairoHandles.h"
+#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/Picture.h"
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <map>
+#include <memory>
+
+namespace platform {
+
+class Image;
+class KitLabel;
+
+class FormPainter {
+  public:
+    explicit FormPainter(PixelScale scale);
+    FormPainter(const FormPainter&) = delete;
+    FormPainter& operator=(const FormPainter&) = delete;
+
+    PixelScale scale() const { return m_scale; }
+    double dotsPerInch() const;
+
+    // Paints the part of the form inside clip onto cr, whose origin is the window's top left corner.
+    void paint(cairo_t* cr, Form& form, const PixelRect& clip);
+
+  private:
+    void paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box);
+    void paintImage(cairo_t* cr, const Image& image, const PixelRect& box);
+    // The picture as a premultiplied cairo surface, converted once per picture.
+    cairo_surface_t* surfaceFor(const PictureRef& picture);
+    void forgetReleasedPictures();
+
+    struct CachedPicture {
+        std::weak_ptr<Picture> picture;
+        SurfaceHandle surface;
+    };
+
+    PixelScale m_scale;
+    GObjectHandle<PangoContext> m_text;
+    std::map<const Picture*, CachedPicture> m_pictures;
+};
+
+} // namespace platform

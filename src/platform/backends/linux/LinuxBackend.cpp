@@ -1,0 +1,237 @@
+#include "platform/backends/linux/LinuxBackend.h"
+
+#include "platform/backends/linux/LinuxWindow.h"
+#include "platform/backends/linux/MessageBoxWindow.h"
+#include "platform/backends/linux/X11Atoms.h"
+#include "platform/picture/GifLoader.h"
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/Timer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xresource.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+constexpr double kFallbackDotsPerInch = 96.0;
+// A loop waiting for nothing still wakes now and then, so that keepGoing is asked again.
+constexpr auto kLongestWait = std::chrono::milliseconds(100);
+
+// Xlib's default handler ends the process; a window that went away under a request must not.
+int reportXError(Display* display, XErrorEvent* error) {
+    // Focus handed back to a window that is gone or not viewable is expected now and then.
+    if (error->request_code == X_SetInputFocus) return 0;
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "ostrel linux backend: X error '%s' (request %d, resource 0x%lx)\n", text,
+                 error->request_code, error->resourceid);
+    return 0;
+}
+
+// Windows counts in whole dots per inch; so does this backend.
+double roundedDotsPerInch(double dpi) {
+    if (!(dpi >= 24.0 && dpi <= 960.0)) return kFallbackDotsPerInch;
+    return std::nearbyint(dpi);
+}
+
+// Xft.dpi where the resource database sets it: it is what the desktop scales text with.
+std::optional<double> resourceDotsPerInch(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (!resources) return std::nullopt;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database) return std::nullopt;
+    std::optional<double> dpi;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        char* end = nullptr;
+        double parsed = std::strtod(value.addr, &end);
+        if (end != value.addr) dpi = parsed;
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+double screenDotsPerInch(int pixels, int millimetres) {
+    if (millimetres <= 0 || pixels <= 0) return kFallbackDotsPerInch;
+    return pixels * 25.4 / millimetres;
+}
+
+} // namespace
+
+struct LinuxBackend::Connection {
+    Display* display{nullptr};
+    int screen{0};
+    std::unique_ptr<X11Atoms> atoms;
+    XErrorHandler previousErrorHandler{nullptr};
+};
+
+LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::make_unique<Connection>()) {
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (!display) {
+        const char* fromEnvironment = std::getenv("DISPLAY");
+        std::string name = !displayName.empty() ? displayName : fromEnvironment ? fromEnvironment : "";
+        throw std::runtime_error(
+            name.empty()
+                ? "no X display: DISPLAY is not set; run under an X server, or use scripts/with-x11.sh "
+                  "to run on a private one, or choose the headless backend"
+                : "cannot open the X display '" + name +
+                      "': check that the X server runs and allows this user, or use scripts/with-x11.sh");
+    }
+    m_connection->display = display;
+    m_connection->screen = DefaultScreen(display);
+    m_connection->atoms = std::make_unique<X11Atoms>(display);
+    m_connection->previousErrorHandler = XSetErrorHandler(reportXError);
+
+    int screen = m_connection->screen;
+    std::optional<double> resource = resourceDotsPerInch(display);
+    double dpiX = roundedDotsPerInch(
+        resource.value_or(screenDotsPerInch(DisplayWidth(display, screen), DisplayWidthMM(display, screen))));
+    double dpiY = roundedDotsPerInch(resource.value_or(
+        screenDotsPerInch(DisplayHeight(display, screen), DisplayHeightMM(display, screen))));
+    m_scale = {static_cast<float>(1440.0 / dpiX), static_cast<float>(1440.0 / dpiY)};
+    m_painter = std::make_unique<FormPainter>(m_scale);
+}
+
+LinuxBackend::~LinuxBackend() {
+    XSetErrorHandler(m_connection->previousErrorHandler);
+    m_connection->atoms.reset();
+    XCloseDisplay(m_connection->display);
+}
+
+_XDisplay* LinuxBackend::display() const {
+    return m_connection->display;
+}
+int LinuxBackend::screen() const {
+    return m_connection->screen;
+}
+const X11Atoms& LinuxBackend::atoms() const {
+    return *m_connection->atoms;
+}
+
+std::unique_ptr<WindowPeer> LinuxBackend::createWindow(Form& form) {
+    return std::make_unique<LinuxWindow>(*this, form);
+}
+
+PictureRef LinuxBackend::loadPicture(const std::string& fileName) {
+    return loadGifPicture(fileName);
+}
+
+void LinuxBackend::messageBox(const std::string& prompt) {
+    MessageBoxWindow box(*this, prompt, m_applicationTitle, messageBoxOwner());
+    m_messageBoxes.push_back(&box);
+    struct Pop {
+        std::vector<MessageBoxWindow*>& boxes;
+        MessageBoxWindow* box;
+        ~Pop() { std::erase(boxes, box); }
+    } pop{m_messageBoxes, &box};
+    // The nested loop: timers tick and windows paint while the operator reads.
+    while (!box.confirmed())
+        pump(std::nullopt);
+}
+
+std::optional<LinuxBackend::MessageBoxView> LinuxBackend::openMessageBox() const {
+    if (m_messageBoxes.empty()) return std::nullopt;
+    const MessageBoxWindow& box = *m_messageBoxes.back();
+    return MessageBoxView{box.window(), box.okButton(), box.prompt()};
+}
+
+void LinuxBackend::run(const std::function<bool()>& keepGoing) {
+    while (keepGoing())
+        pump(std::nullopt);
+}
+
+void LinuxBackend::runFor(int milliseconds) {
+    Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+    do {
+        pump(until);
+    } while (Clock::now() < until);
+}
+
+void LinuxBackend::processPending() {
+    // The round trip brings in every event that the requests so far have caused at the server.
+    XSync(display(), False);
+    dispatchQueued();
+    m_timers.tickDue(Clock::now());
+    paintPending();
+    XFlush(display());
+}
+
+void LinuxBackend::pump(std::optional<Clock::time_point> until) {
+    m_timers.tickDue(Clock::now());
+    paintPending();
+    if (XPending(display()) == 0) {
+        Clock::time_point now = Clock::now();
+        Clock::time_point wake = now + kLongestWait;
+        if (auto deadline = m_timers.nextDeadline()) wake = std::min(wake, *deadline);
+        if (until) wake = std::min(wake, *until);
+        // Rounded up: waking a little before the deadline would only spin.
+        auto wait =
+            std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero()));
+        pollfd connection{ConnectionNumber(display()), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(wait.count()));
+    }
+    dispatchQueued();
+    m_timers.tickDue(Clock::now());
+    paintPending();
+}
+
+void LinuxBackend::dispatchQueued() {
+    while (XPending(display()) > 0) {
+        XEvent event;
+        XNextEvent(display(), &event);
+        dispatch(event);
+    }
+}
+
+void LinuxBackend::dispatch(XEvent& event) {
+    Window target = event.xany.window;
+    for (MessageBoxWindow* box : m_messageBoxes) {
+        if (box->window() == target) return box->handleEvent(event);
+    }
+    for (LinuxWindow* window : m_windows) {
+        if (window->window() == target) return window->handleEvent(event);
+    }
+}
+
+void LinuxBackend::paintPending() {
+    for (LinuxWindow* window : m_windows)
+        window->paintPending();
+    XFlush(display());
+}
+
+unsigned long LinuxBackend::messageBoxOwner() const {
+    // The most recent window that shows; a message box without one stands alone.
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+        if ((*it)->mapped()) return (*it)->window();
+    }
+    return None;
+}
+
+void LinuxBackend::attach(LinuxWindow& window) {
+    m_windows.push_back(&window);
+}
+
+void LinuxBackend::detach(LinuxWindow& window) {
+    std::erase(m_windows, &window);
+}
+
+void LinuxBackend::timerChanged(Timer& timer) {
+    m_timers.update(timer, Clock::now());
+}
+
+void LinuxBackend::forgetTimersOf(const Form& form) {
+    m_timers.forgetTimersOf(form);
+}
+
+} // namespace platform

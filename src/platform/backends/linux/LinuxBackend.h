@@ -1,0 +1,109 @@
+#pragma once
+// What this backend provides:
+// - one X11 window per loaded form (LinuxWindow): no title bar, the fixed 3-pixel dialog frame
+//   drawn by the window itself, kept in the topmost band, never taking the focus, fixed in size and
+//   moved only by the program; the model's changes go to the window, sizes the window system
+//   imposes go back to the model (whose Resize answers them);
+// - drawing with cairo and pango through FormPainter, double-buffered; a changed control repaints
+//   only its old and new box, an exposure the whole window;
+// - mouse presses and moves for the topmost control under the pointer (while a button is held,
+//   for the part pressed), X and Y in its twips, taken from the pointer's root position and the
+//   window position the model holds;
+// - timers on the event loop: poll on the X connection with a timeout, deadlines on a monotonic
+//   clock (TimerSchedule); run, runFor and processPending for hosts;
+// - a modal message box window of its own (MessageBoxWindow) that keeps timers and painting
+//   running while it waits;
+// - the screen's twips per pixel from the server's resolution (Xft.dpi where set);
+// - GIF pictures through the GIF loader.
+// PNG snapshots that need no X server are in FormSnapshot.h.
+
+#include "platform/backends/linux/FormGeometry.h"
+#include "platform/backends/linux/FormPainter.h"
+#include "platform/backends/linux/TimerSchedule.h"
+#include "platform/toolkit/Backend.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Xlib's own types, kept out of this header so that its macros stay out of the host's code.
+struct _XDisplay;
+union _XEvent;
+
+namespace platform {
+
+class LinuxWindow;
+class MessageBoxWindow;
+struct X11Atoms;
+
+class LinuxBackend : public Backend {
+  public:
+    // Connects to the X server named (or to DISPLAY's when empty); fails with a message that says
+    // what to do when there is none.
+    explicit LinuxBackend(const std::string& displayName = {});
+    ~LinuxBackend() override;
+    LinuxBackend(const LinuxBackend&) = delete;
+    LinuxBackend& operator=(const LinuxBackend&) = delete;
+
+    // Backend
+    std::unique_ptr<WindowPeer> createWindow(Form& form) override;
+    float screenTwipsPerPixelX() override { return m_scale.twipsPerPixelX; }
+    float screenTwipsPerPixelY() override { return m_scale.twipsPerPixelY; }
+    float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
+    float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
+    PictureRef loadPicture(const std::string& fileName) override;
+    void messageBox(const std::string& prompt) override;
+
+    // The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
+    // only what is there now without waiting.
+    void run(const std::function<bool()>& keepGoing);
+    void runFor(int milliseconds);
+    void processPending();
+
+    // The message box's title: the application's name.
+    const std::string& applicationTitle() const { return m_applicationTitle; }
+    void setApplicationTitle(std::string title) { m_applicationTitle = std::move(title); }
+
+    // The innermost open message box, for hosts and tests that need to find it on the screen.
+    struct MessageBoxView {
+        unsigned long window{0};
+        PixelRect okButton; // in the box's own pixels
+        std::string prompt;
+    };
+    std::optional<MessageBoxView> openMessageBox() const;
+
+    _XDisplay* display() const;
+    int screen() const;
+    const X11Atoms& atoms() const;
+    PixelScale scale() const { return m_scale; }
+    FormPainter& painter() { return *m_painter; }
+
+    // Used by the windows.
+    void attach(LinuxWindow& window);
+    void detach(LinuxWindow& window);
+    void timerChanged(Timer& timer);
+    void forgetTimersOf(const Form& form);
+    bool modalLoopRunning() const { return !m_messageBoxes.empty(); }
+
+  private:
+    using Clock = TimerSchedule::Clock;
+    // One round of the loop: paint, wait for an event or the next deadline (not past until), handle.
+    void pump(std::optional<Clock::time_point> until);
+    void dispatchQueued();
+    void dispatch(_XEvent& event);
+    void paintPending();
+    unsigned long messageBoxOwner() const;
+
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+    PixelScale m_scale;
+    std::unique_ptr<FormPainter> m_painter;
+    TimerSchedule m_timers;
+    std::vector<LinuxWindow*> m_windows;
+    std::vector<MessageBoxWindow*> m_messageBoxes;
+    std::string m_applicationTitle{"ostrel-check"};
+};
+
+} // namespace platform

@@ -1,0 +1,426 @@
+#include "platform/backends/linux/LinuxWindow.h"
+
+#include "platform/backends/linux/LinuxBackend.h"
+#include "platform/backends/linux/X11Atoms.h"
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/Timer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr intptr_t kNotTopmost = -2;
+constexpr uint32_t kNoZOrder = 0x0004;
+
+// _NET_WM_STATE client message actions.
+constexpr long kStateRemove = 0;
+constexpr long kStateAdd = 1;
+constexpr long kSourceApplication = 1;
+
+// The toolkit's button mask: 1 left, 2 right, 4 middle.
+int16_t pressedButton(unsigned int xButton) {
+    switch (xButton) {
+    case Button1:
+        return 1;
+    case Button3:
+        return 2;
+    case Button2:
+        return 4;
+    default:
+        return 0; // wheel steps are no presses
+    }
+}
+
+int16_t heldButtons(unsigned int state) {
+    int16_t mask = 0;
+    if (state & Button1Mask) mask |= 1;
+    if (state & Button3Mask) mask |= 2;
+    if (state & Button2Mask) mask |= 4;
+    return mask;
+}
+
+// The toolkit's shift mask: 1 shift, 2 control, 4 alt.
+int16_t shiftKeys(unsigned int state) {
+    int16_t mask = 0;
+    if (state & ShiftMask) mask |= 1;
+    if (state & ControlMask) mask |= 2;
+    if (state & Mod1Mask) mask |= 4;
+    return mask;
+}
+
+// A failure in the program's handler must not end the event loop that called it.
+template <class F> void guarded(const char* what, F&& action) {
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "ostrel linux backend: %s failed: %s\n", what, failure.what());
+    }
+}
+
+bool isInside(const Control& control, const Control& container) {
+    for (const Control* up = control.parent(); up; up = up->parent())
+        if (up == &container) return true;
+    return false;
+}
+
+} // namespace
+
+LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
+    : m_backend(backend), m_form(form), m_dirty(cairo_region_create()) {
+    Display* display = m_backend.display();
+    int screen = m_backend.screen();
+    const X11Atoms& atoms = m_backend.atoms();
+    PixelScale scale = m_backend.scale();
+    FormGeometry geometry(m_form, scale);
+    m_x = twipsToPixels(m_form.left(), scale.twipsPerPixelX);
+    m_y = twipsToPixels(m_form.top(), scale.twipsPerPixelY);
+    m_width = geometry.windowWidth();
+    m_height = geometry.windowHeight();
+
+    XSetWindowAttributes attributes{};
+    // No background: every pixel comes from the back buffer, so the server never flashes a colour.
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask =
+        ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    m_window = XCreateWindow(display, RootWindow(display, screen), m_x, m_y, static_cast<unsigned>(m_width),
+                             static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
+
+    // No title bar and no frame of the window manager's: the window draws its own.
+    long motifHints[5] = {2, 0, 0, 0, 0}; // flags: decorations; decorations: none
+    XChangeProperty(display, m_window, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motifHints), 5);
+
+    // Never takes the focus: no input, and only WM_DELETE_WINDOW among the protocols.
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint | StateHint;
+    wmHints->input = False;
+    wmHints->initial_state = NormalState;
+    XSetWMHints(display, m_window, wmHints);
+    XFree(wmHints);
+    Atom protocols[1] = {atoms.wmDeleteWindow};
+    XSetWMProtocols(display, m_window, protocols, 1);
+    long userTime = 0; // EWMH: not to be activated when mapped
+    XChangeProperty(display, m_window, atoms.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&userTime), 1);
+
+    const std::string& title = m_form.className();
+    XStoreName(display, m_window, title.c_str());
+    XChangeProperty(display, m_window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XClassHint classHint{const_cast<char*>("ostrel-check"), const_cast<char*>("OstrelCheck")};
+    XSetClassHint(display, m_window, &classHint);
+    writeSizeHints();
+
+    m_screen.reset(
+        cairo_xlib_surface_create(display, m_window, DefaultVisual(display, screen), m_width, m_height));
+    resizeBuffer();
+    m_backend.attach(*this);
+
+    // Timers that the design enabled run from now on.
+    for (Control* control : m_form.controls()) {
+        if (auto* timer = dynamic_cast<Timer*>(control)) m_backend.timerChanged(*timer);
+    }
+    syncVisibility();
+    XFlush(display);
+}
+
+LinuxWindow::~LinuxWindow() {
+    m_backend.forgetTimersOf(m_form);
+    m_backend.detach(*this);
+    m_screen.reset();
+    m_buffer.reset();
+    XDestroyWindow(m_backend.display(), m_window);
+    XFlush(m_backend.display());
+}
+
+void LinuxWindow::geometryChanged() {
+    syncGeometry();
+    // The border style may have changed with it: the frame is part of the picture.
+    invalidateAll();
+}
+
+void LinuxWindow::visibilityChanged() {
+    syncVisibility();
+}
+
+void LinuxWindow::controlChanged(Control& control) {
+    FormGeometry geometry(m_form, m_backend.scale());
+    invalidateControl(control, geometry);
+    // What a container carries moves and hides with it.
+    for (Control* other : m_form.controls()) {
+        if (isInside(*other, control)) invalidateControl(*other, geometry);
+    }
+}
+
+void LinuxWindow::timerChanged(Timer& timer) {
+    m_backend.timerChanged(timer);
+}
+
+void LinuxWindow::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                               uint32_t flags) {
+    if (!(flags & kNoZOrder)) {
+        if (insertAfter == placement::kTopmost) setTopmost(true);
+        if (insertAfter == kNotTopmost) setTopmost(false);
+    }
+    // The model takes the placement (a size change raising Resize before this returns); the
+    // window follows the model. kNoActivate needs nothing: this window never takes the focus.
+    m_form.applyPlacement(x, y, cx, cy, flags);
+    syncGeometry();
+    syncVisibility();
+}
+
+bool LinuxWindow::isActivated() const {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_backend.display(), &focus, &revert);
+    return focus == m_window;
+}
+
+void LinuxWindow::syncGeometry() {
+    PixelScale scale = m_backend.scale();
+    FormGeometry geometry(m_form, scale);
+    int x = twipsToPixels(m_form.left(), scale.twipsPerPixelX);
+    int y = twipsToPixels(m_form.top(), scale.twipsPerPixelY);
+    bool sized = geometry.windowWidth() != m_width || geometry.windowHeight() != m_height;
+    bool moved = x != m_x || y != m_y;
+    if (!sized && !moved) return;
+    m_x = x;
+    m_y = y;
+    Display* display = m_backend.display();
+    if (sized) {
+        m_width = geometry.windowWidth();
+        m_height = geometry.windowHeight();
+        // The new bounds first, or the window manager holds the window to the old size.
+        writeSizeHints();
+        m_pendingSizes.emplace_back(m_width, m_height);
+        XMoveResizeWindow(display, m_window, m_x, m_y, static_cast<unsigned>(m_width),
+                          static_cast<unsigned>(m_height));
+        resizeBuffer();
+    } else {
+        XMoveWindow(display, m_window, m_x, m_y);
+    }
+}
+
+void LinuxWindow::syncVisibility() {
+    bool visible = m_form.visible();
+    if (visible == m_mapped) return;
+    Display* display = m_backend.display();
+    m_mapped = visible;
+    if (visible) {
+        // The window manager takes these when it starts to manage the window.
+        writeSizeHints();
+        writeStateProperty();
+        XMoveWindow(display, m_window, m_x, m_y);
+        XMapWindow(display, m_window);
+    } else {
+        XWithdrawWindow(display, m_window, m_backend.screen());
+    }
+}
+
+void LinuxWindow::setTopmost(bool topmost) {
+    if (topmost == m_topmost) return;
+    m_topmost = topmost;
+    if (!m_mapped) return writeStateProperty();
+    // A managed window asks the window manager.
+    Display* display = m_backend.display();
+    const X11Atoms& atoms = m_backend.atoms();
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = m_window;
+    message.xclient.message_type = atoms.netWmState;
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = topmost ? kStateAdd : kStateRemove;
+    message.xclient.data.l[1] = static_cast<long>(atoms.netWmStateAbove);
+    message.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(display, RootWindow(display, m_backend.screen()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
+void LinuxWindow::writeSizeHints() {
+    XSizeHints* hints = XAllocSizeHints();
+    // USPosition: openbox would place the window itself otherwise.
+    hints->flags = USPosition | PPosition | PMinSize | PMaxSize | PWinGravity;
+    hints->x = m_x;
+    hints->y = m_y;
+    hints->min_width = hints->max_width = m_width;
+    hints->min_height = hints->max_height = m_height;
+    hints->win_gravity = NorthWestGravity;
+    XSetWMNormalHints(m_backend.display(), m_window, hints);
+    XFree(hints);
+}
+
+void LinuxWindow::writeStateProperty() {
+    const X11Atoms& atoms = m_backend.atoms();
+    Atom states[1] = {atoms.netWmStateAbove};
+    XChangeProperty(m_backend.display(), m_window, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), m_topmost ? 1 : 0);
+}
+
+void LinuxWindow::resizeBuffer() {
+    m_buffer.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_width, m_height));
+    m_shown.clear();
+    invalidateAll();
+}
+
+void LinuxWindow::invalidate(const PixelRect& rect) {
+    PixelRect inside = rect.intersected({0, 0, m_width, m_height});
+    if (inside.empty()) return;
+    cairo_rectangle_int_t area{inside.x, inside.y, inside.width, inside.height};
+    cairo_region_union_rectangle(m_dirty.get(), &area);
+}
+
+void LinuxWindow::invalidateAll() {
+    invalidate({0, 0, m_width, m_height});
+}
+
+void LinuxWindow::invalidateControl(const Control& control, const FormGeometry& geometry) {
+    PixelRect now = FormGeometry::isDrawn(control) ? geometry.visibleRect(control) : PixelRect{};
+    auto [shown, first] = m_shown.try_emplace(&control, now);
+    if (!first) invalidate(shown->second);
+    invalidate(now);
+    shown->second = now;
+}
+
+void LinuxWindow::paintPending() {
+    if (cairo_region_is_empty(m_dirty.get())) return;
+    if (cairo_surface_status(m_buffer.get()) != CAIRO_STATUS_SUCCESS) return;
+    RegionHandle dirty(std::exchange(m_dirty, RegionHandle(cairo_region_create())));
+    int count = cairo_region_num_rectangles(dirty.get());
+    std::vector<PixelRect> rects;
+    for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t area;
+        cairo_region_get_rectangle(dirty.get(), i, &area);
+        rects.push_back({area.x, area.y, area.width, area.height});
+    }
+
+    FormGeometry geometry(m_form, m_backend.scale());
+    {
+        CairoHandle cr(cairo_create(m_buffer.get()));
+        for (const PixelRect& rect : rects) {
+            m_backend.painter().paint(cr.get(), m_form, rect);
+            m_paintedPixels += static_cast<long>(rect.width) * rect.height;
+        }
+    }
+    // Where each control stands now, as it was just drawn.
+    for (Control* control : m_form.controls()) {
+        if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
+    }
+    cairo_surface_flush(m_buffer.get());
+    if (!m_mapped) return;
+
+    CairoHandle out(cairo_create(m_screen.get()));
+    for (const PixelRect& rect : rects)
+        cairo_rectangle(out.get(), rect.x, rect.y, rect.width, rect.height);
+    cairo_clip(out.get());
+    cairo_set_source_surface(out.get(), m_buffer.get(), 0, 0);
+    cairo_set_operator(out.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(out.get());
+    cairo_surface_flush(m_screen.get());
+}
+
+void LinuxWindow::handleEvent(XEvent& event) {
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count == 0) invalidateAll();
+        break;
+    case ConfigureNotify:
+        serverResized(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case ButtonPress: {
+        if (m_backend.modalLoopRunning()) break;
+        int16_t button = pressedButton(event.xbutton.button);
+        if (button)
+            deliverMouse(true, button, shiftKeys(event.xbutton.state), event.xbutton.x_root,
+                         event.xbutton.y_root);
+        break;
+    }
+    case ButtonRelease:
+        // The capture ends with the last button let go.
+        if ((heldButtons(event.xbutton.state) & ~pressedButton(event.xbutton.button)) == 0) m_capture.reset();
+        break;
+    case MotionNotify: {
+        if (m_backend.modalLoopRunning()) break;
+        // Only the latest of a run of moves matters: the window follows the pointer, not its path.
+        Display* display = m_backend.display();
+        while (XEventsQueued(display, QueuedAlready) > 0) {
+            XEvent next;
+            XPeekEvent(display, &next);
+            if (next.type != MotionNotify || next.xmotion.window != m_window) break;
+            XNextEvent(display, &event);
+        }
+        deliverMouse(false, heldButtons(event.xmotion.state), shiftKeys(event.xmotion.state),
+                     event.xmotion.x_root, event.xmotion.y_root);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LinuxWindow::serverResized(int width, int height) {
+    cairo_xlib_surface_set_size(m_screen.get(), width, height);
+    auto own = std::find(m_pendingSizes.begin(), m_pendingSizes.end(), std::pair{width, height});
+    if (own != m_pendingSizes.end()) {
+        m_pendingSizes.erase(m_pendingSizes.begin(), own + 1);
+        return;
+    }
+    if (width == m_width && height == m_height) return;
+    // The window system changed the size: the model hears of it, and its Resize may answer with
+    // the fixed size again, which goes back to the server.
+    PixelScale scale = m_backend.scale();
+    m_width = width;
+    m_height = height;
+    guarded("the Resize handler", [&] {
+        m_form.systemResized(static_cast<float>(width) * scale.twipsPerPixelX,
+                             static_cast<float>(height) * scale.twipsPerPixelY);
+    });
+    resizeBuffer();
+    syncGeometry();
+}
+
+void LinuxWindow::deliverMouse(bool press, int16_t button, int16_t shift, int rootX, int rootY) {
+    PixelScale scale = m_backend.scale();
+    // From the pointer's root position and the model's window position: coordinates relative to
+    // the window are stale while the window manager is still applying the last move.
+    double left = m_form.left();
+    double top = m_form.top();
+    Control* control = nullptr;
+    if (m_capture && (press || button != 0)) {
+        // While a button is held, the part that was pressed gets the moves, wherever the pointer
+        // is: the drag's anchor is in that part's coordinates.
+        control = *m_capture;
+    } else {
+        FormGeometry geometry(m_form, scale);
+        control = geometry.controlAt(rootX - twipsToPixels(left, scale.twipsPerPixelX),
+                                     rootY - twipsToPixels(top, scale.twipsPerPixelY));
+        m_capture.reset();
+    }
+    if (press) m_capture = control;
+    double formX = rootX * static_cast<double>(scale.twipsPerPixelX) - left - m_form.frameWidthX();
+    double formY = rootY * static_cast<double>(scale.twipsPerPixelY) - top - m_form.frameWidthY();
+    guarded("a mouse handler", [&] {
+        if (control) {
+            auto x = static_cast<float>(formX - control->clientLeft());
+            auto y = static_cast<float>(formY - control->clientTop());
+            press ? control->mouseDown(button, shift, x, y) : control->mouseMove(button, shift, x, y);
+            return;
+        }
+        auto& handler = press ? m_form.mouse.onMouseDown : m_form.mouse.onMouseMove;
+        if (handler) handler(button, shift, static_cast<float>(formX), static_cast<float>(formY));
+    });
+}
+
+} // namespace platform

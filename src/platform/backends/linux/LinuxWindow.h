@@ -1,0 +1,88 @@
+#pragma once
+// The X11 window of one loaded form. It has no title bar and draws its fixed dialog frame itself,
+// stays in the topmost band, never takes the focus and keeps the size the model gives it. It is
+// moved only by the program: the model's position is the truth, and the window manager's view of
+// it is never fed back.
+
+#include "platform/backends/linux/CairoHandles.h"
+#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/Backend.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+union _XEvent;
+
+namespace platform {
+
+class LinuxBackend;
+
+class LinuxWindow : public WindowPeer {
+  public:
+    LinuxWindow(LinuxBackend& backend, Form& form);
+    ~LinuxWindow() override;
+    LinuxWindow(const LinuxWindow&) = delete;
+    LinuxWindow& operator=(const LinuxWindow&) = delete;
+
+    // WindowPeer
+    intptr_t handle() const override { return static_cast<intptr_t>(m_window); }
+    void geometryChanged() override;
+    void visibilityChanged() override;
+    void controlChanged(Control& control) override;
+    void timerChanged(Timer& timer) override;
+    void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      uint32_t flags) override;
+    bool isTopmost() const override { return m_topmost; }
+    // True only if the window system gave this window the focus after all.
+    bool isActivated() const override;
+
+    unsigned long window() const { return m_window; }
+    bool mapped() const { return m_mapped; }
+
+    // From the backend's event loop.
+    void handleEvent(_XEvent& event);
+    // Draws what changed into the back buffer and copies it to the screen.
+    void paintPending();
+
+    // Pixels drawn into the back buffer so far, counted per repainted rectangle.
+    long paintedPixels() const { return m_paintedPixels; }
+
+  private:
+    void syncGeometry();
+    void syncVisibility();
+    void setTopmost(bool topmost);
+    void writeSizeHints();
+    void writeStateProperty();
+    void resizeBuffer();
+    void invalidate(const PixelRect& rect);
+    void invalidateAll();
+    void invalidateControl(const Control& control, const FormGeometry& geometry);
+    void serverResized(int width, int height);
+    void deliverMouse(bool press, int16_t button, int16_t shift, int rootX, int rootY);
+
+    LinuxBackend& m_backend;
+    Form& m_form;
+    unsigned long m_window{0};
+    // The geometry last asked of the X server, in pixels.
+    int m_x{0};
+    int m_y{0};
+    int m_width{0};
+    int m_height{0};
+    // Sizes asked of the server whose ConfigureNotify has not come back yet: those are no resize
+    // by the window system.
+    std::vector<std::pair<int, int>> m_pendingSizes;
+    bool m_mapped{false};
+    bool m_topmost{false};
+    SurfaceHandle m_buffer; // the back buffer, what the model looks like
+    SurfaceHandle m_screen; // the window itself
+    RegionHandle m_dirty;
+    // Where each control was last drawn, so that a change repaints its old place too.
+    std::map<const Control*, PixelRect> m_shown;
+    // The part pressed while a button is held (nullptr: the form's own surface).
+    std::optional<Control*> m_capture;
+    long m_paintedPixels{0};
+};
+
+} // namespace platform

@@ -1,0 +1,222 @@
+#include "platform/backends/linux/MessageBoxWindow.h"
+
+#include "platform/backends/linux/LinuxBackend.h"
+#include "platform/backends/linux/TextOptions.h"
+#include "platform/backends/linux/X11Atoms.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kGap = 16;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kMinimumWidth = 200;
+constexpr int kLongestLine = 440;
+constexpr uint32_t kFace = 0xC0C0C0;
+
+void setColor(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFFu) / 255.0, ((rgb >> 8) & 0xFFu) / 255.0,
+                         (rgb & 0xFFu) / 255.0);
+}
+
+void fill(cairo_t* cr, int x, int y, int width, int height, uint32_t rgb) {
+    setColor(cr, rgb);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+}
+
+// One ring of a 3D edge: light on top and left, dark on bottom and right.
+void ring(cairo_t* cr, const PixelRect& r, uint32_t light, uint32_t dark) {
+    fill(cr, r.x, r.y, r.width - 1, 1, light);
+    fill(cr, r.x, r.y, 1, r.height - 1, light);
+    fill(cr, r.x, r.y + r.height - 1, r.width, 1, dark);
+    fill(cr, r.x + r.width - 1, r.y, 1, r.height, dark);
+}
+
+PixelRect inset(const PixelRect& r, int by) {
+    return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by};
+}
+
+GObjectHandle<PangoLayout> makeLayout(PangoContext* context, const std::string& text) {
+    GObjectHandle<PangoLayout> layout(pango_layout_new(context));
+    PangoFontDescription* font = pango_font_description_from_string("Sans 9");
+    pango_layout_set_font_description(layout.get(), font);
+    pango_font_description_free(font);
+    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    return layout;
+}
+
+} // namespace
+
+MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, const std::string& title,
+                                   unsigned long owner)
+    : m_backend(backend), m_prompt(std::move(prompt)),
+      m_text(createTextContext(backend.painter().dotsPerInch())) {
+    Display* display = m_backend.display();
+    int screen = m_backend.screen();
+    const X11Atoms& atoms = m_backend.atoms();
+
+    m_promptLayout = makeLayout(m_text.get(), m_prompt);
+    pango_layout_set_width(m_promptLayout.get(), kLongestLine * PANGO_SCALE);
+    pango_layout_set_wrap(m_promptLayout.get(), PANGO_WRAP_WORD_CHAR);
+    m_buttonLayout = makeLayout(m_text.get(), "OK");
+    int textWidth = 0;
+    int textHeight = 0;
+    pango_layout_get_pixel_size(m_promptLayout.get(), &textWidth, &textHeight);
+    m_width = std::max({textWidth + 2 * kMargin, kButtonWidth + 2 * kMargin, kMinimumWidth});
+    m_height = kMargin + textHeight + kGap + kButtonHeight + kMargin;
+    m_button = {(m_width - kButtonWidth) / 2, m_height - kMargin - kButtonHeight, kButtonWidth,
+                kButtonHeight};
+    int x = (DisplayWidth(display, screen) - m_width) / 2;
+    int y = (DisplayHeight(display, screen) - m_height) / 2;
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    attributes.event_mask =
+        ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask;
+    m_window = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(m_width),
+                             static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixmap | CWEventMask, &attributes);
+
+    XStoreName(display, m_window, title.c_str());
+    XChangeProperty(display, m_window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XClassHint classHint{const_cast<char*>("ostrel-check"), const_cast<char*>("OstrelCheck")};
+    XSetClassHint(display, m_window, &classHint);
+    if (owner != None) XSetTransientForHint(display, m_window, owner);
+    Atom type = atoms.netWmWindowTypeDialog;
+    XChangeProperty(display, m_window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    Atom states[2] = {atoms.netWmStateModal, atoms.netWmStateAbove};
+    XChangeProperty(display, m_window, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), 2);
+
+    XWMHints* wmHints = XAllocWMHints();
+    wmHints->flags = InputHint | StateHint;
+    wmHints->input = True;
+    wmHints->initial_state = NormalState;
+    XSetWMHints(display, m_window, wmHints);
+    XFree(wmHints);
+    Atom protocols[1] = {atoms.wmDeleteWindow};
+    XSetWMProtocols(display, m_window, protocols, 1);
+
+    XSizeHints* sizeHints = XAllocSizeHints();
+    sizeHints->flags = PPosition | PMinSize | PMaxSize;
+    sizeHints->x = x;
+    sizeHints->y = y;
+    sizeHints->min_width = sizeHints->max_width = m_width;
+    sizeHints->min_height = sizeHints->max_height = m_height;
+    XSetWMNormalHints(display, m_window, sizeHints);
+    XFree(sizeHints);
+
+    int revert = 0;
+    Window focus = None;
+    XGetInputFocus(display, &focus, &revert);
+    m_previousFocus = focus;
+
+    m_screen.reset(
+        cairo_xlib_surface_create(display, m_window, DefaultVisual(display, screen), m_width, m_height));
+    XMapRaised(display, m_window);
+    XFlush(display);
+}
+
+MessageBoxWindow::~MessageBoxWindow() {
+    Display* display = m_backend.display();
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus goes back where it was, as long as that window is still there (an error otherwise,
+    // which the backend's error handler lets pass).
+    if (focus == m_window && m_previousFocus != None && m_previousFocus != PointerRoot)
+        XSetInputFocus(display, m_previousFocus, RevertToPointerRoot, CurrentTime);
+    m_screen.reset();
+    XDestroyWindow(display, m_window);
+    XFlush(display);
+}
+
+void MessageBoxWindow::handleEvent(XEvent& event) {
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count > 0) break;
+        // The window manager does not give a dialog the focus; it is viewable now, so take it.
+        if (!m_focusTaken) {
+            XSetInputFocus(m_backend.display(), m_window, RevertToParent, CurrentTime);
+            m_focusTaken = true;
+        }
+        paint();
+        break;
+    case ConfigureNotify:
+        cairo_xlib_surface_set_size(m_screen.get(), event.xconfigure.width, event.xconfigure.height);
+        break;
+    case ButtonPress:
+        if (event.xbutton.button == Button1 && m_button.contains(event.xbutton.x, event.xbutton.y)) {
+            m_pressed = true;
+            paint();
+        }
+        break;
+    case ButtonRelease:
+        if (event.xbutton.button != Button1 || !m_pressed) break;
+        m_pressed = false;
+        if (m_button.contains(event.xbutton.x, event.xbutton.y)) m_confirmed = true;
+        paint();
+        break;
+    case KeyPress: {
+        KeySym key = XLookupKeysym(&event.xkey, 0);
+        if (key == XK_Return || key == XK_KP_Enter || key == XK_Escape || key == XK_space) m_confirmed = true;
+        break;
+    }
+    case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == m_backend.atoms().wmDeleteWindow)
+            m_confirmed = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void MessageBoxWindow::paint() {
+    CairoHandle cr(cairo_create(m_screen.get()));
+    fill(cr.get(), 0, 0, m_width, m_height, kFace);
+
+    setColor(cr.get(), 0x000000);
+    pango_cairo_update_context(cr.get(), m_text.get());
+    pango_layout_context_changed(m_promptLayout.get());
+    cairo_move_to(cr.get(), kMargin, kMargin);
+    pango_cairo_show_layout(cr.get(), m_promptLayout.get());
+
+    // The default button: a black rim around a raised (or, while held, sunken) face.
+    PixelRect button = m_button;
+    ring(cr.get(), button, 0x000000, 0x000000);
+    PixelRect face = inset(button, 1);
+    fill(cr.get(), face.x, face.y, face.width, face.height, kFace);
+    if (m_pressed) {
+        ring(cr.get(), face, 0x808080, 0x808080);
+    } else {
+        ring(cr.get(), face, 0xFFFFFF, 0x404040);
+        ring(cr.get(), inset(face, 1), 0xDFDFDF, 0x808080);
+    }
+    int labelWidth = 0;
+    int labelHeight = 0;
+    pango_layout_context_changed(m_buttonLayout.get());
+    pango_layout_get_pixel_size(m_buttonLayout.get(), &labelWidth, &labelHeight);
+    int shift = m_pressed ? 1 : 0;
+    setColor(cr.get(), 0x000000);
+    cairo_move_to(cr.get(), button.x + (button.width - labelWidth) / 2 + shift,
+                  button.y + (button.height - labelHeight) / 2 + shift);
+    pango_cairo_show_layout(cr.get(), m_buttonLayout.get());
+    cr.reset();
+    cairo_surface_flush(m_screen.get());
+}
+
+} // namespace platform

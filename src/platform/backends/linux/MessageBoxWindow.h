@@ -1,0 +1,54 @@
+#pragma once
+// The backend's modal message box: the prompt, one OK button and the application's title, in a
+// dialog that is transient for the program's window, modal and above it. Unlike the program's
+// windows it takes the focus, and hands it back when it closes. Enter, Escape, space, the OK button
+// and the window manager's close confirm it.
+
+#include "platform/backends/linux/CairoHandles.h"
+#include "platform/backends/linux/FormGeometry.h"
+
+#include <pango/pango.h>
+
+#include <string>
+
+union _XEvent;
+
+namespace platform {
+
+class LinuxBackend;
+
+class MessageBoxWindow {
+  public:
+    MessageBoxWindow(LinuxBackend& backend, std::string prompt, const std::string& title,
+                     unsigned long owner);
+    ~MessageBoxWindow();
+    MessageBoxWindow(const MessageBoxWindow&) = delete;
+    MessageBoxWindow& operator=(const MessageBoxWindow&) = delete;
+
+    unsigned long window() const { return m_window; }
+    const std::string& prompt() const { return m_prompt; }
+    PixelRect okButton() const { return m_button; }
+    bool confirmed() const { return m_confirmed; }
+
+    void handleEvent(_XEvent& event);
+
+  private:
+    void paint();
+
+    LinuxBackend& m_backend;
+    std::string m_prompt;
+    unsigned long m_window{0};
+    unsigned long m_previousFocus{0};
+    GObjectHandle<PangoContext> m_text;
+    GObjectHandle<PangoLayout> m_promptLayout;
+    GObjectHandle<PangoLayout> m_buttonLayout;
+    SurfaceHandle m_screen;
+    int m_width{0};
+    int m_height{0};
+    PixelRect m_button;
+    bool m_focusTaken{false};
+    bool m_pressed{false};
+    bool m_confirmed{false};
+};
+
+} // namespace platform
