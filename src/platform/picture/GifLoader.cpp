@@ -1,13 +1,12 @@
 #include "platform/picture/GifLoader.h"
 
+#include "platform/picture/PictureFile.h"
 #include "platform/runtime/Failure.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -23,24 +22,8 @@ void check(int giflibResult) {
     if (giflibResult != GIF_OK) invalidPicture();
 }
 
-// The whole file is read first, so that giflib only ever sees a buffer of known length.
-std::vector<GifByteType> readWholeFile(const std::string& fileName) {
-    std::error_code error;
-    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, error))
-        throw Failure::standard(kFileNotFound);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw Failure::standard(kFileNotFound);
-
-    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-    if (error || size == 0 || size > kMaxGifFileBytes) invalidPicture();
-    std::vector<GifByteType> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) invalidPicture();
-    return bytes;
-}
-
 struct MemorySource {
-    const std::vector<GifByteType>& bytes;
+    std::span<const uint8_t> bytes;
     std::size_t position{0};
 };
 
@@ -133,7 +116,12 @@ void decodeFrame(GifFileType& gif, int transparentIndex, std::vector<uint32_t>& 
 } // namespace
 
 PictureRef loadGifPicture(const std::string& fileName) {
-    const std::vector<GifByteType> bytes = readWholeFile(fileName);
+    const PictureFile file = readPictureFile(fileName);
+    return loadGifPictureFromMemory(file.bytes, fileName);
+}
+
+PictureRef loadGifPictureFromMemory(std::span<const uint8_t> bytes, const std::string& fileName) {
+    if (bytes.empty() || bytes.size() > kMaxPictureFileBytes) invalidPicture();
     MemorySource source{bytes};
     int error = 0;
     GifHandle gif(DGifOpen(&source, readFromMemory, &error));
