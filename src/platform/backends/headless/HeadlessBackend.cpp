@@ -1,7 +1,6 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 
 #include "platform/backends/headless/HeadlessWindow.h"
-#include "platform/picture/GifLoader.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
@@ -68,7 +67,7 @@ PictureRef HeadlessBackend::loadPicture(const std::string& fileName) {
     ++m_pictureLoads;
     if (m_faults.isOn("picture:" + pictureFaultName(m_pictureFolder, fileName)))
         throw Failure::standard(kInvalidPicture);
-    return loadGifPicture(fileName);
+    return m_pictures.load(fileName);
 }
 
 void HeadlessBackend::messageBox(const std::string& prompt) {

@@ -3,9 +3,11 @@
 // - no screen: windows exist only as the toolkit's model plus topmost/activation state;
 // - virtual time: timers tick when advance() lets time pass, on their deadlines;
 // - configurable twips per pixel; the "metrics" fault makes reading them fail;
-// - real picture files through the GIF loader; the "picture:NAME" fault fails one picture;
+// - real picture files through the GIF loader (decoded ones kept while their file stays the same);
+//   the "picture:NAME" fault fails one picture;
 // - message boxes recorded and confirmed at once (a hook lets a test act while one is open).
 
+#include "platform/picture/CachedPictureLoader.h"
 #include "platform/runtime/FaultSwitches.h"
 #include "platform/toolkit/Backend.h"
 
@@ -67,6 +69,7 @@ private:
     std::vector<std::string> m_messages;
     std::string m_pictureFolder;
     long m_pictureLoads { 0 };
+    CachedPictureLoader m_pictures;
     intptr_t m_nextHandle { 1 };
 };
 
