@@ -1,6 +1,9 @@
 #include "ostrel-check/CommandLine.h"
 
 #include "ostrel-check/BackendChoice.h"
+#ifdef OSTREL_HAVE_CAIRO
+#include "ostrel-check/DemoCommand.h"
+#endif
 #include "ostrel-check/ScenarioPlayer.h"
 
 #include <cerrno>
@@ -110,6 +113,10 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return 0;
     }
     if (command == "play") return play(arguments, out, err);
+#ifdef OSTREL_HAVE_CAIRO
+    if (command == "demo") return runDemo(arguments, out, err);
+    if (command == "snapshot") return runSnapshot(arguments, out, err);
+#endif
     if (command == "snapshot" || command == "demo") return notYetAvailable(command, err);
     return usageError(err, "unknown command '" + command + "'");
 }

@@ -303,7 +303,12 @@ void Session::state(const ScenarioLine& line) {
 void Session::snapshot(const ScenarioLine& line) {
     line.allowOnly({"file"});
     std::string file = resolvePath(line.text("file"));
-    m_host.scenarioBackend().snapshot(loadedWindow(), file);
+    ostrel::CheckForm* window = loadedWindow();
+    if (!window) {
+        m_err << m_where << ": note: no window is loaded, so there is nothing to snapshot into " << file << "\n";
+        return;
+    }
+    m_host.scenarioBackend().snapshot(window, file);
 }
 
 std::string Session::resolvePath(const std::string& path) const {
