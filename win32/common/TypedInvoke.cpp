@@ -25,6 +25,15 @@ FUNCDESC* findFunction(ITypeInfo* info, DISPID member, WORD flags) {
     return found;
 }
 
+// The parameters a caller passes: the result ([retval]) and locale ([lcid]) come from the type information.
+UINT passedParameters(const FUNCDESC& function) {
+    UINT count = 0;
+    for (SHORT i = 0; i < function.cParams; ++i)
+        if (!(function.lprgelemdescParam[i].paramdesc.wParamFlags & (PARAMFLAG_FRETVAL | PARAMFLAG_FLCID)))
+            ++count;
+    return count;
+}
+
 bool coercible(VARTYPE type) {
     switch (type) {
     case VT_I2:
@@ -104,7 +113,7 @@ HRESULT invokeTyped(ITypeInfo* info, void* instance, DISPID member, WORD flags, 
     HRESULT hr = S_OK;
     if (params->cNamedArgs != 0)
         hr = DISP_E_NONAMEDARGS;
-    else if (count != static_cast<UINT>(function->cParams))
+    else if (count != passedParameters(*function))
         hr = DISP_E_BADPARAMCOUNT;
     if (FAILED(hr)) {
         ITypeInfo_ReleaseFuncDesc(info, function);

@@ -1,0 +1,56 @@
+#pragma once
+// What the stand-in kit keeps for the process while its DLL is loaded: the portable kit (variable
+// store, picture folder, reports, faults) shared by every object of every apartment, behind a lock.
+
+#include "platform/kit/HmiKit.h"
+#include "platform/runtime/ComponentRegistry.h"
+#include "platform/runtime/FaultSwitches.h"
+
+#include <oaidl.h>
+#include <windows.h>
+
+namespace win32 {
+
+class KitStore {
+  public:
+    KitStore();
+
+    platform::HmiKit& kit() { return m_kit; }
+    platform::FaultSwitches& faults() { return m_faults; }
+    // The kit's file-name and error-message services under their ProgIDs.
+    platform::ComponentRegistry& services() { return m_services; }
+
+    // The vtable view of an interface of the kit's type library; null when it cannot be read.
+    ITypeInfo* typeInfo(REFIID iid);
+
+    LONG objects{0};
+    LONG locks{0};
+    // Lets go of the type information once nothing uses it any more.
+    bool tryUnload();
+
+    // Holds the store's lock for one scope.
+    class Lock {
+      public:
+        explicit Lock(KitStore& store) : m_store(store) { AcquireSRWLockExclusive(&m_store.m_lock); }
+        ~Lock() { ReleaseSRWLockExclusive(&m_store.m_lock); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+      private:
+        KitStore& m_store;
+    };
+
+  private:
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    platform::FaultSwitches m_faults;
+    platform::HmiKit m_kit{m_faults, ""};
+    platform::ComponentRegistry m_services;
+    ITypeInfo* m_variablesInfo{nullptr};
+    ITypeInfo* m_fileNamesInfo{nullptr};
+    ITypeInfo* m_errMessageInfo{nullptr};
+};
+
+// The one store of the loaded kit DLL.
+KitStore& kitStore();
+
+} // namespace win32
