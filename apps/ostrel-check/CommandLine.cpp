@@ -81,15 +81,18 @@ std::string helpText() {
 
 Usage:
   ostrel-check play [--backend headless|linux] FILE
-  ostrel-check snapshot ...
-  ostrel-check demo ...
+  ostrel-check snapshot [--resolution 800|1024|1280] [--lang de|en|ar] [--aktuell WORD]
+                       [--ausloeser WORD] --out FILE.png
+  ostrel-check demo [--resolution 800|1024|1280] [--lang de|en|ar] [--seconds N]
+                    [--headless] [--out DIR]
   ostrel-check help | --help
 
 Commands:
   play      Runs the scenario FILE (- reads standard input) against the component and prints one
             JSON line per "state" op on standard output.
             --backend headless  no screen, virtual time, real picture files (the default)
-            --backend linux     a real X11 window (not available yet in this build)
+            --backend linux     a real X11 window on DISPLAY; time passes for real and a
+                                message box waits for the operator
             A scenario is UTF-8 text with one JSON object a line; blank lines and lines starting
             with # are skipped. Ops: screen, set, unset, lang, pictures, fail, heal, new, call,
             tick, advance, mouse, resize, state, snapshot. The host starts with 15 twips per pixel,
@@ -99,8 +102,18 @@ Commands:
             Exit status: 0 every line ran; 2 a malformed line (the message names FILE:LINE and
             nothing after it runs) or an op this build cannot carry out; 1 the player could not
             run (file not readable, backend not available).
-  snapshot  Writes a PNG picture of the window for a scenario (not available yet in this build).
-  demo      Shows the window on the screen with a sample stop (not available yet in this build).
+  snapshot  Writes a PNG picture of the window as a panel of that resolution and language shows
+            it for the two status words (current state and trigger, machine prefix "2").
+            Needs no X server.
+  demo      The demo host: a packaging line whose stations stop one after another on both
+            sides and heights of the screen; a simulated controller publishes the status
+            words and the host calls ShowMe, Werte and CloseMe as the panel does.
+            --resolution  the panel's width in pixels (default 1280)
+            --lang        de, en or ar; ar also sets the right-to-left switch (default de)
+            --seconds     how long to play (default 28, one round of four stops)
+            --headless    draw PNG frames of the whole screen (host and window) instead of
+                          opening windows; the default when there is no DISPLAY
+            --out         the folder for the frames (default out/demo)
   help      Shows this text.
 )";
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sstream>
 
 namespace {
@@ -44,13 +47,47 @@ TEST(CommandLine, WhatThePlayerCannotDoIsStatusOneWithTheReason) {
         std::vector<std::string> arguments;
         const char* reason;
     };
-    for (const Case& c : {Case{{"play", "--backend", "linux", kExample}, "the linux backend is not built"},
-                          Case{{"play", "/nonexistent/stop.scenario"}, "cannot read the scenario"},
-                          Case{{"snapshot"}, "not available yet"}, Case{{"demo"}, "not available yet"}}) {
+    for (const Case& c : {Case{{"play", "--backend", "vga", kExample}, "unknown backend 'vga'"},
+                          Case{{"play", "/nonexistent/stop.scenario"}, "cannot read the scenario"}}) {
         Outcome failed = run(c.arguments);
         EXPECT_EQ(failed.status, player::kPlayerFailed) << c.arguments[0];
         EXPECT_NE(failed.err.find(c.reason), std::string::npos) << failed.err;
         EXPECT_EQ(failed.out, "");
+    }
+}
+
+// The PNG signature: the file is a picture, whatever its pixels (those are the backend tests' matter).
+bool isPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    return in && std::string(signature, 8) == "\x89PNG\r\n\x1a\n";
+}
+
+TEST(CommandLine, SnapshotAndDemoWritePictures) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "ostrel-check-command-line";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+
+    Outcome snapshot = run({"snapshot", "--lang", "ar", "--aktuell", "5", "--out", (folder / "window.png").string()});
+    EXPECT_EQ(snapshot.status, 0) << snapshot.err;
+    EXPECT_TRUE(isPng(folder / "window.png"));
+
+    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--resolution", "800", "--out", (folder / "frames").string()});
+    EXPECT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(demo.out.find("2 frames written to"), std::string::npos) << demo.out;
+    EXPECT_TRUE(isPng(folder / "frames" / "frame-0001.png"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CommandLine, SnapshotAndDemoOptionsAreChecked) {
+    for (const auto& arguments : {std::vector<std::string>{"snapshot"},
+                                  std::vector<std::string>{"snapshot", "--resolution", "1152", "--out", "x.png"},
+                                  std::vector<std::string>{"demo", "--lang", "fr"},
+                                  std::vector<std::string>{"demo", "--seconds", "soon"}}) {
+        Outcome wrong = run(arguments);
+        EXPECT_EQ(wrong.status, 2) << arguments.back();
+        EXPECT_NE(wrong.err.find("--"), std::string::npos) << wrong.err;
     }
 }
 

@@ -44,7 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{R"j({"op":"mouse","control":"Aktuell(8)","event":"down","button":1,"x":0,"y":0})j",
                   "does not exist"},
         Malformed{R"({"op":"mouse","control":"PicBox","event":"up","button":1,"x":0,"y":0})",
-                  "\"down\" or \"move\""},
-        Malformed{R"({"op":"snapshot","file":"window.png"})", "not available yet"}));
+                  "\"down\" or \"move\""}));
 
 } // namespace
