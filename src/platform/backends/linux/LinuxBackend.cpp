@@ -1,5 +1,6 @@
 #include "platform/backends/linux/LinuxBackend.h"
 
+#include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/LinuxWindow.h"
 #include "platform/backends/linux/MessageBoxWindow.h"
 #include "platform/backends/linux/X11Atoms.h"
@@ -88,6 +89,12 @@ LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::m
                 : "cannot open the X display '" + name +
                       "': check that the X server runs and allows this user, or use scripts/with-x11.sh");
     }
+    if (!canShowBuffers(display, DefaultScreen(display))) {
+        XCloseDisplay(display);
+        throw std::runtime_error(
+            "the X screen has no true-colour visual for the window's pictures; run the X server "
+            "at 24-bit depth (Xvfb: -screen 0 1280x1024x24)");
+    }
     m_connection->display = display;
     m_connection->screen = DefaultScreen(display);
     m_connection->atoms = std::make_unique<X11Atoms>(display);
@@ -104,9 +111,10 @@ LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::m
 }
 
 LinuxBackend::~LinuxBackend() {
+    Display* display = m_connection->display;
     XSetErrorHandler(m_connection->previousErrorHandler);
     m_connection->atoms.reset();
-    XCloseDisplay(m_connection->display);
+    XCloseDisplay(display);
 }
 
 _XDisplay* LinuxBackend::display() const {

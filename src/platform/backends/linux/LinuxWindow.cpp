@@ -1,5 +1,6 @@
 #include "platform/backends/linux/LinuxWindow.h"
 
+#include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/backends/linux/X11Atoms.h"
 #include "platform/toolkit/Form.h"
@@ -8,7 +9,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo-xlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,8 +124,7 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     XSetClassHint(display, m_window, &classHint);
     writeSizeHints();
 
-    m_screen.reset(
-        cairo_xlib_surface_create(display, m_window, DefaultVisual(display, screen), m_width, m_height));
+    m_gc = XCreateGC(display, m_window, 0, nullptr);
     resizeBuffer();
     m_backend.attach(*this);
 
@@ -140,8 +139,8 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
 LinuxWindow::~LinuxWindow() {
     m_backend.forgetTimersOf(m_form);
     m_backend.detach(*this);
-    m_screen.reset();
     m_buffer.reset();
+    XFreeGC(m_backend.display(), m_gc);
     XDestroyWindow(m_backend.display(), m_window);
     XFlush(m_backend.display());
 }
@@ -321,14 +320,8 @@ void LinuxWindow::paintPending() {
     cairo_surface_flush(m_buffer.get());
     if (!m_mapped) return;
 
-    CairoHandle out(cairo_create(m_screen.get()));
     for (const PixelRect& rect : rects)
-        cairo_rectangle(out.get(), rect.x, rect.y, rect.width, rect.height);
-    cairo_clip(out.get());
-    cairo_set_source_surface(out.get(), m_buffer.get(), 0, 0);
-    cairo_set_operator(out.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(out.get());
-    cairo_surface_flush(m_screen.get());
+        copyBufferToWindow(m_backend.display(), m_backend.screen(), m_window, m_gc, m_buffer.get(), rect);
 }
 
 void LinuxWindow::handleEvent(XEvent& event) {
@@ -371,7 +364,6 @@ void LinuxWindow::handleEvent(XEvent& event) {
 }
 
 void LinuxWindow::serverResized(int width, int height) {
-    cairo_xlib_surface_set_size(m_screen.get(), width, height);
     auto own = std::find(m_pendingSizes.begin(), m_pendingSizes.end(), std::pair{width, height});
     if (own != m_pendingSizes.end()) {
         m_pendingSizes.erase(m_pendingSizes.begin(), own + 1);

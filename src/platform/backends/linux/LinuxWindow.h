@@ -14,6 +14,7 @@
 #include <vector>
 
 union _XEvent;
+struct _XGC;
 
 namespace platform {
 
@@ -76,7 +77,7 @@ class LinuxWindow : public WindowPeer {
     bool m_mapped{false};
     bool m_topmost{false};
     SurfaceHandle m_buffer; // the back buffer, what the model looks like
-    SurfaceHandle m_screen; // the window itself
+    _XGC* m_gc{nullptr};    // for copying the back buffer to the window
     RegionHandle m_dirty;
     // Where each control was last drawn, so that a change repaints its old place too.
     std::map<const Control*, PixelRect> m_shown;

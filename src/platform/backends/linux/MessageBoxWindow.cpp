@@ -1,5 +1,6 @@
 #include "platform/backends/linux/MessageBoxWindow.h"
 
+#include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/backends/linux/TextOptions.h"
 #include "platform/backends/linux/X11Atoms.h"
@@ -8,7 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -125,8 +125,7 @@ MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, co
     XGetInputFocus(display, &focus, &revert);
     m_previousFocus = focus;
 
-    m_screen.reset(
-        cairo_xlib_surface_create(display, m_window, DefaultVisual(display, screen), m_width, m_height));
+    m_gc = XCreateGC(display, m_window, 0, nullptr);
     XMapRaised(display, m_window);
     XFlush(display);
 }
@@ -140,7 +139,7 @@ MessageBoxWindow::~MessageBoxWindow() {
     // which the backend's error handler lets pass).
     if (focus == m_window && m_previousFocus != None && m_previousFocus != PointerRoot)
         XSetInputFocus(display, m_previousFocus, RevertToPointerRoot, CurrentTime);
-    m_screen.reset();
+    XFreeGC(display, m_gc);
     XDestroyWindow(display, m_window);
     XFlush(display);
 }
@@ -155,9 +154,6 @@ void MessageBoxWindow::handleEvent(XEvent& event) {
             m_focusTaken = true;
         }
         paint();
-        break;
-    case ConfigureNotify:
-        cairo_xlib_surface_set_size(m_screen.get(), event.xconfigure.width, event.xconfigure.height);
         break;
     case ButtonPress:
         if (event.xbutton.button == Button1 && m_button.contains(event.xbutton.x, event.xbutton.y)) {
@@ -186,7 +182,9 @@ void MessageBoxWindow::handleEvent(XEvent& event) {
 }
 
 void MessageBoxWindow::paint() {
-    CairoHandle cr(cairo_create(m_screen.get()));
+    // Drawn in memory and copied, like the program's windows.
+    SurfaceHandle buffer(cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_width, m_height));
+    CairoHandle cr(cairo_create(buffer.get()));
     fill(cr.get(), 0, 0, m_width, m_height, kFace);
 
     setColor(cr.get(), 0x000000);
@@ -216,7 +214,10 @@ void MessageBoxWindow::paint() {
                   button.y + (button.height - labelHeight) / 2 + shift);
     pango_cairo_show_layout(cr.get(), m_buttonLayout.get());
     cr.reset();
-    cairo_surface_flush(m_screen.get());
+
+    cairo_surface_flush(buffer.get());
+    copyBufferToWindow(m_backend.display(), m_backend.screen(), m_window, m_gc, buffer.get(),
+                       {0, 0, m_width, m_height});
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include <string>
 
 union _XEvent;
+struct _XGC;
 
 namespace platform {
 
@@ -42,7 +43,7 @@ class MessageBoxWindow {
     GObjectHandle<PangoContext> m_text;
     GObjectHandle<PangoLayout> m_promptLayout;
     GObjectHandle<PangoLayout> m_buttonLayout;
-    SurfaceHandle m_screen;
+    _XGC* m_gc{nullptr};
     int m_width{0};
     int m_height{0};
     PixelRect m_button;
