@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace linuxtest {
 namespace {
@@ -234,6 +235,37 @@ TEST_F(LinuxWindowTest, NewPictureRepaintsExactlyItsLamp) {
     EXPECT_EQ(changed, 35 * 35);
     EXPECT_EQ(after[static_cast<std::size_t>(100 * 300 + 100)], 0xE00000u);
     EXPECT_EQ(peer().paintedPixels() - painted, 35 * 35) << "only the lamp was drawn again";
+}
+
+TEST_F(LinuxWindowTest, PicturesShowWhateverObjectCarriesThem) {
+    show();
+    // Fresh picture objects in turn: a surface kept for pixels that are gone must not come back.
+    for (uint32_t color : {0xFFE00000u, 0xFF00C000u, 0xFFE00000u, 0xFF0000E0u}) {
+        form->lamp(1).setPicture(solidPicture(color));
+        settle(20);
+        EXPECT_EQ(session->pixels(window(), 300, 200)[100 * 300 + 100], color & 0xFFFFFFu);
+    }
+}
+
+TEST_F(LinuxWindowTest, LampFileIsShownUnstretched) {
+    std::string file =
+        std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif";
+    platform::PictureRef lit = backend->loadPicture(file);
+    ASSERT_TRUE(lit);
+    form->lamp(0).setPicture(lit);
+    EXPECT_EQ(form->lamp(0).width(), static_cast<float>(lit->width() * 15));
+    show();
+    std::vector<uint32_t> shown = session->pixels(window(), 300, 200);
+    int compared = 0;
+    for (int y = 0; y < lit->height(); ++y)
+        for (int x = 0; x < lit->width(); ++x) {
+            uint32_t argb = lit->pixels()[static_cast<std::size_t>(y * lit->width() + x)];
+            if (argb >> 24 != 0xFF || 33 + x >= 263 || 83 + y >= 163) continue; // opaque and inside the panel
+            EXPECT_EQ(shown[static_cast<std::size_t>((83 + y) * 300 + 33 + x)], argb & 0xFFFFFFu)
+                << x << "," << y;
+            ++compared;
+        }
+    EXPECT_GT(compared, 100);
 }
 
 TEST_F(LinuxWindowTest, TimersTickOnTheirIntervalWhileTheLoopRuns) {

@@ -148,26 +148,26 @@ void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect
 
 void FormPainter::paintImage(cairo_t* cr, const Image& image, const PixelRect& box) {
     if (!image.picture()) return;
-    cairo_surface_t* surface = surfaceFor(image.picture());
+    cairo_surface_t* surface = surfaceFor(*image.picture());
     if (!surface) return;
     cairo_set_source_surface(cr, surface, box.x, box.y);
     cairo_paint(cr);
 }
 
-cairo_surface_t* FormPainter::surfaceFor(const PictureRef& picture) {
-    auto found = m_pictures.find(picture.get());
-    if (found != m_pictures.end() && found->second.picture.lock() == picture)
-        return found->second.surface.get();
+cairo_surface_t* FormPainter::surfaceFor(const Picture& picture) {
+    const std::shared_ptr<const std::vector<uint32_t>>& shared = picture.sharedPixels();
+    auto found = m_pictures.find(shared.get());
+    if (found != m_pictures.end()) return found->second.surface.get();
 
-    int width = picture->width();
-    int height = picture->height();
+    int width = picture.width();
+    int height = picture.height();
     if (width <= 0 || height <= 0) return nullptr;
     SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
-    const std::vector<uint32_t>& pixels = picture->pixels();
+    const std::vector<uint32_t>& pixels = picture.pixels();
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
@@ -183,12 +183,12 @@ cairo_surface_t* FormPainter::surfaceFor(const PictureRef& picture) {
     }
     cairo_surface_mark_dirty(surface.get());
     cairo_surface_t* result = surface.get();
-    m_pictures[picture.get()] = CachedPicture{picture, std::move(surface)};
+    m_pictures[shared.get()] = CachedPicture{shared, std::move(surface)};
     return result;
 }
 
 void FormPainter::forgetReleasedPictures() {
-    std::erase_if(m_pictures, [](const auto& entry) { return entry.second.picture.expired(); });
+    std::erase_if(m_pictures, [](const auto& entry) { return entry.second.pixels.expired(); });
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -33,18 +34,19 @@ class FormPainter {
   private:
     void paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box);
     void paintImage(cairo_t* cr, const Image& image, const PixelRect& box);
-    // The picture as a premultiplied cairo surface, converted once per picture.
-    cairo_surface_t* surfaceFor(const PictureRef& picture);
+    // The picture as a premultiplied cairo surface, converted once per set of pixels (picture
+    // objects loaded from the same file share theirs).
+    cairo_surface_t* surfaceFor(const Picture& picture);
     void forgetReleasedPictures();
 
     struct CachedPicture {
-        std::weak_ptr<Picture> picture;
+        std::weak_ptr<const std::vector<uint32_t>> pixels;
         SurfaceHandle surface;
     };
 
     PixelScale m_scale;
     GObjectHandle<PangoContext> m_text;
-    std::map<const Picture*, CachedPicture> m_pictures;
+    std::map<const std::vector<uint32_t>*, CachedPicture> m_pictures;
 };
 
 } // namespace platform

@@ -4,7 +4,6 @@
 #include "platform/backends/linux/LinuxWindow.h"
 #include "platform/backends/linux/MessageBoxWindow.h"
 #include "platform/backends/linux/X11Atoms.h"
-#include "platform/picture/GifLoader.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
 
@@ -132,7 +131,7 @@ std::unique_ptr<WindowPeer> LinuxBackend::createWindow(Form& form) {
 }
 
 PictureRef LinuxBackend::loadPicture(const std::string& fileName) {
-    return loadGifPicture(fileName);
+    return m_pictures.load(fileName);
 }
 
 void LinuxBackend::messageBox(const std::string& prompt) {

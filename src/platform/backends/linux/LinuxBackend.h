@@ -14,12 +14,13 @@
 // - a modal message box window of its own (MessageBoxWindow) that keeps timers and painting
 //   running while it waits;
 // - the screen's twips per pixel from the server's resolution (Xft.dpi where set);
-// - GIF pictures through the GIF loader.
+// - GIF pictures through the GIF loader, decoded once while the file stays the same.
 // PNG snapshots that need no X server are in FormSnapshot.h.
 
 #include "platform/backends/linux/FormGeometry.h"
 #include "platform/backends/linux/FormPainter.h"
 #include "platform/backends/linux/TimerSchedule.h"
+#include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
 
 #include <functional>
@@ -101,6 +102,7 @@ class LinuxBackend : public Backend {
     PixelScale m_scale;
     std::unique_ptr<FormPainter> m_painter;
     TimerSchedule m_timers;
+    CachedPictureLoader m_pictures;
     std::vector<LinuxWindow*> m_windows;
     std::vector<MessageBoxWindow*> m_messageBoxes;
     std::string m_applicationTitle{"ostrel-check"};
