@@ -157,7 +157,9 @@ void FormPainter::paintImage(cairo_t* cr, const Image& image, const PixelRect& b
 cairo_surface_t* FormPainter::surfaceFor(const Picture& picture) {
     const std::shared_ptr<const std::vector<uint32_t>>& shared = picture.sharedPixels();
     auto found = m_pictures.find(shared.get());
-    if (found != m_pictures.end()) return found->second.surface.get();
+    // The address alone could be that of a newer buffer in the memory of a released one.
+    if (found != m_pictures.end() && found->second.pixels.lock() == shared)
+        return found->second.surface.get();
 
     int width = picture.width();
     int height = picture.height();
