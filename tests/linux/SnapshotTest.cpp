@@ -182,6 +182,17 @@ TEST_F(SnapshotTest, RightToLeftTextRunsFromTheRightEdge) {
     EXPECT_LE(plain.x - box.x, 3);
 }
 
+TEST_F(SnapshotTest, ALabelWiderThanItsPanelAlignsWithinWhatThePanelShows) {
+    platform::KitLabel& label = form.caption();
+    label.setWidth(6000); // 400 pixels from x 33: far past the panel's right edge at 263
+    label.setCaption("\u0645\u0635\u0628\u0627\u062D");
+    label.setAlignment(4);
+    const PixelRect panelPart{33, 33, 230, 30};
+    PixelRect ink = inkBox(platform::renderFormPixels(form), panelPart, 0xFFFF80);
+    ASSERT_FALSE(ink.empty()) << "right-aligned text must not vanish past the panel";
+    EXPECT_LE(panelPart.x + panelPart.width - (ink.x + ink.width), 3);
+}
+
 TEST_F(SnapshotTest, PngFileHoldsTheSamePixels) {
     std::filesystem::path path = std::filesystem::temp_directory_path() / "ostrel-linux-snapshot-test.png";
     platform::renderFormToPng(form, path.string());

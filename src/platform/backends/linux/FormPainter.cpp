@@ -86,8 +86,12 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
         cairo_clip(cr);
         if (auto* panel = dynamic_cast<PictureBox*>(control))
             fill(cr, box.x, box.y, box.width, box.height, screenColor(panel->backColor()));
-        else if (auto* label = dynamic_cast<KitLabel*>(control))
-            paintLabel(cr, *label, box);
+        else if (auto* label = dynamic_cast<KitLabel*>(control)) {
+            // Text aligns within the part of the label its containers show: a label wider than its
+            // panel would otherwise put right-aligned (right-to-left) text out of sight.
+            PixelRect seen = geometry.visibleRect(*control);
+            paintLabel(cr, *label, PixelRect{seen.x, box.y, seen.width, box.height});
+        }
         else if (auto* image = dynamic_cast<Image*>(control))
             paintImage(cr, *image, box);
         cairo_restore(cr);
