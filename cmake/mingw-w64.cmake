@@ -3,8 +3,9 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(OSTREL_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${OSTREL_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${OSTREL_MINGW_PREFIX}-g++)
+# The POSIX thread model: GoogleTest needs std::mutex, which GCC 12's win32 model lacks.
+set(CMAKE_C_COMPILER ${OSTREL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${OSTREL_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${OSTREL_MINGW_PREFIX}-windres)
 find_program(OSTREL_WIDL NAMES ${OSTREL_MINGW_PREFIX}-widl widl REQUIRED)
 

@@ -85,14 +85,14 @@ void drawLabel(HDC dc, const RECT& area, const KitLabel& label) {
 }
 
 // Unstretched at its place; pixels the picture leaves transparent keep what is below.
-void drawPicture(uint32_t* surface, int width, int height, int left, int top, const Picture& picture) {
+void drawPicture(uint32_t* surface, int width, const RECT& clip, int left, int top, const Picture& picture) {
     const auto& pixels = picture.pixels();
     for (int y = 0; y < picture.height(); ++y) {
         int row = top + y;
-        if (row < 0 || row >= height) continue;
+        if (row < clip.top || row >= clip.bottom) continue;
         for (int x = 0; x < picture.width(); ++x) {
             int column = left + x;
-            if (column < 0 || column >= width) continue;
+            if (column < clip.left || column >= clip.right) continue;
             uint32_t pixel = pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width()) +
                                     static_cast<size_t>(x)];
             if ((pixel >> 24) < 0x80) continue;
@@ -271,10 +271,12 @@ Control* Win32Window::controlAt(float x, float y) {
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         Control& control = **it;
         if (!hasSurface(control) || !shown(control)) continue;
-        float left = control.clientLeft();
-        float top = control.clientTop();
-        if (x >= left && x < left + control.width() && y >= top && y < top + control.height())
-            return &control;
+        // Inside the control and inside each of its containers.
+        bool inside = true;
+        for (const Control* c = &control; c && inside; c = c->parent())
+            inside = x >= c->clientLeft() && x < c->clientLeft() + c->width() && y >= c->clientTop() &&
+                     y < c->clientTop() + c->height();
+        if (inside) return &control;
     }
     return nullptr;
 }
@@ -363,22 +365,35 @@ void Win32Window::paint(HDC target) {
     fill(dc, client, form.backColor());
     const float tx = form.nativeTwipsPerPixelX();
     const float ty = form.nativeTwipsPerPixelY();
+    auto pixelRect = [&](const Control& control) {
+        RECT area;
+        area.left = toPixels(control.clientLeft(), tx);
+        area.top = toPixels(control.clientTop(), ty);
+        area.right = area.left + toPixels(control.width(), tx);
+        area.bottom = area.top + toPixels(control.height(), ty);
+        return area;
+    };
     for (Control* control : form.controls()) {
         if (!hasSurface(*control) || !shown(*control)) continue;
-        RECT area;
-        area.left = toPixels(control->clientLeft(), tx);
-        area.top = toPixels(control->clientTop(), ty);
-        area.right = area.left + toPixels(control->width(), tx);
-        area.bottom = area.top + toPixels(control->height(), ty);
+        RECT area = pixelRect(*control);
+        // A control shows only inside its containers, as child windows do.
+        RECT clip = client;
+        for (const Control* parent = control->parent(); parent; parent = parent->parent()) {
+            RECT container = pixelRect(*parent);
+            IntersectRect(&clip, &clip, &container);
+        }
+        if (IsRectEmpty(&clip)) continue;
+        int saved = SaveDC(dc);
+        IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
         if (auto* box = dynamic_cast<PictureBox*>(control)) {
             fill(dc, area, box->backColor());
         } else if (auto* label = dynamic_cast<KitLabel*>(control)) {
             drawLabel(dc, area, *label);
-        } else if (auto* image = dynamic_cast<Image*>(control)) {
-            if (!image->picture()) continue;
+        } else if (auto* image = dynamic_cast<Image*>(control); image && image->picture()) {
             GdiFlush();
-            drawPicture(static_cast<uint32_t*>(bits), width, height, area.left, area.top, *image->picture());
+            drawPicture(static_cast<uint32_t*>(bits), width, clip, area.left, area.top, *image->picture());
         }
+        RestoreDC(dc, saved);
     }
     GdiFlush();
     BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);

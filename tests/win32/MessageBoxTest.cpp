@@ -1,0 +1,144 @@
+// A lamp picture that cannot be loaded: the operator's message box, while the window keeps ticking.
+
+#include "ComponentFixture.h"
+
+namespace wintest {
+namespace {
+
+// Timer messages that the UI thread takes for the component's window (counted by a message hook).
+volatile LONG timerMessages = 0;
+HHOOK timerHook = nullptr;
+
+LRESULT CALLBACK countTimers(int code, WPARAM wParam, LPARAM lParam) {
+    auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && message->message == WM_TIMER) {
+        wchar_t name[32] = {};
+        GetClassNameW(message->hwnd, name, 32);
+        if (wcscmp(name, L"PlatformForm") == 0) InterlockedIncrement(&timerMessages);
+    }
+    return CallNextHookEx(timerHook, code, wParam, lParam);
+}
+
+// What the watcher saw of each message box of this process before it pressed OK.
+struct Watch {
+    std::vector<std::wstring> texts;
+    std::vector<std::wstring> titles;
+    bool windowAnswered{true};
+    LONG ticksWhileOpen{0};
+    HANDLE stop{nullptr};
+};
+
+HWND openMessageBox() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) -> BOOL {
+            wchar_t name[16] = {};
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            GetClassNameW(window, name, 16);
+            if (process != GetCurrentProcessId() || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring promptOf(HWND dialog) {
+    std::wstring prompt;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM result) -> BOOL {
+            wchar_t name[16] = {};
+            GetClassNameW(child, name, 16);
+            wchar_t text[1024] = {};
+            if (wcscmp(name, L"Static") == 0 && GetWindowTextW(child, text, 1024) > 0) {
+                *reinterpret_cast<std::wstring*>(result) = text;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&prompt));
+    return prompt;
+}
+
+DWORD WINAPI watch(void* parameter) {
+    Watch& seen = *static_cast<Watch*>(parameter);
+    while (WaitForSingleObject(seen.stop, 20) == WAIT_TIMEOUT) {
+        HWND dialog = openMessageBox();
+        if (!dialog) continue;
+        seen.texts.push_back(promptOf(dialog));
+        wchar_t title[128] = {};
+        GetWindowTextW(dialog, title, 128);
+        seen.titles.push_back(title);
+        // While the operator reads, the UI thread goes on: the window answers and its timer ticks.
+        LONG before = InterlockedCompareExchange(&timerMessages, 0, 0);
+        DWORD_PTR answer = 0;
+        HWND component = FindWindowExW(nullptr, nullptr, L"PlatformForm", L"CheckForm");
+        seen.windowAnswered = seen.windowAnswered && component &&
+                              SendMessageTimeoutW(component, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
+        Sleep(1300);
+        seen.ticksWhileOpen = InterlockedCompareExchange(&timerMessages, 0, 0) - before;
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        while (IsWindow(dialog))
+            Sleep(10);
+    }
+    return 0;
+}
+
+class MissingPicture : public ComponentTest {
+  protected:
+    void SetUp() override {
+        ComponentTest::SetUp();
+        // A picture folder with the off lamp only.
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(temp) + L"ostrel-missing-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        CreateDirectoryW((folder + L"\\Standard").c_str(), nullptr);
+        CreateDirectoryW((folder + L"\\Standard\\OstrelHeader").c_str(), nullptr);
+        const std::wstring off = L"\\Standard\\OstrelHeader\\OstrelHeader_Check_0_1280.gif";
+        ASSERT_TRUE(CopyFileW((pictureFolder() + off).c_str(), (folder + off).c_str(), FALSE));
+        Text name(folder);
+        ASSERT_EQ(fileNames->SetFolder(name.get()), S_OK);
+        timerHook = SetWindowsHookExW(WH_GETMESSAGE, countTimers, nullptr, GetCurrentThreadId());
+    }
+    void TearDown() override {
+        UnhookWindowsHookEx(timerHook);
+        ComponentTest::TearDown();
+        DeleteFileW((folder + L"\\Standard\\OstrelHeader\\OstrelHeader_Check_0_1280.gif").c_str());
+        RemoveDirectoryW((folder + L"\\Standard\\OstrelHeader").c_str());
+        RemoveDirectoryW((folder + L"\\Standard").c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+    std::wstring folder;
+};
+
+TEST_F(MissingPicture, TellsTheOperatorInAModalBoxWhileTheTimerTicks) {
+    Watch seen;
+    seen.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watcher = CreateThread(nullptr, 0, watch, &seen, 0, nullptr);
+
+    // Lamp 0 of the current state is on: its picture is the one missing.
+    setStatusWords(0x0001, 0x0000);
+    EXPECT_EQ(showMe(check(), 0, 0), S_OK);
+    pumpMessages(100);
+    SetEvent(seen.stop);
+    WaitForSingleObject(watcher, 5000);
+    CloseHandle(watcher);
+    CloseHandle(seen.stop);
+
+    ASSERT_EQ(seen.texts.size(), 1u);
+    EXPECT_EQ(seen.texts[0],
+              L"Picture '" + folder +
+                  L"\\Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif' can not be loaded !");
+    EXPECT_EQ(seen.titles[0], L"Error"); // the default title
+    EXPECT_TRUE(seen.windowAnswered);
+    EXPECT_GE(seen.ticksWhileOpen, 2);
+    // The window is there and goes on with its lamps after the box.
+    EXPECT_NE(componentWindow(), nullptr);
+}
+
+} // namespace
+} // namespace wintest
