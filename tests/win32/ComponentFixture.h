@@ -89,6 +89,8 @@ class ComponentTest : public ::testing::Test {
     Com<_CCheck> newCheck();
     // The first CCheck of the test, made on first use.
     _CCheck& check();
+    // Lets go of every CCheck of the test, so the library can unload.
+    void releaseChecks() { m_checks.clear(); }
 
     HRESULT showMe(_CCheck& object, short x, short y, const std::wstring& prefix = L"M1");
     HRESULT werte(_CCheck& object, short x, short y, const std::wstring& prefix = L"M1");

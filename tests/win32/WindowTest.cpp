@@ -2,6 +2,9 @@
 
 #include "ComponentFixture.h"
 
+#include <tuple>
+#include <utility>
+
 namespace wintest {
 namespace {
 
@@ -125,6 +128,35 @@ TEST_F(Window, LampsFollowTheStatusWordsOnCallsAndOnTimerTicks) {
     EXPECT_EQ(lamp(window, currentLamp(0)), off);
     EXPECT_EQ(lamp(window, currentLamp(7)), on);
     EXPECT_EQ(lamp(window, triggerLamp(1)), off);
+}
+
+// White heading pixels in the left and in the right half of the heading's row.
+std::pair<int, int> headingInk(HWND window) {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    std::pair<int, int> ink{0, 0};
+    for (int y = 8; y < 30; y += 2)
+        for (int x = 3; x < 557; ++x)
+            if (GetPixel(dc, x, y) == RGB(255, 255, 255)) (x < 280 ? ink.first : ink.second)++;
+    ReleaseDC(window, dc);
+    return ink;
+}
+
+TEST_F(Window, LabelsReadFromTheLeftOrForRightToLeftClientsFromTheRight) {
+    HWND window = shown();
+    auto [left, right] = headingInk(window);
+    EXPECT_GT(left, 20);
+    EXPECT_EQ(right, 0);
+    ASSERT_EQ(check().CloseMe(), S_OK);
+    releaseChecks();
+    ASSERT_EQ(componentCanUnloadNow(), S_OK); // the next window is made afresh
+
+    setVariable(L"Ch-1.param_client<.arabisch>", -1);
+    window = shown();
+    std::tie(left, right) = headingInk(window);
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 20);
 }
 
 TEST_F(Window, TwoObjectsShareTheOneWindow) {

@@ -388,7 +388,11 @@ void Win32Window::paint(HDC target) {
         if (auto* box = dynamic_cast<PictureBox*>(control)) {
             fill(dc, area, box->backColor());
         } else if (auto* label = dynamic_cast<KitLabel*>(control)) {
-            drawLabel(dc, area, *label);
+            // Text aligns within the part of the label its containers show: a label wider than
+            // its panel would otherwise put right-aligned (right-to-left) text out of sight.
+            RECT seen = {std::max(area.left, clip.left), area.top, std::min(area.right, clip.right),
+                         area.bottom};
+            drawLabel(dc, seen, *label);
         } else if (auto* image = dynamic_cast<Image*>(control); image && image->picture()) {
             GdiFlush();
             drawPicture(static_cast<uint32_t*>(bits), width, clip, area.left, area.top, *image->picture());
