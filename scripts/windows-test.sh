@@ -70,7 +70,7 @@ echo "$output"
 [ $status -eq 0 ] && grep -q "ran to its end" <<<"$output"
 check "VBScript client under cscript" $?
 
-OSTREL_PICTURE_FOLDER=$(winpath "$root/assets") run "$build/ostrel-win32-tests.exe" 2>&1 | tr -d '\r' |
+OSTREL_ASSETS_FOLDER=$(winpath "$root/assets") run "$build/ostrel-win32-tests.exe" 2>&1 | tr -d '\r' |
   tee "$build/test-host.log"
 host=${PIPESTATUS[0]}
 ran_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$build/test-host.log")

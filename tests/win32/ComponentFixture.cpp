@@ -41,9 +41,9 @@ void pumpMessages(DWORD milliseconds) {
     }
 }
 
-std::wstring pictureFolder() {
+std::wstring assetsFolder() {
     wchar_t folder[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableW(L"OSTREL_PICTURE_FOLDER", folder, MAX_PATH);
+    DWORD length = GetEnvironmentVariableW(L"OSTREL_ASSETS_FOLDER", folder, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
 }
 
@@ -56,8 +56,8 @@ HRESULT componentCanUnloadNow() {
 }
 
 void ComponentTest::SetUp() {
-    ASSERT_FALSE(pictureFolder().empty())
-        << "set OSTREL_PICTURE_FOLDER to the assets folder (a Windows path)";
+    ASSERT_FALSE(assetsFolder().empty())
+        << "set OSTREL_ASSETS_FOLDER to the assets folder (a Windows path, see scripts/windows-test.sh)";
     variables = createByProgId<IKitVariables>(L"HmiKitLib.KitVariables", IID_IKitVariables);
     fileNames = createByProgId<IKitFileNames>(L"HmiKitLib.KitFileNames", IID_IKitFileNames);
     errors = createByProgId<IKitErrMessage>(L"HmiKitLib.KitErrMessage", IID_IKitErrMessage);
@@ -66,7 +66,7 @@ void ComponentTest::SetUp() {
     setVariable(L"parameter<.aufloesung>", 1280);
     setVariable(L"Ch-1.param_client<.arabisch>", 0);
     setStatusWords(0, 0);
-    Text folder(pictureFolder());
+    Text folder(assetsFolder());
     ASSERT_EQ(fileNames->SetFolder(folder.get()), S_OK);
     // The real pointer stays away from where the window appears, so only posted messages move it.
     SetCursorPos(1279, 0);

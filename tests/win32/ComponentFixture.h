@@ -75,8 +75,9 @@ template <class T> Com<T> createByProgId(const wchar_t* progId, REFIID iid) {
 // Lets the UI thread handle its messages (paints, timer ticks) for a while.
 void pumpMessages(DWORD milliseconds);
 
-// The folder the picture names resolve in (OSTREL_PICTURE_FOLDER, a Windows path).
-std::wstring pictureFolder();
+// The assets folder (OSTREL_ASSETS_FOLDER, a Windows path): the pictures under Standard\OstrelHeader,
+// the language files under lang.
+std::wstring assetsFolder();
 
 // The component DLL's own DllCanUnloadNow.
 HRESULT componentCanUnloadNow();

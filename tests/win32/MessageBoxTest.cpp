@@ -99,7 +99,7 @@ class MissingPicture : public ComponentTest {
         CreateDirectoryW((folder + L"\\Standard").c_str(), nullptr);
         CreateDirectoryW((folder + L"\\Standard\\OstrelHeader").c_str(), nullptr);
         const std::wstring off = L"\\Standard\\OstrelHeader\\OstrelHeader_Check_0_1280.gif";
-        ASSERT_TRUE(CopyFileW((pictureFolder() + off).c_str(), (folder + off).c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((assetsFolder() + off).c_str(), (folder + off).c_str(), FALSE));
         Text name(folder);
         ASSERT_EQ(fileNames->SetFolder(name.get()), S_OK);
         timerHook = SetWindowsHookExW(WH_GETMESSAGE, countTimers, nullptr, GetCurrentThreadId());
