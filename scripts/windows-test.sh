@@ -9,8 +9,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build/win32
 
-scripts/install-deps.sh windows ||
-  { echo "could not install the mingw-w64 toolchain, Wine and Xvfb (scripts/install-deps.sh windows)" >&2; exit 1; }
+# CMake and the GoogleTest sources (built here with mingw-w64) come with the core packages.
+scripts/install-deps.sh windows && { { command -v cmake >/dev/null && [ -d /usr/src/googletest ]; } ||
+  scripts/install-deps.sh core; } ||
+  { echo "could not install the mingw-w64 toolchain, Wine, Xvfb, CMake and GoogleTest (scripts/install-deps.sh)" >&2
+    exit 1; }
 
 passed=0
 failed=0
