@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Failure.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -54,7 +55,8 @@ bool isUtf8(std::string_view text) {
 } // namespace
 
 void LanguageDatabase::loadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    // UTF-8 names, so that a folder with non-ASCII characters opens on Windows too.
+    std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
     if (!file)
         throw Failure(kFileNotFound,
                       "Language file '" + path + "' can not be opened: check that it exists and can be read",
