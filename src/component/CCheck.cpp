@@ -9,18 +9,6 @@ namespace ostrel {
 
 using platform::skipOnFailure;
 
-namespace {
-
-bool SelberName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-} // namespace
-
 CCheck::CCheck(LoadedLibrary& library) : m_library(library) { m_library.objectCreated(); }
 
 CCheck::~CCheck() { m_library.objectReleased(); }
@@ -52,8 +40,8 @@ void CCheck::CloseMe() {
 }
 
 platform::Variant CCheck::call(std::string_view name, std::span<platform::Variant* const> arguments) {
-    bool Zeigen = SelberName(name, "ShowMe");
-    if (Zeigen || SelberName(name, "Werte")) {
+    bool Zeigen = platform::isSameName(name, "ShowMe");
+    if (Zeigen || platform::isSameName(name, "Werte")) {
         platform::expectArgumentCount(arguments, 5);
         int16_t PosX = platform::toInteger(*arguments[0]);
         int16_t PosY = platform::toInteger(*arguments[1]);
@@ -64,7 +52,7 @@ platform::Variant CCheck::call(std::string_view name, std::span<platform::Varian
         else Werte(PosX, PosY, FNr, Maschine, MaschineStr);
         return {};
     }
-    if (SelberName(name, "CloseMe")) {
+    if (platform::isSameName(name, "CloseMe")) {
         platform::expectArgumentCount(arguments, 0);
         CloseMe();
         return {};

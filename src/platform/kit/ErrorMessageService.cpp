@@ -9,14 +9,6 @@ namespace platform {
 
 namespace {
 
-// Late-bound names ignore case, as the platform's dispatch does.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The dispatcher's argument coercion: whatever does not convert is a type mismatch.
 template <class Convert> auto converted(Convert&& convert) {
@@ -30,7 +22,7 @@ template <class Convert> auto converted(Convert&& convert) {
 } // namespace
 
 Variant ErrorMessageService::call(std::string_view name, std::span<Variant* const> arguments) {
-    if (!sameName(name, "ErrMessage")) raise(kNotSupported);
+    if (!isSameName(name, "ErrMessage")) raise(kNotSupported);
     expectArgumentCount(arguments, 5);
     if (m_faults.isOn("errors.call"))
         throw Failure(

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Failure.h"
 
+#include <cctype>
 #include <vector>
 
 namespace platform {
@@ -9,6 +10,14 @@ namespace platform {
 Variant Dispatchable::call(std::string_view, std::span<Variant* const>) { raise(kNotSupported); }
 Variant Dispatchable::getProperty(std::string_view) { raise(kNotSupported); }
 void Dispatchable::setProperty(std::string_view, const Variant&) { raise(kNotSupported); }
+
+bool isSameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
 
 Variant callByName(Dispatchable& object, std::string_view name, std::span<Variant> arguments) {
     std::vector<Variant*> references;

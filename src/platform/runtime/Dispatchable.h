@@ -19,6 +19,9 @@ public:
     virtual void setProperty(std::string_view name, const Variant& value);
 };
 
+// Late-bound names ignore case, as the platform's dispatch does.
+bool isSameName(std::string_view a, std::string_view b);
+
 // Late-bound call with its arguments by reference (the usual way hosts and scripts call).
 Variant callByName(Dispatchable& object, std::string_view name, std::span<Variant> arguments);
 

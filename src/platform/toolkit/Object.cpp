@@ -6,19 +6,9 @@
 
 namespace platform {
 
-namespace {
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-} // namespace
-
 Property& Object::find(std::string_view name) {
     for (Property& property : m_properties)
-        if (sameName(property.name, name)) return property;
+        if (isSameName(property.name, name)) return property;
     raise(kNotSupported);
 }
 
@@ -30,7 +20,7 @@ Property& Object::find(int32_t dispatchId) {
 
 bool Object::hasProperty(std::string_view name) const {
     for (const Property& property : m_properties)
-        if (sameName(property.name, name)) return true;
+        if (isSameName(property.name, name)) return true;
     return false;
 }
 
