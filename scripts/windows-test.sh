@@ -2,16 +2,21 @@
 # The Windows build under Wine: builds the component DLL, the stand-in kit DLL and the C++ test host
 # with mingw-w64, makes a fresh Wine prefix inside the build tree, starts a private Xvfb (1280x1024,
 # 96 dpi, no window manager), registers both DLLs with regsvr32, runs the VBScript client under
-# cscript and the test host, unregisters and checks that nothing of ours is left in the registry.
-# Everything it makes stays under build/win32. Ends with "N passed, N failed".
+# cscript and the test host, plays the example scenarios with ostrel-check.exe on the real window
+# against a native headless build of the player, unregisters and checks that nothing of ours is
+# left in the registry. Everything it makes stays under build/win32. Ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build/win32
 
-# CMake and the GoogleTest sources (built here with mingw-w64) come with the core packages.
-scripts/install-deps.sh windows && { { command -v cmake >/dev/null && [ -d /usr/src/googletest ]; } ||
-  scripts/install-deps.sh core; } ||
+# CMake and the GoogleTest sources (built here with mingw-w64) come with the core packages, and so do
+# nlohmann/json (header-only, used by both players) and giflib (the native headless player).
+have_core() {
+  command -v cmake >/dev/null && command -v g++ >/dev/null && [ -d /usr/src/googletest ] &&
+    [ -f /usr/include/nlohmann/json.hpp ] && [ -f /usr/include/gif_lib.h ]
+}
+scripts/install-deps.sh windows && { have_core || scripts/install-deps.sh core; } ||
   { echo "could not install the mingw-w64 toolchain, Wine, Xvfb, CMake and GoogleTest (scripts/install-deps.sh)" >&2
     exit 1; }
 
@@ -84,6 +89,24 @@ if [ -n "$ran_passed" ]; then
   [ $host -eq 0 ] || [ -n "$ran_failed" ] || check "C++ test host exit status" 1
 else
   check "C++ test host (ended before its summary)" 1
+fi
+
+# The player needs no registration: the component is linked in. Compared with the headless
+# backend of a native build (kept under build/win32 too, without tests or the Linux backend).
+native=$build/native
+cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_LINUX_BACKEND=OFF \
+  -DOSTREL_WERROR=ON >"$native.configure.log" 2>&1 &&
+  cmake --build "$native" -j"$(nproc 2>/dev/null || echo 2)" --target ostrel-check >"$native.build.log" 2>&1
+status=$?
+check "native ostrel-check for the headless side" $status
+if [ $status -eq 0 ]; then
+  for scenario in "$root"/examples/*.scenario; do
+    tests/win32/same-state-as-headless.sh "$native/apps/ostrel-check/ostrel-check" "$wine" \
+      "$build/ostrel-check.exe" "$scenario"
+    check "$(basename "$scenario"): same state lines on the Win32 window as headless" $?
+  done
+else
+  tail -20 "$native.configure.log" "$native.build.log" 2>/dev/null
 fi
 
 run regsvr32 /s /u "$component"; check "regsvr32 /u XOstrelHeader_Check.dll" $?
