@@ -60,7 +60,8 @@ for _ in $(seq 100); do [ -s "$build/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$build/display")
 
 # Without a window manager, managed windows make every message box wait seconds to close.
-run wineboot -i >/dev/null 2>&1 &&
+# wineboot returns before the prefix's services are up; a script client started too early prints nothing.
+run wineboot -i >/dev/null 2>&1 && timeout 120 wineserver -w &&
   run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 check "fresh Wine prefix in build/win32/prefix" $?
 

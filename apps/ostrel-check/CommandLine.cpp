@@ -93,6 +93,9 @@ Commands:
             --backend headless  no screen, virtual time, real picture files (the default)
             --backend linux     a real X11 window on DISPLAY; time passes for real and a
                                 message box waits for the operator
+            --backend win32     (ostrel-check.exe) a real Win32 window; with the environment
+                                variable OSTREL_CONFIRM_MESSAGES_AFTER_MS=N each message box
+                                is confirmed after N ms, for unattended rehearsals
             A scenario is UTF-8 text with one JSON object a line; blank lines and lines starting
             with # are skipped. Ops: screen, set, unset, lang, pictures, fail, heal, new, call,
             tick, advance, mouse, resize, state, snapshot. The host starts with 15 twips per pixel,
