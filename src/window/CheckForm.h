@@ -67,6 +67,7 @@ private:
     int16_t LetztTop { 0 };
 
     bool AuffrischungLaeuft { false };
+    std::string VariablenName; // the refresh's status variable names, built in place
     bool Initialisiert { false };
     bool ImAnlauf { false };
     long Platzierungen { 0 };

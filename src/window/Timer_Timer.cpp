@@ -3,15 +3,24 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorModes.h"
 
+#include <string_view>
+
 namespace ostrel {
 
 using platform::skipOnFailure;
 
 namespace {
 
-std::string StatusVariable(const std::string& MaschineStr, const char* Spalte) {
-    return "Ch1." + MaschineStr + "_T_status<.m" + MaschineStr + "_st_check_" + Spalte + ">";
+// "Ch1." + MaschineStr + "_T_status<.m" + MaschineStr + Ende, built afresh into a buffer that keeps
+// its capacity: a steady refresh allocates nothing.
+const std::string& StatusVariable(std::string& Name, const std::string& MaschineStr, std::string_view Ende) {
+    using namespace std::string_view_literals;
+    Name.assign("Ch1."sv).append(MaschineStr).append("_T_status<.m"sv).append(MaschineStr);
+    return Name.append(Ende);
 }
+
+constexpr std::string_view kAktuellEnde = "_st_check_aktuell>";
+constexpr std::string_view kAusloeserEnde = "_st_check_ausloeser>";
 
 } // namespace
 
@@ -22,15 +31,20 @@ void CheckForm::Timer_Timer() {
     AuffrischungLaeuft = true;
 
     int16_t StatusWort = 0;
-    skipOnFailure([&] { StatusWort = platform::toInteger(m_global.Variablen().read(StatusVariable(MaschineStr, "aktuell"))); });
+    skipOnFailure([&] {
+        StatusWort = platform::toInteger(
+            m_global.Variablen().read(StatusVariable(VariablenName, MaschineStr, kAktuellEnde)));
+    });
     SpalteAuffrischen("Aktuell", StatusWort, AltAktuell);
     AltAktuell = StatusWort;
 
     // A failed trigger read gives 0 like a failed current-state read: repeating the current word
     // would show causes that never triggered the stop.
     StatusWort = 0;
-    skipOnFailure(
-        [&] { StatusWort = platform::toInteger(m_global.Variablen().read(StatusVariable(MaschineStr, "ausloeser"))); });
+    skipOnFailure([&] {
+        StatusWort = platform::toInteger(
+            m_global.Variablen().read(StatusVariable(VariablenName, MaschineStr, kAusloeserEnde)));
+    });
     SpalteAuffrischen("Ausloeser", StatusWort, AltAusloeser);
     AltAusloeser = StatusWort;
 
@@ -39,6 +53,7 @@ void CheckForm::Timer_Timer() {
 }
 
 void CheckForm::SpalteAuffrischen(const char* Spalte, int16_t StatusWort, int16_t AltWort) {
+    if (Aktualisiert && ((StatusWort ^ AltWort) & 0xFF) == 0) return; // no lamp of the column is due
     for (int16_t i = 0; i < 8; ++i) {
         int16_t Maske = static_cast<int16_t>(1 << i);
         bool Gesetzt = (StatusWort & Maske) == Maske;
