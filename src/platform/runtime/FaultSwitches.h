@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -12,6 +13,11 @@ public:
     void switchOn(const std::string& target) { m_on.insert(target); }
     void switchOff(const std::string& target) { m_on.erase(target); }
     bool isOn(const std::string& target) const { return !m_on.empty() && m_on.count(target) != 0; }
+    // Whether any target starting with the prefix is on ("picture:" for any picture fault).
+    bool anyOnStartingWith(std::string_view prefix) const {
+        auto first = m_on.lower_bound(prefix);
+        return first != m_on.end() && std::string_view(*first).starts_with(prefix);
+    }
 
 private:
     std::set<std::string, std::less<>> m_on;

@@ -65,7 +65,9 @@ float HeadlessBackend::screenTwipsPerPixelY() {
 
 PictureRef HeadlessBackend::loadPicture(const std::string& fileName) {
     ++m_pictureLoads;
-    if (m_faults.isOn("picture:" + pictureFaultName(m_pictureFolder, fileName)))
+    // The fault's name is worked out only while some picture fault is on: it costs more than the load.
+    if (m_faults.anyOnStartingWith("picture:") &&
+        m_faults.isOn("picture:" + pictureFaultName(m_pictureFolder, fileName)))
         throw Failure::standard(kInvalidPicture);
     return m_pictures.load(fileName);
 }
