@@ -55,7 +55,17 @@ std::string KitFileNames::fullName(const std::string& relativeName) {
     if (m_faults.isOn("filenames.call"))
         throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
                       "HmiKitLib.KitFileNames");
-    return resolveInFolder(m_folder, relativeName);
+    if (m_folder != m_resolvedIn) {
+        m_resolved.clear();
+        m_resolvedIn = m_folder;
+    }
+    auto known = m_resolved.find(relativeName);
+    if (known != m_resolved.end()) return known->second;
+    std::string resolved = resolveInFolder(m_folder, relativeName);
+    constexpr size_t kRemembered = 64;
+    if (m_resolved.size() >= kRemembered) m_resolved.clear();
+    m_resolved.emplace(relativeName, resolved);
+    return resolved;
 }
 
 std::string resolveInFolder(const std::string& folder, const std::string& relativeName) {

@@ -6,6 +6,7 @@
 #include "platform/kit/FileNameService.h"
 #include "platform/runtime/FaultSwitches.h"
 
+#include <map>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,10 @@ private:
     const std::string& m_folder;
     const FaultSwitches& m_faults;
     long& m_calls;
+    // Names already resolved in the folder as it was then: the mapping depends on nothing else, and
+    // working it out costs more than the picture load it serves.
+    std::string m_resolvedIn;
+    std::map<std::string, std::string, std::less<>> m_resolved;
 };
 
 // The mapping alone, without counting or faults; fails with 52 "Bad file name or number" for a name
