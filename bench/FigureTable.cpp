@@ -1,0 +1,110 @@
+#include "FigureTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+constexpr const char* kFastest = "min";
+constexpr int kRepetitions = 9;
+
+// Keeps the fastest repetition of every benchmark while the console shows the runs as usual.
+class FastestReporter : public benchmark::ConsoleReporter {
+  public:
+    FastestReporter(Fastest& fastest, OutputOptions options) : ConsoleReporter(options), m_fastest(fastest) {}
+
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.error_occurred) continue;
+            bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == kFastest;
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!fastest && !single) continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            m_fastest.seconds[name] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [counter, value] : run.counters)
+                m_fastest.counters[name][counter] = value.value;
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+  private:
+    Fastest& m_fastest;
+};
+
+double lookUp(const std::map<std::string, double>& values, const std::string& name) {
+    auto found = values.find(name);
+    if (found == values.end()) throw std::runtime_error("no result for " + name);
+    return found->second;
+}
+
+} // namespace
+
+void repeated(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics(kFastest, [](const std::vector<double>& values) {
+            return *std::min_element(values.begin(), values.end());
+        });
+}
+
+FigureRule ratioRule(std::string figure, std::string measured, std::string floor, double bound) {
+    return {std::move(figure), bound, [measured, floor](const Fastest& fastest) {
+                return lookUp(fastest.seconds, measured) / lookUp(fastest.seconds, floor);
+            }};
+}
+
+FigureRule comparisonRule(std::string figure, std::string measured, std::string floor) {
+    return ratioRule(std::move(figure), std::move(measured), std::move(floor),
+                     std::numeric_limits<double>::quiet_NaN());
+}
+
+FigureRule counterRule(std::string figure, std::string measured, std::string counter, double bound) {
+    return {std::move(figure), bound, [measured, counter](const Fastest& fastest) {
+                auto found = fastest.counters.find(measured);
+                if (found == fastest.counters.end()) throw std::runtime_error("no result for " + measured);
+                return lookUp(found->second, counter);
+            }};
+}
+
+int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Fastest fastest;
+    // Colours only on a terminal, so that a log or a pipe gets plain text.
+    FastestReporter reporter(fastest, isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                             : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    bool allHold = true;
+    std::printf("\n%-64s | %10s | %8s | %s\n", "figure", "value", "bound", "holds");
+    for (const FigureRule& rule : rules) {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        try {
+            value = rule.value(fastest);
+        } catch (const std::exception& missing) {
+            std::fprintf(stderr, "%s: %s (was it filtered out?)\n", rule.figure.c_str(), missing.what());
+        }
+        if (std::isnan(rule.bound)) {
+            std::printf("%-64s | %10.3f | %8s | %s\n", rule.figure.c_str(), value, "-", "(for comparison)");
+            continue;
+        }
+        const bool holds = value <= rule.bound; // NaN: not measured, does not hold
+        allHold = allHold && holds;
+        std::printf("%-64s | %10.3f | %8.3f | %s\n", rule.figure.c_str(), value, rule.bound,
+                    holds ? "yes" : "NO");
+    }
+    return allHold ? 0 : 1;
+}
+
+} // namespace bench

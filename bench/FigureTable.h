@@ -1,0 +1,43 @@
+#pragma once
+// Runs the registered benchmarks and prints each figure (a ratio of two benchmarks' median times,
+// or a counter) with its bound and whether it holds: "figure | value | bound | holds".
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The fastest repetition of each benchmark: real time per iteration in seconds, and each counter.
+struct Fastest {
+    std::map<std::string, double> seconds;
+    std::map<std::string, std::map<std::string, double>> counters;
+};
+
+// One line of the table; the value must not exceed the bound. A bound of NaN marks a figure shown
+// for comparison only.
+struct FigureRule {
+    std::string figure;
+    double bound;
+    std::function<double(const Fastest&)> value;
+};
+
+// Registers the repetitions a figure is taken from: the fastest of them counts, since noise from
+// the rest of the machine only ever adds time.
+void repeated(benchmark::internal::Benchmark* benchmark);
+
+// Time of `measured` divided by that of `floor` (benchmark names as registered).
+FigureRule ratioRule(std::string figure, std::string measured, std::string floor, double bound);
+// The same ratio, shown for comparison only.
+FigureRule comparisonRule(std::string figure, std::string measured, std::string floor);
+// A counter that `measured` sets in its state.
+FigureRule counterRule(std::string figure, std::string measured, std::string counter, double bound);
+
+// The benchmark's own command line; runs every benchmark, prints their console report and then the table.
+// Returns 0 when every figure holds, 1 when one does not or could not be measured.
+int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules);
+
+} // namespace bench

@@ -1,0 +1,60 @@
+#pragma once
+// The stop-diagnosis panel as plain drawing data: rectangles, colours, texts with their fonts and
+// the lamp pictures as cairo surfaces, taken once from a loaded window. drawPanelScene draws it
+// with straight cairo and pango calls, no control model: the floor the window's start-up is
+// measured against.
+
+#include "platform/backends/linux/FormGeometry.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace linuxbench {
+
+struct PanelScene {
+    struct Fill {
+        platform::PixelRect rect;
+        uint32_t rgb;
+    };
+    struct Text {
+        platform::PixelRect clip; // what its panel shows of it
+        platform::PixelRect box;
+        uint32_t backRgb;
+        uint32_t foreRgb;
+        std::string text;
+        std::string family;
+        bool bold;
+        double points;
+        int horizontal; // 0 left, 1 right, 2 centre
+        int vertical;   // 0 top, 1 middle, 2 bottom
+    };
+    struct Lamp {
+        platform::PixelRect clip;
+        int x;
+        int y;
+        std::shared_ptr<cairo_surface_t> picture;
+    };
+
+    int left{0}; // where the window stands on the screen
+    int top{0};
+    int width{0};
+    int height{0};
+    platform::PixelRect client;
+    uint32_t clientRgb{0};
+    double dotsPerInch{96};
+    std::vector<Fill> panels;
+    std::vector<Text> texts;
+    std::vector<Lamp> lamps;
+};
+
+// What the loaded form shows, at the scale it is drawn with.
+PanelScene panelSceneOf(platform::Form& form, platform::PixelScale scale);
+
+// Draws the whole scene onto cr, whose origin is the window's top left corner.
+void drawPanelScene(cairo_t* cr, const PanelScene& scene);
+
+} // namespace linuxbench

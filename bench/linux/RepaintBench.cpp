@@ -1,0 +1,72 @@
+// A lamp change on the Linux backend repaints only that lamp: one lamp's new picture painted and
+// shown against the whole window exposed and painted anew, on a shown stop-diagnosis window.
+
+#include "FigureTable.h"
+#include "LinuxPanelHost.h"
+#include "Reported.h"
+
+#include "platform/toolkit/Image.h"
+
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace linuxbench {
+
+namespace {
+
+std::string lampFile(bool lit) {
+    return std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_" + (lit ? "1_" : "0_") +
+           "1280.gif";
+}
+
+// The window shown with every lamp dark, and no tick in the way of the measurement.
+void showQuietPanel(LinuxPanelHost& host) {
+    host.showUntilPainted();
+    host.timer().setEnabled(false);
+    host.settle();
+}
+
+void LampChange(benchmark::State& state) {
+    reported(state, "LampChange", [&] {
+        LinuxPanelHost host;
+        showQuietPanel(host);
+        platform::Image& lamp = host.window().controlAs<platform::Image>("Aktuell", 3);
+        platform::PictureRef lit = host.x11.loadPicture(lampFile(true));
+        platform::PictureRef dark = host.x11.loadPicture(lampFile(false));
+        bool on = false;
+        const long paintedBefore = host.peer().paintedPixels();
+        for (auto _ : state) {
+            on = !on;
+            lamp.setPicture(on ? lit : dark);
+            host.x11.processPending();
+        }
+        state.counters["pixels"] = benchmark::Counter(
+            static_cast<double>(host.peer().paintedPixels() - paintedBefore), benchmark::Counter::kAvgIterations);
+    });
+}
+
+void WholeWindowRepaint(benchmark::State& state) {
+    reported(state, "WholeWindowRepaint", [&] {
+        LinuxPanelHost host;
+        showQuietPanel(host);
+        Display* display = host.x11.display();
+        auto window = static_cast<Window>(host.window().hWnd());
+        const long paintedBefore = host.peer().paintedPixels();
+        for (auto _ : state) {
+            // The server exposes the whole window, as when it is uncovered.
+            XClearArea(display, window, 0, 0, 0, 0, True);
+            host.x11.processPending();
+        }
+        state.counters["pixels"] = benchmark::Counter(
+            static_cast<double>(host.peer().paintedPixels() - paintedBefore), benchmark::Counter::kAvgIterations);
+    });
+}
+
+} // namespace
+
+BENCHMARK(LampChange)->Apply(bench::repeated)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(WholeWindowRepaint)->Apply(bench::repeated)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace linuxbench

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (preset "bench") and runs every bench program; each measures its figures
+# against their floors. At the end one table shows every figure: figure | value | bound | holds.
+# Exits 1 when a figure does not hold. Options are passed to each program, e.g.
+#   scripts/bench.sh --benchmark_filter=Steady
+# Installs what is missing (Debian packages) first. The programs run on a private X server, so
+# that figures of the Linux backend can be measured beside the headless ones.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh linux || { echo "could not install the packages the benchmarks need" >&2; exit 1; }
+jobs=$(nproc 2>/dev/null || echo 2)
+if ! { cmake --preset bench >/dev/null && cmake --build --preset bench -j"$jobs"; }; then
+  echo "the benchmarks did not build; see the messages above" >&2
+  exit 1
+fi
+
+shopt -s nullglob
+programs=(build/bench/bench/*_bench)
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "no bench programs were built in build/bench/bench" >&2
+  exit 1
+fi
+
+log="$(mktemp "${TMPDIR:-/tmp}/ostrel-bench.XXXXXX")"
+trap 'rm -f "$log"' EXIT
+status=0
+for program in "${programs[@]}"; do
+  echo "== ${program##*/}"
+  scripts/with-x11.sh "$program" "$@" | tee -a "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+done
+
+echo
+echo "== figures (each against its floor; a ratio is the measured time over the floor's)"
+awk '/^figure +\|/ { if (!shown) print; shown = 1; table = 1; next } table && / \| / { print } /^$/ { table = 0 }' "$log"
+if [ "$status" -eq 0 ]; then echo "every figure holds"; else echo "A FIGURE DOES NOT HOLD (see NO above)"; fi
+exit "$status"
