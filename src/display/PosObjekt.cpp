@@ -83,30 +83,20 @@ void MGlobal::PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, fl
         }
     }
 
-    Schritt([&] {
-        platform::Control& O = Vorhanden(Objekt);
-        if (Hoehe != 0) O.setProperty("Height", Hoehe);
-        else if (Skalieren)
-            O.setProperty("Height", Umgerechnet(platform::toDouble(O.getProperty("Height")), FaktorY, KorrY, TwipPixY));
-    });
-    Schritt([&] {
-        platform::Control& O = Vorhanden(Objekt);
-        if (Links != 0) O.setProperty("Left", Links);
-        else if (Skalieren)
-            O.setProperty("Left", Umgerechnet(platform::toDouble(O.getProperty("Left")), FaktorX, KorrX, TwipPixX));
-    });
-    Schritt([&] {
-        platform::Control& O = Vorhanden(Objekt);
-        if (Oben != 0) O.setProperty("Top", Oben);
-        else if (Skalieren)
-            O.setProperty("Top", Umgerechnet(platform::toDouble(O.getProperty("Top")), FaktorY, KorrY, TwipPixY));
-    });
-    Schritt([&] {
-        platform::Control& O = Vorhanden(Objekt);
-        if (Breite != 0) O.setProperty("Width", Breite);
-        else if (Skalieren)
-            O.setProperty("Width", Umgerechnet(platform::toDouble(O.getProperty("Width")), FaktorX, KorrX, TwipPixX));
-    });
+    // Height, Left, Top, Width in this order: a given value is set, a 0 rescales the control's own.
+    auto Geometrie = [&](const char* Eigenschaft, float Gegeben, float Faktor, float Korrektur, float TwipPix) {
+        Schritt([&] {
+            platform::Control& O = Vorhanden(Objekt);
+            if (Gegeben != 0) O.setProperty(Eigenschaft, Gegeben);
+            else if (Skalieren)
+                O.setProperty(Eigenschaft,
+                              Umgerechnet(platform::toDouble(O.getProperty(Eigenschaft)), Faktor, Korrektur, TwipPix));
+        });
+    };
+    Geometrie("Height", Hoehe, FaktorY, KorrY, TwipPixY);
+    Geometrie("Left", Links, FaktorX, KorrX, TwipPixX);
+    Geometrie("Top", Oben, FaktorY, KorrY, TwipPixY);
+    Geometrie("Width", Breite, FaktorX, KorrX, TwipPixX);
     Objekt = nullptr;
 }
 
