@@ -50,25 +50,62 @@ double numberOf(const Variant& value) {
     }
 }
 
+// For decimal text too far from 1 for a double: whether it lies beyond the largest one (or else
+// below the smallest). The decimal exponent of its first significant digit tells.
+bool beyondLargest(std::string_view text) {
+    const size_t e = text.find_first_of("eE");
+    std::string_view mantissa = text.substr(0, e);
+    if (!mantissa.empty() && mantissa.front() == '-') mantissa.remove_prefix(1);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        constexpr long long kFar = 1'000'000'000;
+        if (error == std::errc::result_out_of_range || exponent > kFar) exponent = kFar;
+        if (negative) exponent = -exponent;
+    }
+    const size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const size_t firstDigit = whole.find_first_not_of('0');
+    long long leading = 0;
+    if (firstDigit != std::string_view::npos) {
+        leading = static_cast<long long>(whole.size() - firstDigit) - 1;
+    } else {
+        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+        leading = -static_cast<long long>(fraction.find_first_not_of('0')) - 1;
+    }
+    return exponent + leading > 0;
+}
+
 } // namespace
 
 bool parseNumber(std::string_view text, double& out) {
     text = trimBlanks(text);
-    if (text.empty()) return false;
-    if (text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return false;
-    // Only plain decimal notation: no "inf", "nan" or hexadecimal floats from from_chars.
-    for (char c : text) {
-        bool allowed = std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == 'e' || c == 'E';
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus) text.remove_prefix(1); // from_chars takes no plus sign in front
+    if (text.empty() || (plus && text.front() == '-')) return false;
+    // Only plain decimal notation, a sign in front or in the exponent: no "inf", "nan" or
+    // hexadecimal floats from from_chars.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool exponentSign = (c == '+' || c == '-') && i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
+        const bool allowed = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' ||
+                             (c == '-' && i == 0) || exponentSign;
         if (!allowed) return false;
     }
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return false;
     if (error == std::errc::result_out_of_range) {
-        out = text.front() == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        // Too large is an infinity, too small a zero, as the C library reads them.
+        const bool negative = text.front() == '-';
+        const double magnitude = beyondLargest(text) ? std::numeric_limits<double>::infinity() : 0.0;
+        out = negative ? -magnitude : magnitude;
         return true;
     }
-    if (error != std::errc() || end != text.data() + text.size()) return false;
+    if (error != std::errc()) return false;
     out = value;
     return true;
 }
