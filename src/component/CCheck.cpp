@@ -9,9 +9,13 @@ namespace ostrel {
 
 using platform::skipOnFailure;
 
-CCheck::CCheck(LoadedLibrary& library) : m_library(library) { m_library.objectCreated(); }
+CCheck::CCheck(LoadedLibrary& library) : m_library(library) {
+    m_library.objectCreated();
+}
 
-CCheck::~CCheck() { m_library.objectReleased(); }
+CCheck::~CCheck() {
+    m_library.objectReleased();
+}
 
 void CCheck::ShowMe(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine, std::string& MaschineStr) {
     skipOnFailure([&] { m_library.window().PfeilPosX = PosX; });
@@ -48,8 +52,10 @@ platform::Variant CCheck::call(std::string_view name, std::span<platform::Varian
         int16_t FNr = platform::toInteger(*arguments[2]);
         int16_t Maschine = platform::toInteger(*arguments[3]);
         std::string MaschineStr = platform::toText(*arguments[4]);
-        if (Zeigen) ShowMe(PosX, PosY, FNr, Maschine, MaschineStr);
-        else Werte(PosX, PosY, FNr, Maschine, MaschineStr);
+        if (Zeigen)
+            ShowMe(PosX, PosY, FNr, Maschine, MaschineStr);
+        else
+            Werte(PosX, PosY, FNr, Maschine, MaschineStr);
         return {};
     }
     if (platform::isSameName(name, "CloseMe")) {

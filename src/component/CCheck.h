@@ -14,7 +14,7 @@ namespace ostrel {
 inline constexpr const char* kCCheckProgId = "XOstrelHeader_Check.CCheck";
 
 class CCheck : public platform::Dispatchable {
-public:
+  public:
     explicit CCheck(LoadedLibrary& library);
     ~CCheck() override;
 
@@ -27,7 +27,7 @@ public:
     // platform converts a call's arguments (13 when one does not convert, 438 for another name).
     platform::Variant call(std::string_view name, std::span<platform::Variant* const> arguments) override;
 
-private:
+  private:
     LoadedLibrary& m_library;
 };
 

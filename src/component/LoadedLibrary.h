@@ -11,7 +11,7 @@
 namespace ostrel {
 
 class LoadedLibrary {
-public:
+  public:
     explicit LoadedLibrary(platform::Host& host) : m_global(host) {}
     ~LoadedLibrary();
 
@@ -26,10 +26,10 @@ public:
     void objectCreated() { ++m_liveObjects; }
     void objectReleased() { --m_liveObjects; }
 
-private:
+  private:
     MGlobal m_global;
     std::unique_ptr<CheckForm> m_window;
-    long m_liveObjects { 0 };
+    long m_liveObjects{0};
 };
 
 } // namespace ostrel

@@ -8,10 +8,14 @@ namespace {
 // Vertical pixels of a horizontal resolution; 0 for one outside the table.
 int16_t VertikalePixel(int16_t Horizontal) {
     switch (Horizontal) {
-    case 800: return 600;
-    case 1024: return 768;
-    case 1280: return 1024;
-    default: return 0;
+    case 800:
+        return 600;
+    case 1024:
+        return 768;
+    case 1280:
+        return 1024;
+    default:
+        return 0;
     }
 }
 } // namespace

@@ -17,7 +17,8 @@ platform::VariableService& MGlobal::Variablen() {
 }
 
 platform::FileNameService& MGlobal::Dateinamen() {
-    if (!m_dateinamen) m_dateinamen = m_host.registry().createAs<platform::FileNameService>(platform::progid::kFileNames);
+    if (!m_dateinamen)
+        m_dateinamen = m_host.registry().createAs<platform::FileNameService>(platform::progid::kFileNames);
     return *m_dateinamen;
 }
 

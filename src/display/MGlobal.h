@@ -20,25 +20,25 @@ namespace ostrel {
 inline constexpr const char* kKomponente = "XOstrelHeader_Check";
 
 class MGlobal {
-public:
+  public:
     explicit MGlobal(platform::Host& host) : m_host(host) {}
 
     // Display scale state; written only by HoleAufloesung.
-    int16_t Aufloesung { 0 };
+    int16_t Aufloesung{0};
     std::string AufloesungStr;
-    float FaktorX { 0 };
-    float FaktorY { 0 };
-    float TwipPixX { 0 };
-    float TwipPixY { 0 };
-    bool Arabisch { false };
+    float FaktorX{0};
+    float FaktorY{0};
+    float TwipPixX{0};
+    float TwipPixY{0};
+    bool Arabisch{false};
 
     // Reports handed to the error-message service so far.
-    int16_t FehlerZaehler { 0 };
+    int16_t FehlerZaehler{0};
 
     void HoleAufloesung(int16_t DesignAufloesung);
-    void PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, float Oben, float Breite, int16_t MitSchrift,
-                   int16_t MinSchrift, int16_t DesignAufloesung, int16_t DesignTwipPixX, int16_t DesignTwipPixY,
-                   int16_t AusrichtungFest);
+    void PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, float Oben, float Breite,
+                   int16_t MitSchrift, int16_t MinSchrift, int16_t DesignAufloesung, int16_t DesignTwipPixX,
+                   int16_t DesignTwipPixY, int16_t AusrichtungFest);
     platform::PictureRef LadeBild(const std::string& BildName);
     void MeldeFehler(double Nummer, const std::string& Beschreibung, const std::string& Quelle,
                      const std::string& Prozedur);
@@ -47,13 +47,13 @@ public:
     platform::VariableService& Variablen();
     platform::Host& host() { return m_host; }
 
-private:
+  private:
     // Report-and-continue for one procedure: each failing step goes to MeldeFehler under its name.
     platform::ReportAndContinue Berichte(const char* Prozedur);
     platform::FileNameService& Dateinamen();
 
     // Whether FaktorY ever received a value (a first resolution outside the table takes FaktorX).
-    bool FaktorYGesetzt { false };
+    bool FaktorYGesetzt{false};
     platform::Host& m_host;
     std::shared_ptr<platform::VariableService> m_variablen;
     std::shared_ptr<platform::FileNameService> m_dateinamen;

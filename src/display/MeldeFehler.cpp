@@ -16,9 +16,9 @@ void MGlobal::MeldeFehler(double Nummer, const std::string& Beschreibung, const 
             m_fehlermeldung = m_host.registry().create(platform::progid::kErrorMessages);
             ErsteMeldung = true;
         }
-        std::array<platform::Variant, 5> Argumente { platform::Variant(Nummer), platform::Variant(Beschreibung),
-                                                     platform::Variant(Quelle), platform::Variant(Prozedur),
-                                                     platform::Variant(ErsteMeldung) };
+        std::array<platform::Variant, 5> Argumente{platform::Variant(Nummer), platform::Variant(Beschreibung),
+                                                   platform::Variant(Quelle), platform::Variant(Prozedur),
+                                                   platform::Variant(ErsteMeldung)};
         platform::callByName(*m_fehlermeldung, "ErrMessage", Argumente);
         // The report is delivered: at 32767 the counter stays there instead of failing.
         if (FehlerZaehler < 32767) ++FehlerZaehler;

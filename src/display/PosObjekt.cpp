@@ -20,10 +20,13 @@ std::shared_ptr<platform::Dispatchable> SchriftVon(platform::Control* Objekt) {
     return Schrift.asObject();
 }
 
-double SchriftGroesseVon(platform::Control* Objekt) { return platform::toDouble(SchriftVon(Objekt)->getProperty("Size")); }
+double SchriftGroesseVon(platform::Control* Objekt) {
+    return platform::toDouble(SchriftVon(Objekt)->getProperty("Size"));
+}
 
 std::string GrossGeschrieben(std::string Text) {
-    for (char& Zeichen : Text) Zeichen = static_cast<char>(std::toupper(static_cast<unsigned char>(Zeichen)));
+    for (char& Zeichen : Text)
+        Zeichen = static_cast<char>(std::toupper(static_cast<unsigned char>(Zeichen)));
     return Text;
 }
 
@@ -37,8 +40,8 @@ double Umgerechnet(double Wert, float Faktor, float Korrektur, float TwipPix) {
 } // namespace
 
 void MGlobal::PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, float Oben, float Breite,
-                        int16_t MitSchrift, int16_t MinSchrift, int16_t DesignAufloesung, int16_t DesignTwipPixX,
-                        int16_t DesignTwipPixY, int16_t AusrichtungFest) {
+                        int16_t MitSchrift, int16_t MinSchrift, int16_t DesignAufloesung,
+                        int16_t DesignTwipPixX, int16_t DesignTwipPixY, int16_t AusrichtungFest) {
     platform::ReportAndContinue Schritt = Berichte("PosObjekt");
     float KorrX = 0;
     float KorrY = 0;
@@ -46,10 +49,12 @@ void MGlobal::PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, fl
     bool Skalieren = Aufloesung != DesignAufloesung;
 
     Schritt([&] {
-        KorrX = platform::toSingle(platform::checkedDivide(platform::checkedProduct(TwipPixX, TwipPixX), DesignTwipPixX));
+        KorrX = platform::toSingle(
+            platform::checkedDivide(platform::checkedProduct(TwipPixX, TwipPixX), DesignTwipPixX));
     });
     Schritt([&] {
-        KorrY = platform::toSingle(platform::checkedDivide(platform::checkedProduct(TwipPixY, TwipPixY), DesignTwipPixY));
+        KorrY = platform::toSingle(
+            platform::checkedDivide(platform::checkedProduct(TwipPixY, TwipPixY), DesignTwipPixY));
     });
 
     if (MitSchrift == -1) {
@@ -64,7 +69,9 @@ void MGlobal::PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, fl
         bool IstKitLabel = true; // a class test that fails counts as a KitLabel
         Schritt([&] { IstKitLabel = GrossGeschrieben(Vorhanden(Objekt).className()) == "KITLABEL"; });
         if (IstKitLabel) {
-            Schritt([&] { Vorhanden(Objekt).setProperty("FontClass", "LSU" + platform::decimalText(SchriftGroesse)); });
+            Schritt([&] {
+                Vorhanden(Objekt).setProperty("FontClass", "LSU" + platform::decimalText(SchriftGroesse));
+            });
             if (AusrichtungFest == 0 && Arabisch) {
                 bool Verschieben = true; // an alignment that cannot be read counts as 0, 1 or 2
                 Schritt([&] {
@@ -84,13 +91,15 @@ void MGlobal::PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, fl
     }
 
     // Height, Left, Top, Width in this order: a given value is set, a 0 rescales the control's own.
-    auto Geometrie = [&](const char* Eigenschaft, float Gegeben, float Faktor, float Korrektur, float TwipPix) {
+    auto Geometrie = [&](const char* Eigenschaft, float Gegeben, float Faktor, float Korrektur,
+                         float TwipPix) {
         Schritt([&] {
             platform::Control& O = Vorhanden(Objekt);
-            if (Gegeben != 0) O.setProperty(Eigenschaft, Gegeben);
+            if (Gegeben != 0)
+                O.setProperty(Eigenschaft, Gegeben);
             else if (Skalieren)
-                O.setProperty(Eigenschaft,
-                              Umgerechnet(platform::toDouble(O.getProperty(Eigenschaft)), Faktor, Korrektur, TwipPix));
+                O.setProperty(Eigenschaft, Umgerechnet(platform::toDouble(O.getProperty(Eigenschaft)), Faktor,
+                                                       Korrektur, TwipPix));
         });
     };
     Geometrie("Height", Hoehe, FaktorY, KorrY, TwipPixY);

@@ -15,14 +15,14 @@
 namespace ostrel {
 
 class CheckForm : public platform::Form {
-public:
+  public:
     explicit CheckForm(MGlobal& global);
 
     // Public members, written by the component's calls.
-    int16_t PfeilPosX { 0 };
-    int16_t PfeilPosY { 0 };
-    int16_t FehlerNr { 0 };
-    int16_t Maschine { 0 };
+    int16_t PfeilPosX{0};
+    int16_t PfeilPosY{0};
+    int16_t FehlerNr{0};
+    int16_t Maschine{0};
     std::string MaschineStr;
 
     void WertChange();
@@ -41,13 +41,13 @@ public:
     // Placements that moved the window (WertChange's moves), for diagnosis.
     long platzierungen() const { return Platzierungen; }
 
-protected:
+  protected:
     void createControls() override;
     void Form_Initialize() override;
     void Form_Load() override;
     void Form_Resize() override;
 
-private:
+  private:
     void Anlauf();
     void Maus_Druck(int16_t Button, int16_t Shift, float X, float Y);
     void Maus_Bewegung(int16_t Button, int16_t Shift, float X, float Y);
@@ -56,21 +56,21 @@ private:
 
     MGlobal& m_global;
 
-    int16_t FormHoehe { 0 };
-    int16_t FormBreite { 0 };
-    int16_t AltAktuell { 0 };
-    int16_t AltAusloeser { 0 };
-    bool Aktualisiert { false };
-    float MausX { 0 };
-    float MausY { 0 };
-    int16_t LetztLeft { 0 };
-    int16_t LetztTop { 0 };
+    int16_t FormHoehe{0};
+    int16_t FormBreite{0};
+    int16_t AltAktuell{0};
+    int16_t AltAusloeser{0};
+    bool Aktualisiert{false};
+    float MausX{0};
+    float MausY{0};
+    int16_t LetztLeft{0};
+    int16_t LetztTop{0};
 
-    bool AuffrischungLaeuft { false };
+    bool AuffrischungLaeuft{false};
     std::string VariablenName; // the refresh's status variable names, built in place
-    bool Initialisiert { false };
-    bool ImAnlauf { false };
-    long Platzierungen { 0 };
+    bool Initialisiert{false};
+    bool ImAnlauf{false};
+    long Platzierungen{0};
 };
 
 } // namespace ostrel

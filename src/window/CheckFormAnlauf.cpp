@@ -21,21 +21,23 @@ struct Standardtext {
     const char* Text;
 };
 
-constexpr std::array<Standardtext, 11> kStandardtexte { {
-    { "Überschrift", platform::Control::kNoIndex, "Stoppdiagnose" },
-    { "Beschriftung", 0, "Aktuell" },
-    { "Beschriftung", 1, "Auslöser" },
-    { "BeschriftungFehler", 0, "Stop bei Einrichten" },
-    { "BeschriftungFehler", 1, "Endstellung" },
-    { "BeschriftungFehler", 2, "Positionierter Schnellhalt" },
-    { "BeschriftungFehler", 3, "Schnellhalt" },
-    { "BeschriftungFehler", 4, "Sicherheitskreis" },
-    { "BeschriftungFehler", 5, "Not-Aus-Kreis" },
-    { "BeschriftungFehler", 6, "Watchdog-Fehler" },
-    { "BeschriftungFehler", 7, "IO-Fehler" },
-} };
+constexpr std::array<Standardtext, 11> kStandardtexte{{
+    {"Überschrift", platform::Control::kNoIndex, "Stoppdiagnose"},
+    {"Beschriftung", 0, "Aktuell"},
+    {"Beschriftung", 1, "Auslöser"},
+    {"BeschriftungFehler", 0, "Stop bei Einrichten"},
+    {"BeschriftungFehler", 1, "Endstellung"},
+    {"BeschriftungFehler", 2, "Positionierter Schnellhalt"},
+    {"BeschriftungFehler", 3, "Schnellhalt"},
+    {"BeschriftungFehler", 4, "Sicherheitskreis"},
+    {"BeschriftungFehler", 5, "Not-Aus-Kreis"},
+    {"BeschriftungFehler", 6, "Watchdog-Fehler"},
+    {"BeschriftungFehler", 7, "IO-Fehler"},
+}};
 
-float Einfach(double Wert) { return platform::toSingle(Wert); }
+float Einfach(double Wert) {
+    return platform::toSingle(Wert);
+}
 
 } // namespace
 
@@ -55,8 +57,10 @@ void CheckForm::Form_Load() {
 }
 
 void CheckForm::Form_Resize() {
-    skipOnFailure([&] { setHeight(Einfach(static_cast<float>(FormHoehe) * static_cast<double>(m_global.FaktorY))); });
-    skipOnFailure([&] { setWidth(Einfach(static_cast<float>(FormBreite) * static_cast<double>(m_global.FaktorX))); });
+    skipOnFailure(
+        [&] { setHeight(Einfach(static_cast<float>(FormHoehe) * static_cast<double>(m_global.FaktorY))); });
+    skipOnFailure(
+        [&] { setWidth(Einfach(static_cast<float>(FormBreite) * static_cast<double>(m_global.FaktorX))); });
 }
 
 void CheckForm::Anlauf() {
@@ -68,8 +72,10 @@ void CheckForm::Anlauf() {
     skipOnFailure([&] { FormBreite = 8505; });
     // The first touch of the window: it loads here, so both fixed-size fields are already set
     // when the first resize notification arrives.
-    skipOnFailure([&] { setHeight(Einfach(static_cast<float>(FormHoehe) * static_cast<double>(G.FaktorY))); });
-    skipOnFailure([&] { setWidth(Einfach(static_cast<float>(FormBreite) * static_cast<double>(G.FaktorX))); });
+    skipOnFailure(
+        [&] { setHeight(Einfach(static_cast<float>(FormHoehe) * static_cast<double>(G.FaktorY))); });
+    skipOnFailure(
+        [&] { setWidth(Einfach(static_cast<float>(FormBreite) * static_cast<double>(G.FaktorX))); });
     skipOnFailure([&] { LetztLeft = -1; });
     skipOnFailure([&] { LetztTop = -1; });
     skipOnFailure([&] { setBorderStyle(kBorderFixedDialog); });
@@ -81,10 +87,12 @@ void CheckForm::Anlauf() {
         double Rand = G.Aufloesung == kDesignAufloesung ? 3.0 : 2.0;
         double TPX = G.TwipPixX;
         double TPY = G.TwipPixY;
-        float Hoehe = Einfach(platform::checkedDifference(platform::checkedDifference(H, 2 * Rand * TPY), 7 * TPY));
+        float Hoehe =
+            Einfach(platform::checkedDifference(platform::checkedDifference(H, 2 * Rand * TPY), 7 * TPY));
         float Links = Einfach(Rand * TPX);
         float Oben = Einfach(Rand * TPY);
-        float Breite = Einfach(platform::checkedDifference(platform::checkedDifference(W, 2 * Rand * TPX), 7 * TPX));
+        float Breite =
+            Einfach(platform::checkedDifference(platform::checkedDifference(W, 2 * Rand * TPX), 7 * TPX));
         platform::Control* Objekt = &control("PicBox");
         G.PosObjekt(Objekt, Hoehe, Links, Oben, Breite, 0, kMinSchrift, kDesignAufloesung, kDesignTwipPix,
                     kDesignTwipPix, 0);
@@ -110,9 +118,11 @@ void CheckForm::Anlauf() {
         skipOnFailure([&] {
             double Oben0 = control("BeschriftungFehler", 0).top();
             double Oben1 = control("BeschriftungFehler", 1).top();
-            float T = Einfach(platform::checkedSum(platform::checkedProduct(Oben1 - Oben0, static_cast<float>(i)), Oben0));
+            float T = Einfach(
+                platform::checkedSum(platform::checkedProduct(Oben1 - Oben0, static_cast<float>(i)), Oben0));
             platform::Control* Objekt = &control("BeschriftungFehler", i);
-            G.PosObjekt(Objekt, 0, 0, T, 0, -1, kMinSchrift, kDesignAufloesung, kDesignTwipPix, kDesignTwipPix, 0);
+            G.PosObjekt(Objekt, 0, 0, T, 0, -1, kMinSchrift, kDesignAufloesung, kDesignTwipPix,
+                        kDesignTwipPix, 0);
         });
         Platziere("Aktuell", i, 0, 0);
         Platziere("Ausloeser", i, 0, 0);
@@ -121,12 +131,14 @@ void CheckForm::Anlauf() {
     for (const Standardtext& S : kStandardtexte) {
         bool Ersetzen = true; // a text that cannot be read gets its default
         skipOnFailure([&] {
-            std::string Text = platform::toText(control(S.Name, S.Index).getProperty(platform::KitLabel::kCaptionDispatchId));
+            std::string Text = platform::toText(
+                control(S.Name, S.Index).getProperty(platform::KitLabel::kCaptionDispatchId));
             Ersetzen = Text.empty() || Text.front() == '@';
         });
         if (Ersetzen)
             skipOnFailure([&] {
-                control(S.Name, S.Index).setProperty(platform::KitLabel::kCaptionDispatchId, platform::Variant(S.Text));
+                control(S.Name, S.Index)
+                    .setProperty(platform::KitLabel::kCaptionDispatchId, platform::Variant(S.Text));
             });
     }
 

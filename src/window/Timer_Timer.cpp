@@ -60,8 +60,8 @@ void CheckForm::SpalteAuffrischen(const char* Spalte, int16_t StatusWort, int16_
         if ((StatusWort & Maske) == (AltWort & Maske) && Aktualisiert) continue;
         skipOnFailure([&] {
             platform::Image& Lampe = controlAs<platform::Image>(Spalte, i);
-            std::string Bild = std::string("Standard\\OstrelHeader\\OstrelHeader_Check_") + (Gesetzt ? "1_" : "0_") +
-                               m_global.AufloesungStr + ".gif";
+            std::string Bild = std::string("Standard\\OstrelHeader\\OstrelHeader_Check_") +
+                               (Gesetzt ? "1_" : "0_") + m_global.AufloesungStr + ".gif";
             Lampe.setPicture(m_global.LadeBild(Bild));
         });
     }

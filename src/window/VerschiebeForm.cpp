@@ -18,8 +18,13 @@ void CheckForm::Maus_Bewegung(int16_t Button, int16_t, float X, float Y) {
 }
 
 void CheckForm::VerschiebeForm(float X, float Y) {
-    skipOnFailure([&] { setTop(platform::toSingle(platform::checkedDifference(top(), platform::checkedDifference(MausY, Y)))); });
-    skipOnFailure([&] { setLeft(platform::toSingle(platform::checkedDifference(left(), platform::checkedDifference(MausX, X)))); });
+    skipOnFailure([&] {
+        setTop(platform::toSingle(platform::checkedDifference(top(), platform::checkedDifference(MausY, Y))));
+    });
+    skipOnFailure([&] {
+        setLeft(
+            platform::toSingle(platform::checkedDifference(left(), platform::checkedDifference(MausX, X))));
+    });
 }
 
 } // namespace ostrel

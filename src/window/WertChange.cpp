@@ -27,8 +27,11 @@ void CheckForm::WertChange() {
             Breite, checkedSum(checkedProduct(PfeilPosX, G.TwipPixX), checkedProduct(1350.0f, G.FaktorX))));
         LinkerRand = RaumLinks > RaumRechts;
     });
-    if (LinkerRand) NeuLeft = 0;
-    else skipOnFailure([&] { NeuLeft = toInteger(checkedDifference(Breite, checkedProduct(FormBreite, G.FaktorX))); });
+    if (LinkerRand)
+        NeuLeft = 0;
+    else
+        skipOnFailure(
+            [&] { NeuLeft = toInteger(checkedDifference(Breite, checkedProduct(FormBreite, G.FaktorX))); });
 
     skipOnFailure([&] { BandOben = toInteger(checkedProduct(2240.0f, G.FaktorY)); });
     skipOnFailure([&] { BandUnten = toInteger(checkedProduct(13740.0f, G.FaktorY)); });
@@ -36,12 +39,16 @@ void CheckForm::WertChange() {
     bool Oben = true; // a fault in the side test puts the window against the top of the band
     skipOnFailure([&] {
         float RaumOben = toSingle(checkedDifference(checkedProduct(PfeilPosY, G.TwipPixY), BandOben));
-        float RaumUnten = toSingle(checkedSum(checkedDifference(BandUnten, checkedProduct(PfeilPosY, G.TwipPixY)),
-                                              checkedProduct(1350.0f, G.FaktorY)));
+        float RaumUnten =
+            toSingle(checkedSum(checkedDifference(BandUnten, checkedProduct(PfeilPosY, G.TwipPixY)),
+                                checkedProduct(1350.0f, G.FaktorY)));
         Oben = RaumOben > RaumUnten;
     });
-    if (Oben) NeuTop = BandOben;
-    else skipOnFailure([&] { NeuTop = toInteger(checkedDifference(BandUnten, checkedProduct(FormHoehe, G.FaktorY))); });
+    if (Oben)
+        NeuTop = BandOben;
+    else
+        skipOnFailure(
+            [&] { NeuTop = toInteger(checkedDifference(BandUnten, checkedProduct(FormHoehe, G.FaktorY))); });
 
     bool SchonDort = false; // a fault in the move test moves the window
     skipOnFailure([&] {

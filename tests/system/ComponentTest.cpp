@@ -10,7 +10,7 @@ TEST(Component, TwoObjectsShareTheOneWindow) {
     TestHost host;
     auto first = host.newCheck();
     auto second = host.newCheck();
-    std::array<platform::Variant, 5> args { int32_t(900), int32_t(700), int32_t(3), int32_t(4), "2" };
+    std::array<platform::Variant, 5> args{int32_t(900), int32_t(700), int32_t(3), int32_t(4), "2"};
     platform::callByName(*first, "ShowMe", args);
     EXPECT_TRUE(host.window().visible());
     platform::callByName(*second, "closeme", {});
@@ -19,7 +19,7 @@ TEST(Component, TwoObjectsShareTheOneWindow) {
 
 TEST(Component, TheValuesAreStoredAndTheCallersVariablesStayUnchanged) {
     TestHost host;
-    std::array<platform::Variant, 5> args { " 12 ", 3.5, int32_t(-4), int32_t(0), int32_t(17) };
+    std::array<platform::Variant, 5> args{" 12 ", 3.5, int32_t(-4), int32_t(0), int32_t(17)};
     platform::callByName(host.mainCheck(), "Werte", args);
     EXPECT_EQ(host.window().PfeilPosX, 12);
     EXPECT_EQ(host.window().PfeilPosY, 4);
@@ -37,10 +37,10 @@ TEST(Component, CallsThatDoNotFitFailLikeThePlatformAndLeaveNoWindow) {
         std::vector<platform::Variant> args;
         int32_t number;
     } cases[] = {
-        { "Anzeigen", {}, 438 },
-        { "ShowMe", { "x", int32_t(0), int32_t(0), int32_t(0), "2" }, 13 },
-        { "ShowMe", { int32_t(40000), int32_t(0), int32_t(0), int32_t(0), "2" }, 6 },
-        { "Werte", { int32_t(0), int32_t(0) }, 450 },
+        {"Anzeigen", {}, 438},
+        {"ShowMe", {"x", int32_t(0), int32_t(0), int32_t(0), "2"}, 13},
+        {"ShowMe", {int32_t(40000), int32_t(0), int32_t(0), int32_t(0), "2"}, 6},
+        {"Werte", {int32_t(0), int32_t(0)}, 450},
     };
     for (auto& c : cases) {
         try {

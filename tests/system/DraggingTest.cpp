@@ -28,7 +28,8 @@ TEST(Dragging, OnlyTheLeftButtonAloneDrags) {
     ostrel::CheckForm& w = host.window();
     w.control("Aktuell", 3).mouseDown(2, 0, 100, 100); // a right press replaces the anchor
     EXPECT_EQ(w.mausX(), 100.0f);
-    for (int16_t button : { int16_t(2), int16_t(3), int16_t(4) }) w.control("Aktuell", 3).mouseMove(button, 0, 400, 400);
+    for (int16_t button : {int16_t(2), int16_t(3), int16_t(4)})
+        w.control("Aktuell", 3).mouseMove(button, 0, 400, 400);
     EXPECT_EQ(w.left(), 10695.0f);
     EXPECT_EQ(w.top(), 8355.0f);
 }

@@ -18,7 +18,9 @@ std::string column(TestHost& host, const char* name) {
     std::string bits;
     for (int16_t i = 0; i < 8; ++i) {
         std::string picture = lamp(host, name, i);
-        bits += picture == "OstrelHeader_Check_1_1280.gif" ? '1' : picture == "OstrelHeader_Check_0_1280.gif" ? '0' : '?';
+        bits += picture == "OstrelHeader_Check_1_1280.gif"   ? '1'
+                : picture == "OstrelHeader_Check_0_1280.gif" ? '0'
+                                                             : '?';
     }
     return bits;
 }
@@ -44,13 +46,13 @@ TEST(LampRefresh, OnlyTheLampsOfChangedBitsGetNewPictures) {
         const char* lamps;
         long loads;
     } steps[] = {
-        { int32_t(5), 5, "10100000", 2 },        // 0 to 5: lamps 0 and 2
-        { int32_t(261), 261, "10100000", 0 },    // 5 to 261: only bit 8 changed
-        { int32_t(-1), -1, "11111111", 6 },      // all bits set
-        { 2.5, 2, "01000000", 7 },               // halves round to even
-        { 3.5, 4, "00100000", 2 },
-        { int32_t(40000), 0, "00000000", 1 },    // out of range: the word is 0
-        { platform::Variant::null(), 0, "00000000", 0 },
+        {int32_t(5), 5, "10100000", 2},     // 0 to 5: lamps 0 and 2
+        {int32_t(261), 261, "10100000", 0}, // 5 to 261: only bit 8 changed
+        {int32_t(-1), -1, "11111111", 6},   // all bits set
+        {2.5, 2, "01000000", 7},            // halves round to even
+        {3.5, 4, "00100000", 2},
+        {int32_t(40000), 0, "00000000", 1}, // out of range: the word is 0
+        {platform::Variant::null(), 0, "00000000", 0},
     };
     TestHost host;
     host.setWords(0, 0);
@@ -100,8 +102,9 @@ TEST(LampRefresh, AMissingPictureTellsTheOperatorOnceAndReportsNothing) {
     host.setWords(1, 0);
     host.call("ShowMe");
     ASSERT_EQ(host.headless.messages().size(), 1u);
-    EXPECT_EQ(host.headless.messages()[0], std::string("Picture '") + OSTREL_ASSETS_DIR +
-                                               "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif' can not be loaded !");
+    EXPECT_EQ(host.headless.messages()[0],
+              std::string("Picture '") + OSTREL_ASSETS_DIR +
+                  "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif' can not be loaded !");
     EXPECT_EQ(lamp(host, "Aktuell", 0), "none");
     EXPECT_EQ(lamp(host, "Aktuell", 1), "OstrelHeader_Check_0_1280.gif");
     EXPECT_TRUE(host.reports().empty());

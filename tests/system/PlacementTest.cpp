@@ -27,17 +27,16 @@ TEST_P(Placement, WerteStandsTheWindowBesideTheArrow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arrows, Placement,
-    ::testing::Values(ArrowCase { 1280, 0, 0, 10695, 8355 }, ArrowCase { 1280, 300, 500, 10695, 8355 },
-                      ArrowCase { 1280, 900, 700, 0, 2240 }, ArrowCase { 1280, 1280, 1024, 0, 2240 },
-                      ArrowCase { 1280, 595, 0, 10695, 8355 }, // a tie goes to the right edge
-                      ArrowCase { 1280, 596, 0, 0, 8355 }, ArrowCase { 1280, 0, 577, 10695, 8355 },
-                      ArrowCase { 1280, 0, 578, 10695, 2240 },
-                      ArrowCase { 1280, 900, 100, 0, 8355 }, // left edge and bottom of the band at once
+    ::testing::Values(ArrowCase{1280, 0, 0, 10695, 8355}, ArrowCase{1280, 300, 500, 10695, 8355},
+                      ArrowCase{1280, 900, 700, 0, 2240}, ArrowCase{1280, 1280, 1024, 0, 2240},
+                      ArrowCase{1280, 595, 0, 10695, 8355}, // a tie goes to the right edge
+                      ArrowCase{1280, 596, 0, 0, 8355}, ArrowCase{1280, 0, 577, 10695, 8355},
+                      ArrowCase{1280, 0, 578, 10695, 2240},
+                      ArrowCase{1280, 900, 100, 0, 8355}, // left edge and bottom of the band at once
                       // 15360 - 8505 x 0.8 (as a single) = 8556; bottom 10305 - 5385 x 0.75 = 6266
-                      ArrowCase { 1024, 0, 0, 8556, 6266 },
+                      ArrowCase{1024, 0, 0, 8556, 6266},
                       // 2240 x 0.5859375 = 1312.5 gives 1312 (half to even)
-                      ArrowCase { 800, 700, 600, 0, 1312 },
-                      ArrowCase { 800, 0, 0, 6684, 4896 }));
+                      ArrowCase{800, 700, 600, 0, 1312}, ArrowCase{800, 0, 0, 6684, 4896}));
 
 TEST(PlacementMoves, TheFirstWindowStandsForTheArrowAtTheOrigin) {
     TestHost host;

@@ -11,10 +11,15 @@ namespace {
 
 // A label of another kind: it has a Font but no font class.
 class PlainLabel : public platform::Control {
-public:
-    PlainLabel() : Control("Label", "Plain", kNoIndex), font(std::make_shared<platform::FontObject>("Arial", 10, false)) {
+  public:
+    PlainLabel()
+        : Control("Label", "Plain", kNoIndex),
+          font(std::make_shared<platform::FontObject>("Arial", 10, false)) {
         registerGeometryProperties();
-        registerProperty({ "Font", 0, [this] { return platform::Variant(std::shared_ptr<platform::Dispatchable>(font)); }, {} });
+        registerProperty({"Font",
+                          0,
+                          [this] { return platform::Variant(std::shared_ptr<platform::Dispatchable>(font)); },
+                          {}});
     }
     std::shared_ptr<platform::FontObject> font;
 };
@@ -25,7 +30,7 @@ struct Scale {
 };
 
 class PosObjektTest : public ::testing::Test {
-protected:
+  protected:
     void at(Scale s, bool arabisch = false) {
         ostrel::MGlobal& g = host.global();
         g.Aufloesung = s.aufloesung;
@@ -53,9 +58,9 @@ TEST_F(PosObjektTest, GeometryIsRescaledToWholeScreenPixels) {
     struct {
         Scale scale;
         float left, top, width, height;
-    } cases[] = { { { 1024, 0.8f, 0.75f }, 2400, 1125, 1590, 225 },
-                  { { 800, 0.625f, 0.5859375f }, 1875, 870, 1245, 165 },
-                  { { 1280, 1, 1 }, 3000, 1500, 2000, 300 } };
+    } cases[] = {{{1024, 0.8f, 0.75f}, 2400, 1125, 1590, 225},
+                 {{800, 0.625f, 0.5859375f}, 1875, 870, 1245, 165},
+                 {{1280, 1, 1}, 3000, 1500, 2000, 300}};
     for (auto& c : cases) {
         platform::Image image("Lamp", 0);
         design(image);
@@ -70,7 +75,7 @@ TEST_F(PosObjektTest, GeometryIsRescaledToWholeScreenPixels) {
 }
 
 TEST_F(PosObjektTest, GivenValuesAreSetAtEveryResolution) {
-    for (Scale s : { Scale { 1024, 0.8f, 0.75f }, Scale { 1280, 1, 1 } }) {
+    for (Scale s : {Scale{1024, 0.8f, 0.75f}, Scale{1280, 1, 1}}) {
         platform::Image image("Lamp", 0);
         design(image);
         at(s);
@@ -84,11 +89,11 @@ TEST_F(PosObjektTest, FontsOfOtherLabelsAreScaledWithAMinimum) {
         Scale scale;
         float designSize;
         float size;
-    } cases[] = { { { 1024, 0.8f, 0.75f }, 10, 8 },       // 7 raised to the minimum
-                  { { 800, 0.625f, 0.5859375f }, 12, 8 }, // 7 raised to the minimum
-                  { { 1024, 0.8f, 0.75f }, 16, 12 },
-                  { { 1280, 1, 1 }, 8.25f, 8 },           // only rounded, no minimum
-                  { { 1280, 1, 1 }, 6, 6 } };
+    } cases[] = {{{1024, 0.8f, 0.75f}, 10, 8},       // 7 raised to the minimum
+                 {{800, 0.625f, 0.5859375f}, 12, 8}, // 7 raised to the minimum
+                 {{1024, 0.8f, 0.75f}, 16, 12},
+                 {{1280, 1, 1}, 8.25f, 8}, // only rounded, no minimum
+                 {{1280, 1, 1}, 6, 6}};
     for (auto& c : cases) {
         PlainLabel label;
         label.font->setSize(c.designSize);
@@ -99,8 +104,8 @@ TEST_F(PosObjektTest, FontsOfOtherLabelsAreScaledWithAMinimum) {
 }
 
 TEST_F(PosObjektTest, AKitLabelGetsAFontClassAndItsAlignmentShiftsOnce) {
-    platform::KitLabel label("L", platform::Control::kNoIndex, { 0, 0, 100, 100, "@x", 12, 2, 0, 0 }, language);
-    at({ 1024, 0.8f, 0.75f }, true);
+    platform::KitLabel label("L", platform::Control::kNoIndex, {0, 0, 100, 100, "@x", 12, 2, 0, 0}, language);
+    at({1024, 0.8f, 0.75f}, true);
     place(label, -1);
     EXPECT_EQ(label.fontClass(), "LSU9");
     EXPECT_EQ(label.font().size(), 12.0f); // the size itself is not set
@@ -108,7 +113,8 @@ TEST_F(PosObjektTest, AKitLabelGetsAFontClassAndItsAlignmentShiftsOnce) {
     place(label, -1);
     EXPECT_EQ(label.alignment(), 5);
 
-    platform::KitLabel untouched("L", platform::Control::kNoIndex, { 0, 0, 100, 100, "@x", 12, 1, 0, 0 }, language);
+    platform::KitLabel untouched("L", platform::Control::kNoIndex, {0, 0, 100, 100, "@x", 12, 1, 0, 0},
+                                 language);
     place(untouched, 1); // any value but -1 leaves the font alone
     EXPECT_EQ(untouched.fontClass(), "");
     EXPECT_EQ(untouched.alignment(), 1);
@@ -118,7 +124,7 @@ TEST_F(PosObjektTest, AKitLabelGetsAFontClassAndItsAlignmentShiftsOnce) {
 TEST_F(PosObjektTest, AControlWithoutAFontIsReportedButStillPlaced) {
     platform::Image image("Lamp", 0);
     design(image);
-    at({ 1024, 0.8f, 0.75f });
+    at({1024, 0.8f, 0.75f});
     place(image, -1);
     ASSERT_EQ(host.reports().size(), 3u); // steps 5, 7 and the font size
     for (const auto& r : host.reports()) {
@@ -131,13 +137,13 @@ TEST_F(PosObjektTest, AControlWithoutAFontIsReportedButStillPlaced) {
 TEST_F(PosObjektTest, ZeroTwipsPerPixelFailEveryRescaleButNotTheGivenValues) {
     platform::Image image("Lamp", 0);
     design(image);
-    at({ 1024, 0.8f, 0.75f });
+    at({1024, 0.8f, 0.75f});
     host.global().TwipPixX = host.global().TwipPixY = 0;
     platform::Control* objekt = &image;
     host.global().PosObjekt(objekt, 0, 77, 0, 0, 0, 8, 1280, 15, 15, 0);
     EXPECT_EQ(image.left(), 77.0f);
     EXPECT_EQ(image.width(), 2000.0f);
-    EXPECT_EQ(host.reports().size(), 3u); // height, top and width: division by zero
+    EXPECT_EQ(host.reports().size(), 3u);    // height, top and width: division by zero
     EXPECT_EQ(host.reports()[0].number, 11); // 225 / 0
 }
 

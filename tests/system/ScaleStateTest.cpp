@@ -33,16 +33,16 @@ TEST_P(ScaleState, FollowsTheConfiguredResolution) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScaleState,
-    ::testing::Values(ResolutionCase { "800", int32_t(800), 800, "800", 0.625f, 0.5859375f },
-                      ResolutionCase { "1024", int32_t(1024), 1024, "1024", 0.8f, 0.75f },
-                      ResolutionCase { "1024 as text", platform::Variant(" 1024 "), 1024, "1024", 0.8f, 0.75f },
-                      ResolutionCase { "1023.5 rounds to even", 1023.5, 1024, "1024", 0.8f, 0.75f },
-                      ResolutionCase { "1280", int32_t(1280), 1280, "1280", 1.0f, 1.0f },
-                      ResolutionCase { "above the design", int32_t(1600), 1280, "1280", 1.0f, 1.0f },
-                      ResolutionCase { "below 800", int32_t(640), 1280, "1280", 1.0f, 1.0f },
-                      ResolutionCase { "empty", platform::Variant(), 1280, "1280", 1.0f, 1.0f },
+    ::testing::Values(ResolutionCase{"800", int32_t(800), 800, "800", 0.625f, 0.5859375f},
+                      ResolutionCase{"1024", int32_t(1024), 1024, "1024", 0.8f, 0.75f},
+                      ResolutionCase{"1024 as text", platform::Variant(" 1024 "), 1024, "1024", 0.8f, 0.75f},
+                      ResolutionCase{"1023.5 rounds to even", 1023.5, 1024, "1024", 0.8f, 0.75f},
+                      ResolutionCase{"1280", int32_t(1280), 1280, "1280", 1.0f, 1.0f},
+                      ResolutionCase{"above the design", int32_t(1600), 1280, "1280", 1.0f, 1.0f},
+                      ResolutionCase{"below 800", int32_t(640), 1280, "1280", 1.0f, 1.0f},
+                      ResolutionCase{"empty", platform::Variant(), 1280, "1280", 1.0f, 1.0f},
                       // Outside the table on a first start: FaktorY takes FaktorX, not 0.
-                      ResolutionCase { "1152", int32_t(1152), 1152, "1152", 0.9f, 0.9f }));
+                      ResolutionCase{"1152", int32_t(1152), 1152, "1152", 0.9f, 0.9f}));
 
 TEST(ScaleStateFailures, ANullResolutionIsReportedOnceAndTheLayoutStaysUnscaled) {
     TestHost host;
@@ -85,7 +85,7 @@ TEST(ScaleStateRightToLeft, TheClientSwitchSetsArabisch) {
     struct {
         platform::Variant value;
         bool arabisch;
-    } cases[] = { { int32_t(1), true }, { int32_t(0), false }, { platform::Variant(), false }, { "True", true } };
+    } cases[] = {{int32_t(1), true}, {int32_t(0), false}, {platform::Variant(), false}, {"True", true}};
     for (auto& c : cases) {
         TestHost host;
         host.set("Ch-1.param_client<.arabisch>", c.value);

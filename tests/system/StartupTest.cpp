@@ -40,16 +40,17 @@ TEST_P(Layout, TheWindowAndItsControlsFitTheResolution) {
     // Rows 2 to 7 follow rows 0 and 1 at their pitch on this screen.
     float top0 = w.control("BeschriftungFehler", 0).top();
     float pitch = w.control("BeschriftungFehler", 1).top() - top0;
-    for (int16_t i = 2; i < 8; ++i) EXPECT_EQ(w.control("BeschriftungFehler", i).top(), top0 + pitch * i);
+    for (int16_t i = 2; i < 8; ++i)
+        EXPECT_EQ(w.control("BeschriftungFehler", i).top(), top0 + pitch * i);
     EXPECT_TRUE(host.reports().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, Layout,
-                         ::testing::Values(LayoutCase { 1280, 8505, 5385, 45, 8310, 5190, "LSU18", "LSU14" },
-                                           LayoutCase { 1024, 6804, 4038.75f, 30, 6804 - 165, 4038.75f - 165, "LSU13",
-                                                        "LSU10" },
-                                           LayoutCase { 800, 5315.625f, 3155.2734f, 30, 5315.625f - 165,
-                                                        3155.2734f - 165, "LSU10", "LSU8" }));
+                         ::testing::Values(LayoutCase{1280, 8505, 5385, 45, 8310, 5190, "LSU18", "LSU14"},
+                                           LayoutCase{1024, 6804, 4038.75f, 30, 6804 - 165, 4038.75f - 165,
+                                                      "LSU13", "LSU10"},
+                                           LayoutCase{800, 5315.625f, 3155.2734f, 30, 5315.625f - 165,
+                                                      3155.2734f - 165, "LSU10", "LSU8"}));
 
 TEST(Startup, TheWindowIsShownTopmostWithoutTakingTheFocus) {
     TestHost host;
@@ -117,7 +118,8 @@ TEST(Startup, AReopenedWindowStartsUpAgainBesideTheNewArrowWithAllLamps) {
     EXPECT_EQ(w.width(), 6804.0f);
     EXPECT_EQ(label(host, "Überschrift").caption(), "Stoppdiagnose");
     EXPECT_EQ(label(host, "Überschrift").fontClass(), "LSU13");
-    EXPECT_EQ(w.left(), 570 * 15.0f); // beside the arrow at (100, 100), snapped to whole pixels by the placement call
+    EXPECT_EQ(w.left(),
+              570 * 15.0f); // beside the arrow at (100, 100), snapped to whole pixels by the placement call
     EXPECT_EQ(host.headless.pictureLoads() - loads, 16);
     EXPECT_TRUE(w.controlAs<platform::Timer>("Timer").enabled());
 }

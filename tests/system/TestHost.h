@@ -13,7 +13,7 @@
 #include <string>
 
 class TestHost : public platform::Host {
-public:
+  public:
     TestHost() {
         kit.registerServices(components);
         ostrel::registerCCheck(components, library);
@@ -33,9 +33,9 @@ public:
 
     // ShowMe / Werte by name on the main object, with the arrow at (x, y) in pixels.
     void call(const char* method, int x = 0, int y = 0, const std::string& maschine = "2") {
-        std::array<platform::Variant, 5> args { platform::Variant(int32_t(x)), platform::Variant(int32_t(y)),
-                                                platform::Variant(int32_t(7)), platform::Variant(int32_t(1)),
-                                                platform::Variant(maschine) };
+        std::array<platform::Variant, 5> args{platform::Variant(int32_t(x)), platform::Variant(int32_t(y)),
+                                              platform::Variant(int32_t(7)), platform::Variant(int32_t(1)),
+                                              platform::Variant(maschine)};
         platform::callByName(mainCheck(), method, args);
     }
     void closeMe() { platform::callByName(mainCheck(), "CloseMe", {}); }
@@ -59,11 +59,11 @@ public:
     const platform::ErrorReportLog& reports() const { return kit.reports(); }
 
     platform::FaultSwitches faults;
-    platform::HeadlessBackend headless { faults };
+    platform::HeadlessBackend headless{faults};
     platform::ComponentRegistry components;
-    platform::HmiKit kit { faults, OSTREL_ASSETS_DIR };
-    ostrel::LoadedLibrary library { *this };
+    platform::HmiKit kit{faults, OSTREL_ASSETS_DIR};
+    ostrel::LoadedLibrary library{*this};
 
-private:
+  private:
     std::shared_ptr<platform::Dispatchable> m_main;
 };

@@ -4,11 +4,17 @@
 
 namespace platform {
 
-void ComponentRegistry::add(const std::string& progId, Factory factory) { m_factories[progId] = std::move(factory); }
+void ComponentRegistry::add(const std::string& progId, Factory factory) {
+    m_factories[progId] = std::move(factory);
+}
 
-void ComponentRegistry::remove(const std::string& progId) { m_factories.erase(progId); }
+void ComponentRegistry::remove(const std::string& progId) {
+    m_factories.erase(progId);
+}
 
-bool ComponentRegistry::contains(const std::string& progId) const { return m_factories.count(progId) != 0; }
+bool ComponentRegistry::contains(const std::string& progId) const {
+    return m_factories.count(progId) != 0;
+}
 
 std::shared_ptr<Dispatchable> ComponentRegistry::create(const std::string& progId) const {
     auto found = m_factories.find(progId);

@@ -12,7 +12,7 @@
 namespace platform {
 
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<Dispatchable>()>;
 
     void add(const std::string& progId, Factory factory);
@@ -29,7 +29,7 @@ public:
         return instance;
     }
 
-private:
+  private:
     std::map<std::string, Factory, std::less<>> m_factories;
 };
 

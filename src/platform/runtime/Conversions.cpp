@@ -11,7 +11,9 @@ namespace platform {
 
 namespace {
 
-double roundHalfEven(double value) { return std::nearbyint(value); } // default rounding mode is to-even
+double roundHalfEven(double value) {
+    return std::nearbyint(value);
+} // default rounding mode is to-even
 
 double checkedFinite(double value) {
     if (!std::isfinite(value)) raise(kOverflow);
@@ -20,8 +22,10 @@ double checkedFinite(double value) {
 
 std::string_view trimBlanks(std::string_view text) {
     auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -42,11 +46,16 @@ double numberFromText(const std::string& text) {
 // The numeric meaning of any variant that has one; Null and objects fail as the platform does.
 double numberOf(const Variant& value) {
     switch (value.type()) {
-    case VariantType::Empty: return 0.0;
-    case VariantType::Null: raise(kInvalidUseOfNull);
-    case VariantType::String: return numberFromText(value.asString());
-    case VariantType::Object: raise(kTypeMismatch);
-    default: return value.numericValue();
+    case VariantType::Empty:
+        return 0.0;
+    case VariantType::Null:
+        raise(kInvalidUseOfNull);
+    case VariantType::String:
+        return numberFromText(value.asString());
+    case VariantType::Object:
+        raise(kTypeMismatch);
+    default:
+        return value.numericValue();
     }
 }
 
@@ -73,7 +82,8 @@ bool beyondLargest(std::string_view text) {
     if (firstDigit != std::string_view::npos) {
         leading = static_cast<long long>(whole.size() - firstDigit) - 1;
     } else {
-        const std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
         leading = -static_cast<long long>(fraction.find_first_not_of('0')) - 1;
     }
     return exponent + leading > 0;
@@ -90,9 +100,10 @@ bool parseNumber(std::string_view text, double& out) {
     // hexadecimal floats from from_chars.
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool exponentSign = (c == '+' || c == '-') && i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
-        const bool allowed = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' ||
-                             (c == '-' && i == 0) || exponentSign;
+        const bool exponentSign =
+            (c == '+' || c == '-') && i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
+        const bool allowed = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' ||
+                             c == 'E' || (c == '-' && i == 0) || exponentSign;
         if (!allowed) return false;
     }
     double value = 0;
@@ -119,13 +130,15 @@ int16_t toInteger(double value) {
 int16_t toInteger(const Variant& value) {
     // Whole numbers need no rounding; a status word is read twice a second.
     switch (value.type()) {
-    case VariantType::Integer: return value.asInteger();
+    case VariantType::Integer:
+        return value.asInteger();
     case VariantType::Long: {
         const int32_t whole = value.asLong();
         if (whole < -32768 || whole > 32767) raise(kOverflow);
         return static_cast<int16_t>(whole);
     }
-    default: return toInteger(numberOf(value));
+    default:
+        return toInteger(numberOf(value));
     }
 }
 
@@ -135,7 +148,9 @@ int32_t toLong(double value) {
     return static_cast<int32_t>(rounded);
 }
 
-int32_t toLong(const Variant& value) { return toLong(numberOf(value)); }
+int32_t toLong(const Variant& value) {
+    return toLong(numberOf(value));
+}
 
 float toSingle(double value) {
     checkedFinite(value);
@@ -143,16 +158,24 @@ float toSingle(double value) {
     return static_cast<float>(value);
 }
 
-float toSingle(const Variant& value) { return toSingle(numberOf(value)); }
+float toSingle(const Variant& value) {
+    return toSingle(numberOf(value));
+}
 
-double toDouble(const Variant& value) { return checkedFinite(numberOf(value)); }
+double toDouble(const Variant& value) {
+    return checkedFinite(numberOf(value));
+}
 
 bool toBoolean(const Variant& value) {
     switch (value.type()) {
-    case VariantType::Empty: return false;
-    case VariantType::Null: raise(kInvalidUseOfNull);
-    case VariantType::Boolean: return value.asBoolean();
-    case VariantType::Object: raise(kTypeMismatch);
+    case VariantType::Empty:
+        return false;
+    case VariantType::Null:
+        raise(kInvalidUseOfNull);
+    case VariantType::Boolean:
+        return value.asBoolean();
+    case VariantType::Object:
+        raise(kTypeMismatch);
     case VariantType::String: {
         std::string_view text = trimBlanks(value.asString());
         if (equalsIgnoringCase(text, "True")) return true;
@@ -170,13 +193,20 @@ bool toBoolean(const Variant& value) {
 
 std::string toText(const Variant& value) {
     switch (value.type()) {
-    case VariantType::Empty: return {};
-    case VariantType::Null: raise(kInvalidUseOfNull);
-    case VariantType::String: return value.asString();
-    case VariantType::Boolean: return value.asBoolean() ? "True" : "False";
-    case VariantType::Object: raise(kTypeMismatch);
-    case VariantType::Integer: return decimalText(value.asInteger());
-    case VariantType::Long: return decimalText(value.asLong());
+    case VariantType::Empty:
+        return {};
+    case VariantType::Null:
+        raise(kInvalidUseOfNull);
+    case VariantType::String:
+        return value.asString();
+    case VariantType::Boolean:
+        return value.asBoolean() ? "True" : "False";
+    case VariantType::Object:
+        raise(kTypeMismatch);
+    case VariantType::Integer:
+        return decimalText(value.asInteger());
+    case VariantType::Long:
+        return decimalText(value.asLong());
     case VariantType::Single: {
         char buffer[32];
         auto result = std::to_chars(buffer, buffer + sizeof buffer, value.asSingle());
@@ -191,17 +221,27 @@ std::string toText(const Variant& value) {
     return {};
 }
 
-std::string decimalText(int32_t value) { return std::to_string(value); }
+std::string decimalText(int32_t value) {
+    return std::to_string(value);
+}
 
 double checkedDivide(double dividend, double divisor) {
     if (divisor == 0.0) raise(dividend == 0.0 ? kOverflow : kDivisionByZero);
     return checkedFinite(dividend / divisor);
 }
 
-double checkedProduct(double a, double b) { return checkedFinite(a * b); }
-double checkedSum(double a, double b) { return checkedFinite(a + b); }
-double checkedDifference(double a, double b) { return checkedFinite(a - b); }
+double checkedProduct(double a, double b) {
+    return checkedFinite(a * b);
+}
+double checkedSum(double a, double b) {
+    return checkedFinite(a + b);
+}
+double checkedDifference(double a, double b) {
+    return checkedFinite(a - b);
+}
 
-double wholePartDown(double value) { return std::floor(checkedFinite(value)); }
+double wholePartDown(double value) {
+    return std::floor(checkedFinite(value));
+}
 
 } // namespace platform

@@ -7,9 +7,15 @@
 
 namespace platform {
 
-Variant Dispatchable::call(std::string_view, std::span<Variant* const>) { raise(kNotSupported); }
-Variant Dispatchable::getProperty(std::string_view) { raise(kNotSupported); }
-void Dispatchable::setProperty(std::string_view, const Variant&) { raise(kNotSupported); }
+Variant Dispatchable::call(std::string_view, std::span<Variant* const>) {
+    raise(kNotSupported);
+}
+Variant Dispatchable::getProperty(std::string_view) {
+    raise(kNotSupported);
+}
+void Dispatchable::setProperty(std::string_view, const Variant&) {
+    raise(kNotSupported);
+}
 
 bool isSameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -22,13 +28,15 @@ bool isSameName(std::string_view a, std::string_view b) {
 Variant callByName(Dispatchable& object, std::string_view name, std::span<Variant> arguments) {
     std::vector<Variant*> references;
     references.reserve(arguments.size());
-    for (Variant& argument : arguments) references.push_back(&argument);
+    for (Variant& argument : arguments)
+        references.push_back(&argument);
     return object.call(name, references);
 }
 
 void expectArgumentCount(std::span<Variant* const> arguments, size_t expected) {
     // The platform reports a wrong argument count as "Wrong number of arguments" (450).
-    if (arguments.size() != expected) throw Failure(450, "Wrong number of arguments or invalid property assignment");
+    if (arguments.size() != expected)
+        throw Failure(450, "Wrong number of arguments or invalid property assignment");
 }
 
 } // namespace platform

@@ -9,7 +9,7 @@
 namespace platform {
 
 class Dispatchable {
-public:
+  public:
     virtual ~Dispatchable() = default;
 
     // Calls a method; each argument is a reference the method may read and write.

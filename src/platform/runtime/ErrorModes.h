@@ -22,11 +22,12 @@ template <class Statement> bool skipOnFailure(Statement&& statement) {
 // Report-and-continue: run one step; on a failure hand it to the report and go on.
 // A failure of the report itself leaves the procedure (it is not caught a second time).
 class ReportAndContinue {
-public:
+  public:
     using Report = std::function<void(const Failure&)>;
 
     // source: what a failure raised without a source is attributed to (the component's name).
-    ReportAndContinue(Report report, std::string source) : m_report(std::move(report)), m_source(std::move(source)) {}
+    ReportAndContinue(Report report, std::string source)
+        : m_report(std::move(report)), m_source(std::move(source)) {}
 
     template <class Step> bool operator()(Step&& step) {
         Failure pending(0, {});
@@ -40,7 +41,7 @@ public:
         return false;
     }
 
-private:
+  private:
     Report m_report;
     std::string m_source;
 };

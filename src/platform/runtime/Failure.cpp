@@ -4,18 +4,30 @@ namespace platform {
 
 std::string standardDescription(int32_t number) {
     switch (number) {
-    case kInvalidProcedureCall: return "Invalid procedure call or argument";
-    case kOverflow: return "Overflow";
-    case kDivisionByZero: return "Division by zero";
-    case kTypeMismatch: return "Type mismatch";
-    case kFileNotFound: return "File not found";
-    case kObjectVariableNotSet: return "Object variable or With block variable not set";
-    case kInvalidUseOfNull: return "Invalid use of Null";
-    case kControlArrayElementMissing: return "Control array element doesn't exist";
-    case kCantCreateObject: return "ActiveX component can't create object";
-    case kNotSupported: return "Object doesn't support this property or method";
-    case kInvalidPicture: return "Invalid picture";
-    default: return "Application-defined or object-defined error";
+    case kInvalidProcedureCall:
+        return "Invalid procedure call or argument";
+    case kOverflow:
+        return "Overflow";
+    case kDivisionByZero:
+        return "Division by zero";
+    case kTypeMismatch:
+        return "Type mismatch";
+    case kFileNotFound:
+        return "File not found";
+    case kObjectVariableNotSet:
+        return "Object variable or With block variable not set";
+    case kInvalidUseOfNull:
+        return "Invalid use of Null";
+    case kControlArrayElementMissing:
+        return "Control array element doesn't exist";
+    case kCantCreateObject:
+        return "ActiveX component can't create object";
+    case kNotSupported:
+        return "Object doesn't support this property or method";
+    case kInvalidPicture:
+        return "Invalid picture";
+    default:
+        return "Application-defined or object-defined error";
     }
 }
 
@@ -32,6 +44,8 @@ Failure Failure::withSourceIfMissing(const std::string& source) const {
     return Failure(m_number, m_description, source);
 }
 
-void raise(int32_t number, std::string source) { throw Failure::standard(number, std::move(source)); }
+void raise(int32_t number, std::string source) {
+    throw Failure::standard(number, std::move(source));
+}
 
 } // namespace platform

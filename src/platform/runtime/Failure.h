@@ -29,7 +29,7 @@ constexpr int32_t kObjectErrorBase = -2147221504;
 std::string standardDescription(int32_t number);
 
 class Failure : public std::runtime_error {
-public:
+  public:
     Failure(int32_t number, std::string description, std::string source = {});
 
     // A failure with the platform's own description for that number.
@@ -42,7 +42,7 @@ public:
     // The runtime fills in the source of a failure raised without one: the component it happened in.
     Failure withSourceIfMissing(const std::string& source) const;
 
-private:
+  private:
     int32_t m_number;
     std::string m_description;
     std::string m_source;

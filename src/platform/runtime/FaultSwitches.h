@@ -9,7 +9,7 @@
 namespace platform {
 
 class FaultSwitches {
-public:
+  public:
     void switchOn(const std::string& target) { m_on.insert(target); }
     void switchOff(const std::string& target) { m_on.erase(target); }
     bool isOn(const std::string& target) const { return !m_on.empty() && m_on.count(target) != 0; }
@@ -19,7 +19,7 @@ public:
         return first != m_on.end() && std::string_view(*first).starts_with(prefix);
     }
 
-private:
+  private:
     std::set<std::string, std::less<>> m_on;
 };
 

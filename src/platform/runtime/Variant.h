@@ -13,7 +13,7 @@ class Dispatchable;
 enum class VariantType { Empty, Null, Integer, Long, Single, Double, String, Boolean, Object };
 
 class Variant {
-public:
+  public:
     struct EmptyTag {};
     struct NullTag {};
 
@@ -40,14 +40,16 @@ public:
     double asDouble() const { return std::get<double>(m_value); }
     const std::string& asString() const { return std::get<std::string>(m_value); }
     bool asBoolean() const { return std::get<bool>(m_value); }
-    const std::shared_ptr<Dispatchable>& asObject() const { return std::get<std::shared_ptr<Dispatchable>>(m_value); }
+    const std::shared_ptr<Dispatchable>& asObject() const {
+        return std::get<std::shared_ptr<Dispatchable>>(m_value);
+    }
 
     // The numeric value of a numeric variant as double (Boolean true is -1).
     double numericValue() const;
 
     bool operator==(const Variant& other) const { return m_value == other.m_value; }
 
-private:
+  private:
     std::variant<EmptyTag, NullTag, int16_t, int32_t, float, double, std::string, bool,
                  std::shared_ptr<Dispatchable>>
         m_value;

@@ -25,7 +25,7 @@ constexpr uint32_t kShowWindow = 0x0040;
 } // namespace placement
 
 class WindowPeer {
-public:
+  public:
     virtual ~WindowPeer() = default; // destroying the peer destroys the on-screen window
 
     virtual intptr_t handle() const = 0;
@@ -40,14 +40,15 @@ public:
     // Moves and sizes the window (unless the flags say otherwise), puts it into the topmost band
     // for kTopmost, shows it for kShowWindow and leaves activation alone for kNoActivate. A size
     // change reaches the model (and its Resize) before the call returns.
-    virtual void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) = 0;
+    virtual void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                              uint32_t flags) = 0;
 
     virtual bool isTopmost() const = 0;
     virtual bool isActivated() const = 0;
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     virtual std::unique_ptr<WindowPeer> createWindow(Form& form) = 0;

@@ -8,13 +8,14 @@ namespace platform {
 
 Control::Control(std::string className, std::string name, int16_t index)
     : Object(std::move(className)), m_name(std::move(name)), m_index(index) {
-    registerProperty({ "Name", 0, [this] { return Variant(m_name); }, {} });
-    registerProperty({ "Index", 0,
-                       [this] {
-                           if (m_index == kNoIndex) raise(kNotSupported);
-                           return Variant(m_index);
-                       },
-                       {} });
+    registerProperty({"Name", 0, [this] { return Variant(m_name); }, {}});
+    registerProperty({"Index",
+                      0,
+                      [this] {
+                          if (m_index == kNoIndex) raise(kNotSupported);
+                          return Variant(m_index);
+                      },
+                      {}});
 }
 
 std::string Control::qualifiedName() const {
@@ -63,8 +64,12 @@ void Control::setVisible(bool value) {
     changed();
 }
 
-float Control::clientLeft() const { return m_left + (m_parent ? m_parent->clientLeft() : 0.0f); }
-float Control::clientTop() const { return m_top + (m_parent ? m_parent->clientTop() : 0.0f); }
+float Control::clientLeft() const {
+    return m_left + (m_parent ? m_parent->clientLeft() : 0.0f);
+}
+float Control::clientTop() const {
+    return m_top + (m_parent ? m_parent->clientTop() : 0.0f);
+}
 
 void Control::mouseDown(int16_t button, int16_t shift, float x, float y) {
     if (mouse.onMouseDown) mouse.onMouseDown(button, shift, x, y);
@@ -77,13 +82,14 @@ void Control::mouseMove(int16_t button, int16_t shift, float x, float y) {
 void Control::registerGeometryProperties() {
     Control* c = this;
     auto add = [this](Property p) { registerProperty(std::move(p)); };
-    add({ "Left", 0, [c] { return Variant(c->left()); }, [c](const Variant& v) { c->setLeft(toSingle(v)); } });
-    add({ "Top", 0, [c] { return Variant(c->top()); }, [c](const Variant& v) { c->setTop(toSingle(v)); } });
-    add({ "Width", 0, [c] { return Variant(c->width()); }, [c](const Variant& v) { c->setWidth(toSingle(v)); } });
-    add({ "Height", 0, [c] { return Variant(c->height()); },
-          [c](const Variant& v) { c->setHeight(toSingle(v)); } });
-    add({ "Visible", 0, [c] { return Variant(c->visible()); },
-          [c](const Variant& v) { c->setVisible(toBoolean(v)); } });
+    add({"Left", 0, [c] { return Variant(c->left()); }, [c](const Variant& v) { c->setLeft(toSingle(v)); }});
+    add({"Top", 0, [c] { return Variant(c->top()); }, [c](const Variant& v) { c->setTop(toSingle(v)); }});
+    add({"Width", 0, [c] { return Variant(c->width()); },
+         [c](const Variant& v) { c->setWidth(toSingle(v)); }});
+    add({"Height", 0, [c] { return Variant(c->height()); },
+         [c](const Variant& v) { c->setHeight(toSingle(v)); }});
+    add({"Visible", 0, [c] { return Variant(c->visible()); },
+         [c](const Variant& v) { c->setVisible(toBoolean(v)); }});
 }
 
 } // namespace platform

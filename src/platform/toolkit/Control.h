@@ -19,7 +19,7 @@ struct MouseHandlers {
 };
 
 class Control : public Object {
-public:
+  public:
     static constexpr int16_t kNoIndex = -1;
 
     Control(std::string className, std::string name, int16_t index);
@@ -52,25 +52,25 @@ public:
     void mouseDown(int16_t button, int16_t shift, float x, float y);
     void mouseMove(int16_t button, int16_t shift, float x, float y);
 
-protected:
+  protected:
     // Asks the form's window to show the control anew; a setter calls it only when a value changed.
     void changed();
     // Left, Top, Width, Height and Visible by name: registered by every control that has a place.
     void registerGeometryProperties();
 
-private:
+  private:
     friend class Form;
     void attach(Form* form, Control* parent);
 
     std::string m_name;
-    int16_t m_index { kNoIndex };
-    Form* m_form { nullptr };
-    Control* m_parent { nullptr };
-    float m_left { 0 };
-    float m_top { 0 };
-    float m_width { 0 };
-    float m_height { 0 };
-    bool m_visible { true };
+    int16_t m_index{kNoIndex};
+    Form* m_form{nullptr};
+    Control* m_parent{nullptr};
+    float m_left{0};
+    float m_top{0};
+    float m_width{0};
+    float m_height{0};
+    bool m_visible{true};
 };
 
 } // namespace platform

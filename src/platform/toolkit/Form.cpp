@@ -13,18 +13,19 @@ void checkSize(float twips) {
 } // namespace
 
 Form::Form(Backend& backend, std::string className) : Object(std::move(className)), m_backend(backend) {
-    registerProperty({ "Left", 0, [this] { return Variant(left()); },
-                       [this](const Variant& v) { setLeft(toSingle(v)); } });
-    registerProperty({ "Top", 0, [this] { return Variant(top()); }, [this](const Variant& v) { setTop(toSingle(v)); } });
-    registerProperty({ "Width", 0, [this] { return Variant(width()); },
-                       [this](const Variant& v) { setWidth(toSingle(v)); } });
-    registerProperty({ "Height", 0, [this] { return Variant(height()); },
-                       [this](const Variant& v) { setHeight(toSingle(v)); } });
-    registerProperty({ "Visible", 0, [this] { return Variant(visible()); },
-                       [this](const Variant& v) { setVisible(toBoolean(v)); } });
-    registerProperty({ "BorderStyle", 0, [this] { return Variant(borderStyle()); },
-                       [this](const Variant& v) { setBorderStyle(toInteger(v)); } });
-    registerProperty({ "hWnd", 0, [this] { return Variant(static_cast<int32_t>(hWnd())); }, {} });
+    registerProperty(
+        {"Left", 0, [this] { return Variant(left()); }, [this](const Variant& v) { setLeft(toSingle(v)); }});
+    registerProperty(
+        {"Top", 0, [this] { return Variant(top()); }, [this](const Variant& v) { setTop(toSingle(v)); }});
+    registerProperty({"Width", 0, [this] { return Variant(width()); },
+                      [this](const Variant& v) { setWidth(toSingle(v)); }});
+    registerProperty({"Height", 0, [this] { return Variant(height()); },
+                      [this](const Variant& v) { setHeight(toSingle(v)); }});
+    registerProperty({"Visible", 0, [this] { return Variant(visible()); },
+                      [this](const Variant& v) { setVisible(toBoolean(v)); }});
+    registerProperty({"BorderStyle", 0, [this] { return Variant(borderStyle()); },
+                      [this](const Variant& v) { setBorderStyle(toInteger(v)); }});
+    registerProperty({"hWnd", 0, [this] { return Variant(static_cast<int32_t>(hWnd())); }, {}});
 }
 
 Form::~Form() {
@@ -33,7 +34,9 @@ Form::~Form() {
     m_controls.clear();
 }
 
-void Form::initialize() { Form_Initialize(); }
+void Form::initialize() {
+    Form_Initialize();
+}
 
 void Form::load() {
     if (m_loaded) return;
@@ -153,7 +156,8 @@ std::vector<Control*> Form::controls() {
     load();
     std::vector<Control*> all;
     all.reserve(m_controls.size());
-    for (auto& control : m_controls) all.push_back(control.get());
+    for (auto& control : m_controls)
+        all.push_back(control.get());
     return all;
 }
 
@@ -162,7 +166,9 @@ float Form::frameWidthX() const {
     return m_borderStyle == kBorderNone ? 0.0f : 3.0f * nativeTwipsPerPixelX();
 }
 
-float Form::frameWidthY() const { return m_borderStyle == kBorderNone ? 0.0f : 3.0f * nativeTwipsPerPixelY(); }
+float Form::frameWidthY() const {
+    return m_borderStyle == kBorderNone ? 0.0f : 3.0f * nativeTwipsPerPixelY();
+}
 
 void Form::setWindowPos(intptr_t window, intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
                         uint32_t flags) {
@@ -173,9 +179,11 @@ void Form::setWindowPos(intptr_t window, intptr_t insertAfter, int32_t x, int32_
 
 void Form::applyPlacement(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
     if (!(flags & placement::kNoMove))
-        systemMoved(static_cast<float>(x) * nativeTwipsPerPixelX(), static_cast<float>(y) * nativeTwipsPerPixelY());
+        systemMoved(static_cast<float>(x) * nativeTwipsPerPixelX(),
+                    static_cast<float>(y) * nativeTwipsPerPixelY());
     if (!(flags & placement::kNoSize))
-        systemResized(static_cast<float>(cx) * nativeTwipsPerPixelX(), static_cast<float>(cy) * nativeTwipsPerPixelY());
+        systemResized(static_cast<float>(cx) * nativeTwipsPerPixelX(),
+                      static_cast<float>(cy) * nativeTwipsPerPixelY());
     if (flags & placement::kShowWindow) systemShown(true);
 }
 
@@ -191,7 +199,9 @@ void Form::systemResized(float width, float height) {
     Form_Resize();
 }
 
-void Form::systemShown(bool visible) { m_visible = visible; }
+void Form::systemShown(bool visible) {
+    m_visible = visible;
+}
 
 void Form::controlChanged(Control& control) {
     if (m_peer) m_peer->controlChanged(control);

@@ -16,7 +16,7 @@
 namespace platform {
 
 class Form : public Object {
-public:
+  public:
     // Border styles of the platform.
     static constexpr int16_t kBorderNone = 0;
     static constexpr int16_t kBorderFixedDialog = 3;
@@ -74,7 +74,8 @@ public:
     float nativeTwipsPerPixelY() const { return m_backend.nativeTwipsPerPixelY(); }
 
     // The operating system's window-placement call; `window` must be this window's handle.
-    void setWindowPos(intptr_t window, intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
+    void setWindowPos(intptr_t window, intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                      uint32_t flags);
 
     // What the placement call does to the model, for backends whose window system does not report
     // it back by itself: moves, sizes (raising Resize) and shows, as the flags say.
@@ -89,7 +90,7 @@ public:
     void controlChanged(Control& control);
     void timerChanged(Timer& timer);
 
-protected:
+  protected:
     // The design description: create the controls with their design layout and settings, and set
     // the window's design geometry with setDesignGeometry.
     virtual void createControls() = 0;
@@ -104,21 +105,21 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Resize() {}
 
-private:
+  private:
     void attach(std::unique_ptr<Control> control, Control* parent);
     void changeSize(float width, float height);
 
     Backend& m_backend;
     std::unique_ptr<WindowPeer> m_peer;
     std::vector<std::unique_ptr<Control>> m_controls;
-    bool m_loaded { false };
-    float m_left { 0 };
-    float m_top { 0 };
-    float m_width { 0 };
-    float m_height { 0 };
-    bool m_visible { false };
-    int16_t m_borderStyle { 2 };
-    uint32_t m_backColor { 0x8000000F };
+    bool m_loaded{false};
+    float m_left{0};
+    float m_top{0};
+    float m_width{0};
+    float m_height{0};
+    bool m_visible{false};
+    int16_t m_borderStyle{2};
+    uint32_t m_backColor{0x8000000F};
 };
 
 } // namespace platform

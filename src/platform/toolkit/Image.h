@@ -8,14 +8,14 @@
 namespace platform {
 
 class Image : public Control {
-public:
+  public:
     Image(std::string name, int16_t index);
 
     const PictureRef& picture() const { return m_picture; }
     // None clears the picture and keeps the control's size.
     void setPicture(PictureRef picture);
 
-private:
+  private:
     PictureRef m_picture;
 };
 

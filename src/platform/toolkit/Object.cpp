@@ -24,7 +24,9 @@ bool Object::hasProperty(std::string_view name) const {
     return false;
 }
 
-Variant Object::getProperty(std::string_view name) { return find(name).get(); }
+Variant Object::getProperty(std::string_view name) {
+    return find(name).get();
+}
 
 void Object::setProperty(std::string_view name, const Variant& value) {
     Property& property = find(name);
@@ -32,7 +34,9 @@ void Object::setProperty(std::string_view name, const Variant& value) {
     property.set(value);
 }
 
-Variant Object::getProperty(int32_t dispatchId) { return find(dispatchId).get(); }
+Variant Object::getProperty(int32_t dispatchId) {
+    return find(dispatchId).get();
+}
 
 void Object::setProperty(int32_t dispatchId, const Variant& value) {
     Property& property = find(dispatchId);

@@ -14,13 +14,13 @@ namespace platform {
 
 struct Property {
     std::string name;
-    int32_t dispatchId { 0 }; // 0: reachable by name only
+    int32_t dispatchId{0}; // 0: reachable by name only
     std::function<Variant()> get;
     std::function<void(const Variant&)> set; // empty for a read-only property
 };
 
 class Object : public Dispatchable {
-public:
+  public:
     explicit Object(std::string className) : m_className(std::move(className)) {}
 
     const std::string& className() const { return m_className; }
@@ -34,10 +34,10 @@ public:
 
     const std::vector<Property>& properties() const { return m_properties; }
 
-protected:
+  protected:
     void registerProperty(Property property) { m_properties.push_back(std::move(property)); }
 
-private:
+  private:
     Property& find(std::string_view name);
     Property& find(int32_t dispatchId);
 

@@ -11,7 +11,7 @@
 namespace platform {
 
 class Picture : public Object {
-public:
+  public:
     Picture(std::string fileName, int width, int height, std::vector<uint32_t> pixels);
     // A picture object of its own over pixels that another one shows too; they never change.
     Picture(std::string fileName, int width, int height, std::shared_ptr<const std::vector<uint32_t>> pixels);
@@ -22,10 +22,10 @@ public:
     const std::vector<uint32_t>& pixels() const { return *m_pixels; }
     const std::shared_ptr<const std::vector<uint32_t>>& sharedPixels() const { return m_pixels; }
 
-private:
+  private:
     std::string m_fileName;
-    int m_width { 0 };
-    int m_height { 0 };
+    int m_width{0};
+    int m_height{0};
     std::shared_ptr<const std::vector<uint32_t>> m_pixels;
 };
 

@@ -6,15 +6,15 @@
 namespace platform {
 
 class PictureBox : public Control {
-public:
+  public:
     PictureBox(std::string name, uint32_t backColor);
 
     // 0x00BBGGRR, or 0x800000nn for system colour nn.
     uint32_t backColor() const { return m_backColor; }
     void setBackColor(uint32_t color);
 
-private:
-    uint32_t m_backColor { 0x00C0C0C0 };
+  private:
+    uint32_t m_backColor{0x00C0C0C0};
 };
 
 } // namespace platform

@@ -8,7 +8,7 @@
 namespace platform {
 
 class Timer : public Control {
-public:
+  public:
     Timer(std::string name, int32_t interval);
 
     int32_t interval() const { return m_interval; }
@@ -20,11 +20,11 @@ public:
     // Delivered by the backend's event loop (or a test); does nothing while disabled.
     void tick();
 
-private:
+  private:
     void scheduleChanged();
 
-    int32_t m_interval { 0 };
-    bool m_enabled { false };
+    int32_t m_interval{0};
+    bool m_enabled{false};
 };
 
 } // namespace platform
