@@ -1,10 +1,10 @@
 #include "BusyCores.h"
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <csignal>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace linuxbench {

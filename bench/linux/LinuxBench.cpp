@@ -3,32 +3,41 @@
 // manager: scripts/with-x11.sh gives both.
 
 #include "FigureTable.h"
+#include "WindowWait.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::fprintf(stderr, "%s needs an X display with a window manager; run it as scripts/with-x11.sh %s\n",
+        std::fprintf(stderr,
+                     "%s needs an X display with a window manager; run it as scripts/with-x11.sh %s\n",
                      argv[0], argv[0]);
         return 2;
     }
-    return bench::runFigures(
-        argc, argv,
-        {
-            bench::ratioRule("linux: lamp change / whole-window repaint", "LampChange", "WholeWindowRepaint", 0.2),
-            bench::ratioRule("linux: start-up / bare window drawn by cairo and pango", "ComponentStartUp",
-                             "BareWindowFloor", 2.0),
-            bench::counterRule("linux: timer 500 ms, idle: |median interval - 500|, ms", "TickIntervals/idle",
-                               "median_off_ms", 5),
-            bench::counterRule("linux: timer 500 ms, idle: 99th pct interval, ms", "TickIntervals/idle", "p99_ms",
-                               550),
-            bench::counterRule("linux: timer 500 ms, cores busy: |median - 500|, ms", "TickIntervals/busy",
-                               "median_off_ms", 5),
-            bench::counterRule("linux: timer 500 ms, cores busy: 99th pct interval, ms", "TickIntervals/busy",
-                               "p99_ms", 550),
-            bench::counterRule("linux: ticks in a real minute, slow ticks: |n - 120|", "TicksInAMinute",
-                               "ticks_off", 1),
-        });
+    try {
+        linuxbench::waitForWindowManager();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], failure.what());
+        return 2;
+    }
+    return bench::runFigures(argc, argv,
+                             {
+                                 bench::ratioRule("linux: lamp change / whole-window repaint", "LampChange",
+                                                  "WholeWindowRepaint", 0.2),
+                                 bench::ratioRule("linux: start-up / bare window drawn by cairo and pango",
+                                                  "ComponentStartUp", "BareWindowFloor", 2.0),
+                                 bench::counterRule("linux: timer 500 ms, idle: |median interval - 500|, ms",
+                                                    "TickIntervals/idle", "median_off_ms", 5),
+                                 bench::counterRule("linux: timer 500 ms, idle: 99th pct interval, ms",
+                                                    "TickIntervals/idle", "p99_ms", 550),
+                                 bench::counterRule("linux: timer 500 ms, cores busy: |median - 500|, ms",
+                                                    "TickIntervals/busy", "median_off_ms", 5),
+                                 bench::counterRule("linux: timer 500 ms, cores busy: 99th pct interval, ms",
+                                                    "TickIntervals/busy", "p99_ms", 550),
+                                 bench::counterRule("linux: ticks in a real minute, slow ticks: |n - 120|",
+                                                    "TicksInAMinute", "ticks_off", 1),
+                             });
 }

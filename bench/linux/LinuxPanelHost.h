@@ -55,9 +55,9 @@ class LinuxPanelHost : public platform::Host {
     // ShowMe as a host calls it: late-bound on one CCheck object, the arrow at (400, 300).
     void showMe() {
         if (!m_check) m_check = components.create(ostrel::kCCheckProgId);
-        std::array<platform::Variant, 5> args{platform::Variant(int32_t(400)), platform::Variant(int32_t(300)),
-                                              platform::Variant(int32_t(7)), platform::Variant(int32_t(1)),
-                                              platform::Variant("2")};
+        std::array<platform::Variant, 5> args{platform::Variant(int32_t(400)),
+                                              platform::Variant(int32_t(300)), platform::Variant(int32_t(7)),
+                                              platform::Variant(int32_t(1)), platform::Variant("2")};
         platform::callByName(*m_check, "ShowMe", args);
     }
     void closeMe() {

@@ -19,7 +19,8 @@ namespace {
 
 std::shared_ptr<cairo_surface_t> surfaceOf(const platform::Picture& picture) {
     std::shared_ptr<cairo_surface_t> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width(), picture.height()), cairo_surface_destroy);
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width(), picture.height()),
+        cairo_surface_destroy);
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
@@ -39,7 +40,8 @@ std::shared_ptr<cairo_surface_t> surfaceOf(const platform::Picture& picture) {
 }
 
 void setColor(cairo_t* cr, uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFFu) / 255.0, ((rgb >> 8) & 0xFFu) / 255.0, (rgb & 0xFFu) / 255.0);
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFFu) / 255.0, ((rgb >> 8) & 0xFFu) / 255.0,
+                         (rgb & 0xFFu) / 255.0);
 }
 
 void fill(cairo_t* cr, const PixelRect& rect, uint32_t rgb) {
@@ -119,10 +121,15 @@ PanelScene panelSceneOf(platform::Form& form, platform::PixelScale scale) {
         } else if (auto* label = dynamic_cast<platform::KitLabel*>(control)) {
             platform::FontChoice font = platform::fontForClass(label->fontClass(), label->font());
             int alignment = std::clamp<int>(label->alignment(), 0, 8);
-            scene.texts.push_back({shown, {shown.x, box.y, shown.width, box.height},
+            scene.texts.push_back({shown,
+                                   {shown.x, box.y, shown.width, box.height},
                                    platform::screenColor(label->backColor()),
-                                   platform::screenColor(label->foreColor()), label->caption(), font.family,
-                                   font.bold, std::max(1.0, static_cast<double>(font.points)), alignment / 3,
+                                   platform::screenColor(label->foreColor()),
+                                   label->caption(),
+                                   font.family,
+                                   font.bold,
+                                   std::max(1.0, static_cast<double>(font.points)),
+                                   alignment / 3,
                                    alignment % 3});
         } else if (auto* image = dynamic_cast<platform::Image*>(control)) {
             if (!image->picture()) continue;

@@ -17,8 +17,8 @@ namespace linuxbench {
 namespace {
 
 std::string lampFile(bool lit) {
-    return std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_" + (lit ? "1_" : "0_") +
-           "1280.gif";
+    return std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_" +
+           (lit ? "1_" : "0_") + "1280.gif";
 }
 
 // The window shown with every lamp dark, and no tick in the way of the measurement.
@@ -42,8 +42,9 @@ void LampChange(benchmark::State& state) {
             lamp.setPicture(on ? lit : dark);
             host.x11.processPending();
         }
-        state.counters["pixels"] = benchmark::Counter(
-            static_cast<double>(host.peer().paintedPixels() - paintedBefore), benchmark::Counter::kAvgIterations);
+        state.counters["pixels"] =
+            benchmark::Counter(static_cast<double>(host.peer().paintedPixels() - paintedBefore),
+                               benchmark::Counter::kAvgIterations);
     });
 }
 
@@ -59,8 +60,9 @@ void WholeWindowRepaint(benchmark::State& state) {
             XClearArea(display, window, 0, 0, 0, 0, True);
             host.x11.processPending();
         }
-        state.counters["pixels"] = benchmark::Counter(
-            static_cast<double>(host.peer().paintedPixels() - paintedBefore), benchmark::Counter::kAvgIterations);
+        state.counters["pixels"] =
+            benchmark::Counter(static_cast<double>(host.peer().paintedPixels() - paintedBefore),
+                               benchmark::Counter::kAvgIterations);
     });
 }
 

@@ -5,8 +5,8 @@
 
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
-#include "Reported.h"
 #include "PanelScene.h"
+#include "Reported.h"
 #include "WindowWait.h"
 
 #include <X11/Xlib.h>
@@ -79,8 +79,8 @@ void removeBareWindow(Display* display, Window window) {
 }
 
 std::vector<uint32_t> pixelsOf(Display* display, Window window, int width, int height) {
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     std::vector<uint32_t> pixels;
     if (!image) return pixels;
     for (int y = 0; y < height; ++y)
@@ -142,7 +142,8 @@ void BareWindowFloor(benchmark::State& state) {
         DisplayHandle display = openFloorDisplay();
         // The same pixels as the component's window, or this floor is not the same picture.
         Window compared = showBareWindow(display.get(), shown.scene);
-        std::vector<uint32_t> floorPixels = pixelsOf(display.get(), compared, shown.scene.width, shown.scene.height);
+        std::vector<uint32_t> floorPixels =
+            pixelsOf(display.get(), compared, shown.scene.width, shown.scene.height);
         removeBareWindow(display.get(), compared);
         long unlike = 0;
         for (std::size_t i = 0; i < floorPixels.size() && i < shown.windowPixels.size(); ++i)
@@ -161,12 +162,16 @@ void BareWindowFloor(benchmark::State& state) {
 
 } // namespace
 
+// A tenth of a second of timed start-ups per repetition: each one also waits untimed for the
+// window manager to let go of the last window, which takes several times as long.
 BENCHMARK(ComponentStartUp)
     ->Apply(bench::repeated)
+    ->MinTime(0.1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BareWindowFloor)
     ->Apply(bench::repeated)
+    ->MinTime(0.1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,6 +1,7 @@
 // The window's 500 ms timer on the Linux backend, on the real event loop: the tick intervals with
 // the machine idle and with every core kept busy by other processes, and the ticks in one real
-// minute while every tenth tick takes 300 ms of its own. Each is one long run, not repeated.
+// minute while every tenth tick holds the loop for 700 ms, so that the tick after it comes 200 ms
+// late. Each is one long run, not repeated.
 
 #include "BusyCores.h"
 #include "LinuxPanelHost.h"
@@ -24,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIntervalSeconds = 20;
 constexpr int kMinuteMilliseconds = 60'000;
 constexpr int kTickMilliseconds = 500;
+constexpr int kSlowTickMilliseconds = 700;
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -45,7 +47,7 @@ class TickLog {
         m_timer.onTick = [this] {
             m_ticks.push_back(Clock::now());
             if (m_slowEvery > 0 && m_ticks.size() % static_cast<std::size_t>(m_slowEvery) == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSlowTickMilliseconds));
             m_refresh();
         };
         m_timer.setEnabled(false);
@@ -56,7 +58,7 @@ class TickLog {
     TickLog(const TickLog&) = delete;
     TickLog& operator=(const TickLog&) = delete;
 
-    // Every n-th tick sleeps 300 ms in its handler.
+    // Every n-th tick holds the loop in its handler.
     void slowEvery(int n) { m_slowEvery = n; }
 
     Clock::time_point started() const { return m_started; }
@@ -87,7 +89,8 @@ void TickIntervals(benchmark::State& state, bool busy) {
             if (busy) {
                 load = std::make_unique<BusyCores>();
                 busyProcesses = load->count();
-                std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the load is on before the first tick
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(200)); // the load is on before the first tick
             }
             TickLog log(host);
             host.x11.runFor(kIntervalSeconds * 1000 + kTickMilliseconds / 2);
@@ -121,7 +124,8 @@ void TicksInAMinute(benchmark::State& state) {
             }
         }
         state.counters["ticks"] = static_cast<double>(ticks);
-        state.counters["ticks_off"] = static_cast<double>(std::labs(ticks - kMinuteMilliseconds / kTickMilliseconds));
+        state.counters["ticks_off"] =
+            static_cast<double>(std::labs(ticks - kMinuteMilliseconds / kTickMilliseconds));
         state.counters["latest_ms"] = latest;
     });
 }

@@ -3,39 +3,52 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace linuxbench {
 
 namespace {
 
-int mapState(Display* display, Window window) {
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(display, window, &attributes) ? attributes.map_state : -1;
+using Clock = std::chrono::steady_clock;
+constexpr auto kLongestWait = std::chrono::seconds(5);
+
+[[noreturn]] void noWindowManager() {
+    throw std::runtime_error("a window did not appear within five seconds: a window manager must run on the "
+                             "display (scripts/with-x11.sh starts one)");
 }
 
 } // namespace
 
 bool isViewable(_XDisplay* display, unsigned long window) {
-    return mapState(display, window) == IsViewable;
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
 void pumpUntilViewable(_XDisplay* display, unsigned long window, const std::function<void()>& pump) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = Clock::now() + kLongestWait;
     while (!isViewable(display, window)) {
-        if (std::chrono::steady_clock::now() > until) {
-            Window root = None, parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            XQueryTree(display, window, &root, &parent, &children, &count);
-            if (children) XFree(children);
-            std::fprintf(stderr, "DEBUG window 0x%lx state %d parent 0x%lx state %d\n", window, mapState(display, window), parent, mapState(display, parent));
-            throw std::runtime_error("the window did not appear within five seconds: a window manager must run "
-                                     "on the display (scripts/with-x11.sh starts one)");
-        }
+        if (Clock::now() > until) noWindowManager();
         pump();
     }
+}
+
+void waitForWindowManager() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        throw std::runtime_error("cannot open DISPLAY: run under an X server or scripts/with-x11.sh");
+    Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    auto until = Clock::now() + kLongestWait;
+    bool shown = false;
+    while (!shown && Clock::now() < until) {
+        XMapWindow(display, probe);
+        auto again = Clock::now() + std::chrono::milliseconds(100);
+        while (!(shown = isViewable(display, probe)) && Clock::now() < again)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    if (!shown) noWindowManager();
 }
 
 } // namespace linuxbench
