@@ -15,8 +15,8 @@ if ! { cmake --preset bench >/dev/null && cmake --build --preset bench -j"$jobs"
   exit 1
 fi
 
-shopt -s nullglob
-programs=(build/bench/bench/*_bench)
+# Every program the bench folder builds: refresh_bench, bench_linux, ...
+mapfile -t programs < <(find build/bench/bench -path '*/CMakeFiles' -prune -o -type f -executable -name '*bench*' -print | sort)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "no bench programs were built in build/bench/bench" >&2
   exit 1
