@@ -120,7 +120,7 @@ void ComponentStartUp(benchmark::State& state) {
         // that showed the window before.
         host.showUntilPainted();
         host.closeMe();
-        host.loadLibrary();
+        host.unloadLibrary();
         host.settle();
         for (auto _ : state) {
             state.PauseTiming();

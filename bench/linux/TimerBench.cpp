@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -89,8 +91,8 @@ void TickIntervals(benchmark::State& state, bool busy) {
             if (busy) {
                 load = std::make_unique<BusyCores>();
                 busyProcesses = load->count();
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(200)); // the load is on before the first tick
+                // The load is on before the timer starts.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
             TickLog log(host);
             host.x11.runFor(kIntervalSeconds * 1000 + kTickMilliseconds / 2);
