@@ -64,6 +64,10 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     exit 1
 fi
 
+# openbox announces itself a moment before it manages new windows: a window mapped in between is
+# never shown.
+sleep 1
+
 status=0
 "$@" || status=$?
 exit "$status"
