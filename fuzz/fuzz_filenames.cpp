@@ -29,15 +29,28 @@ constexpr int32_t kBadFileName = 52;
     std::abort();
 }
 
-// A real picture folder with the lamps' subfolders, made once per process.
+// A real picture folder with the lamps' subfolders, made once per process and removed at its end.
+class PictureFolder {
+  public:
+    PictureFolder()
+        : m_top(fs::temp_directory_path() / ("ostrel-fuzz-filenames-" + std::to_string(getpid()))),
+          m_folder(m_top / "pictures") {
+        fs::create_directories(m_folder / "Standard" / "OstrelHeader");
+    }
+    ~PictureFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_top, ignored);
+    }
+    const fs::path& path() const { return m_folder; }
+
+  private:
+    fs::path m_top;
+    fs::path m_folder;
+};
+
 const fs::path& pictureFolder() {
-    static const fs::path folder = [] {
-        fs::path made =
-            fs::temp_directory_path() / ("ostrel-fuzz-filenames-" + std::to_string(getpid())) / "pictures";
-        fs::create_directories(made / "Standard" / "OstrelHeader");
-        return made;
-    }();
-    return folder;
+    static const PictureFolder folder;
+    return folder.path();
 }
 
 // "/a/b/" and "/a/b" name the same folder.

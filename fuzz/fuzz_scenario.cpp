@@ -50,15 +50,28 @@ bool worthPlaying(const std::string& scenario) {
     return true;
 }
 
-// Relative paths of the scenario ("pictures") are taken from an empty folder of this process.
+// Relative paths of the scenario ("pictures") are taken from an empty folder of this process,
+// removed at its end.
+class BaseFolder {
+  public:
+    BaseFolder()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("ostrel-fuzz-scenario-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(m_path);
+    }
+    ~BaseFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
 const std::filesystem::path& baseFolder() {
-    static const std::filesystem::path folder = [] {
-        auto made =
-            std::filesystem::temp_directory_path() / ("ostrel-fuzz-scenario-" + std::to_string(getpid()));
-        std::filesystem::create_directories(made);
-        return made;
-    }();
-    return folder;
+    static const BaseFolder folder;
+    return folder.path();
 }
 
 } // namespace
