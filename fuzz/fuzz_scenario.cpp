@@ -20,24 +20,10 @@ namespace {
 
 constexpr int64_t kLongestStep = 60 * 1000;
 
-// A number beyond a double's range ("2e380") makes the JSON reader throw out_of_range, not
-// parse_error, and the player reports that as its own failure instead of a malformed line.
-// Known, and left to the player; such scenarios are left out until it reads them as malformed.
-bool numberOutOfRange(const std::string& line) {
-    try {
-        (void)nlohmann::json::parse(line);
-    } catch (const nlohmann::json::out_of_range&) {
-        return true;
-    } catch (const nlohmann::json::exception&) {
-    }
-    return false;
-}
-
 bool worthPlaying(const std::string& scenario) {
     std::istringstream lines(scenario);
     std::string line;
     while (std::getline(lines, line)) {
-        if (numberOutOfRange(line)) return false;
         const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
         if (!object.is_object()) continue;
         auto op = object.find("op");

@@ -324,7 +324,7 @@ bool isSkipped(const std::string& text) {
 }
 
 // nlohmann's messages start with an internal tag in brackets; the reader needs what follows.
-std::string parseReason(const nlohmann::json::parse_error& error) {
+std::string parseReason(const nlohmann::json::exception& error) {
     std::string what = error.what();
     auto tagEnd = what.find("] ");
     if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
@@ -357,7 +357,7 @@ int runScenario(std::istream& scenario, std::ostream& out, std::ostream& err, co
             nlohmann::json object;
             try {
                 object = nlohmann::json::parse(text);
-            } catch (const nlohmann::json::parse_error& error) {
+            } catch (const nlohmann::json::exception& error) { // a syntax error, or a number out of range
                 throw ScenarioError(parseReason(error));
             }
             if (!object.is_object())

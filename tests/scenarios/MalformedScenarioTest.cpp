@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{R"({"op":"call","method":"Hide"})", "unknown method 'Hide'"},
         Malformed{R"({"op":"new","object":"main"})", "exists already"},
         Malformed{R"({"op":"fail","target":"disk"})", "unknown fault target 'disk'"},
+        Malformed{R"({"op":"set","var":"x","value":2e380})", "not valid JSON"},
         Malformed{R"j({"op":"mouse","control":"Aktuell(8)","event":"down","button":1,"x":0,"y":0})j",
                   "does not exist"},
         Malformed{R"({"op":"mouse","control":"PicBox","event":"up","button":1,"x":0,"y":0})",
