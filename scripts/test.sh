@@ -24,6 +24,7 @@ run_preset() {
 run_preset ci; tally "tests (warnings as errors)" $?
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   run_preset sanitize; tally "tests (address and undefined sanitizers)" $?
+scripts/fuzz.sh --smoke; tally "fuzz smoke run (every target a few seconds)" $?
 
 if [ -x scripts/windows-test.sh ]; then
   scripts/windows-test.sh; tally "Windows build under Wine" $?
