@@ -32,12 +32,15 @@ DemoOptions readDemoOptions(const std::vector<std::string>& arguments) {
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (readPanelOption(arguments, i, options.panel)) continue;
-        if (option == "--seconds") options.seconds = numberAfter(arguments, i, 1, 24 * 3600);
-        else if (option == "--headless") options.headless = true;
+        if (option == "--seconds")
+            options.seconds = numberAfter(arguments, i, 1, 24 * 3600);
+        else if (option == "--headless")
+            options.headless = true;
         else if (option == "--out") {
             if (i + 1 == arguments.size()) throw std::invalid_argument("--out needs a folder for the frames");
             options.out = arguments[++i];
-        } else throw std::invalid_argument("demo does not know the option '" + option + "'");
+        } else
+            throw std::invalid_argument("demo does not know the option '" + option + "'");
     }
     return options;
 }
@@ -59,8 +62,11 @@ void writeFrame(DemoHost& demo, const std::string& path) {
 
 int runHeadless(const DemoOptions& options, std::ostream& out) {
     std::filesystem::create_directories(options.out);
-    DemoHost demo([](const platform::FaultSwitches& faults) { return std::make_unique<HeadlessScenarioBackend>(faults); },
-                  options.panel);
+    DemoHost demo(
+        [](const platform::FaultSwitches& faults) {
+            return std::make_unique<HeadlessScenarioBackend>(faults);
+        },
+        options.panel);
     int frames = 0;
     for (int64_t at = 0; at < options.seconds * 1000; at += 500) {
         demo.runUntil(at + 500);
@@ -82,9 +88,9 @@ class HostWindow {
         m_display = XOpenDisplay(nullptr);
         if (!m_display) throw std::runtime_error("cannot open the X display for the host screen");
         int s = DefaultScreen(m_display);
-        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, s), 0, 0, static_cast<unsigned>(screen.width),
-                                       static_cast<unsigned>(screen.height), 0, BlackPixel(m_display, s),
-                                       BlackPixel(m_display, s));
+        m_window = XCreateSimpleWindow(
+            m_display, RootWindow(m_display, s), 0, 0, static_cast<unsigned>(screen.width),
+            static_cast<unsigned>(screen.height), 0, BlackPixel(m_display, s), BlackPixel(m_display, s));
         XStoreName(m_display, m_window, "Packaging line (ostrel-check demo)");
         m_deleteWindow = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(m_display, m_window, &m_deleteWindow, 1);
@@ -131,10 +137,12 @@ class HostWindow {
 };
 
 int runOnDisplay(const DemoOptions& options, std::ostream& out) {
-    DemoHost demo([](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-                  options.panel);
+    DemoHost demo(
+        [](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
+        options.panel);
     HostWindow host(demo.screen());
-    out << "demo: playing " << options.seconds << " s of machine stops on the display (close the host window to "
+    out << "demo: playing " << options.seconds
+        << " s of machine stops on the display (close the host window to "
         << "stop early)\n";
     HostScreenState shown = demo.screen();
     host.paint(shown);
@@ -188,12 +196,15 @@ int runSnapshot(const std::vector<std::string>& arguments, std::ostream& out, st
         for (size_t i = 1; i < arguments.size(); ++i) {
             const std::string& option = arguments[i];
             if (readPanelOption(arguments, i, panel)) continue;
-            if (option == "--aktuell") current = numberAfter(arguments, i, -32768, 32767);
-            else if (option == "--ausloeser") trigger = numberAfter(arguments, i, -32768, 32767);
+            if (option == "--aktuell")
+                current = numberAfter(arguments, i, -32768, 32767);
+            else if (option == "--ausloeser")
+                trigger = numberAfter(arguments, i, -32768, 32767);
             else if (option == "--out") {
                 if (i + 1 == arguments.size()) throw std::invalid_argument("--out needs a PNG file name");
                 file = arguments[++i];
-            } else throw std::invalid_argument("snapshot does not know the option '" + option + "'");
+            } else
+                throw std::invalid_argument("snapshot does not know the option '" + option + "'");
         }
         if (file.empty()) throw std::invalid_argument("snapshot needs --out FILE.png");
     } catch (const std::invalid_argument& wrong) {
@@ -201,8 +212,11 @@ int runSnapshot(const std::vector<std::string>& arguments, std::ostream& out, st
         return 2;
     }
     try {
-        PlayerHost host([](const platform::FaultSwitches& faults) { return std::make_unique<HeadlessScenarioBackend>(faults); },
-                        OSTREL_ASSETS_DIR);
+        PlayerHost host(
+            [](const platform::FaultSwitches& faults) {
+                return std::make_unique<HeadlessScenarioBackend>(faults);
+            },
+            OSTREL_ASSETS_DIR);
         configurePanel(host, panel);
         host.kit().store().set(currentStateVariable("2"), platform::Variant(static_cast<int16_t>(current)));
         host.kit().store().set(triggerVariable("2"), platform::Variant(static_cast<int16_t>(trigger)));

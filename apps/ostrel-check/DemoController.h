@@ -19,9 +19,9 @@ const std::vector<Station>& demoStations();
 struct DemoStop {
     int station;
     int16_t faultNumber;
-    int16_t trigger;  // the cause that stopped the machine
-    int16_t current;  // causes active when it stopped
-    int16_t later;    // what is still active halfway through the stop
+    int16_t trigger; // the cause that stopped the machine
+    int16_t current; // causes active when it stopped
+    int16_t later;   // what is still active halfway through the stop
 };
 
 const std::vector<DemoStop>& demoStops();

@@ -45,8 +45,8 @@ void DemoHost::act(const HostAction& action) {
     // By reference, as the panel's script passes its variables.
     std::array<platform::Variant, 5> arguments{platform::Variant(static_cast<int32_t>(m_screen.arrowX)),
                                                platform::Variant(static_cast<int32_t>(m_screen.arrowY)),
-                                               platform::Variant(stop.faultNumber), platform::Variant(int16_t{2}),
-                                               platform::Variant(kMaschine)};
+                                               platform::Variant(stop.faultNumber),
+                                               platform::Variant(int16_t{2}), platform::Variant(kMaschine)};
     platform::callByName(*m_check, action.kind == HostAction::Show ? "ShowMe" : "Werte", arguments);
 }
 
@@ -54,8 +54,10 @@ void DemoHost::runUntil(int64_t to) {
     while (m_now < to) {
         int64_t next = std::min(to, m_now + kSlice);
         // The controller publishes first; the panel reacts to what it sees.
-        for (const WordChange& change : wordChangesBetween(m_now, next)) publish(change);
-        for (const HostAction& action : hostActionsBetween(m_now, next)) act(action);
+        for (const WordChange& change : wordChangesBetween(m_now, next))
+            publish(change);
+        for (const HostAction& action : hostActionsBetween(m_now, next))
+            act(action);
         m_host.scenarioBackend().advance(next - m_now);
         m_now = next;
         m_screen.clock = m_now;

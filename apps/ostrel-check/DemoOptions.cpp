@@ -43,9 +43,12 @@ bool readPanelOption(const std::vector<std::string>& arguments, size_t& i, Panel
 
 int panelHeight(int resolution) {
     switch (resolution) {
-    case 800: return 600;
-    case 1024: return 768;
-    default: return 1024;
+    case 800:
+        return 600;
+    case 1024:
+        return 768;
+    default:
+        return 1024;
     }
 }
 

@@ -11,21 +11,23 @@ namespace player {
 
 namespace {
 
-int languageIndex(const std::string& language) { return language == "en" ? 1 : language == "ar" ? 2 : 0; }
+int languageIndex(const std::string& language) {
+    return language == "en" ? 1 : language == "ar" ? 2 : 0;
+}
 
 const char* title(int language) {
-    static const char* titles[] = { "Verpackungslinie – Maschine 2", "Packaging line – machine 2",
-                                    "خط التعبئة – الآلة 2" };
+    static const char* titles[] = {"Verpackungslinie – Maschine 2", "Packaging line – machine 2",
+                                   "خط التعبئة – الآلة 2"};
     return titles[language];
 }
 
 const char* runningText(int language) {
-    static const char* texts[] = { "Linie läuft", "Line running", "الخط يعمل" };
+    static const char* texts[] = {"Linie läuft", "Line running", "الخط يعمل"};
     return texts[language];
 }
 
 const char* stoppedText(int language) {
-    static const char* texts[] = { "Stopp an", "Stopped at", "توقف عند" };
+    static const char* texts[] = {"Stopp an", "Stopped at", "توقف عند"};
     return texts[language];
 }
 
@@ -80,8 +82,10 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
     cairo_set_source_rgb(cr, 0.45, 0.48, 0.52);
     for (size_t i = 0; i < stations.size(); ++i) {
         double x = stations[i].x * s.width, y = stations[i].y * s.height;
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_stroke(cr);
 
@@ -90,8 +94,10 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
         double cx = stations[i].x * s.width, cy = stations[i].y * s.height;
         bool stopped = static_cast<int>(i) == s.stoppedStation;
         roundedBox(cr, cx - boxW / 2, cy - boxH / 2, boxW, boxH, 8 * unit);
-        if (stopped) cairo_set_source_rgb(cr, 0.80, 0.16, 0.12);
-        else cairo_set_source_rgb(cr, 0.20, 0.55, 0.30);
+        if (stopped)
+            cairo_set_source_rgb(cr, 0.80, 0.16, 0.12);
+        else
+            cairo_set_source_rgb(cr, 0.20, 0.55, 0.30);
         cairo_fill_preserve(cr);
         cairo_set_source_rgb(cr, 0.92, 0.94, 0.96);
         cairo_set_line_width(cr, 2 * unit);
@@ -102,7 +108,8 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
     // Status line at the bottom.
     std::string status = runningText(language);
     if (s.stoppedStation >= 0)
-        status = std::string(stoppedText(language)) + " " + stations[static_cast<size_t>(s.stoppedStation)].name[language];
+        status = std::string(stoppedText(language)) + " " +
+                 stations[static_cast<size_t>(s.stoppedStation)].name[language];
     cairo_set_source_rgb(cr, 0.10, 0.12, 0.15);
     cairo_rectangle(cr, 0, s.height - 44 * unit, s.width, 44 * unit);
     cairo_fill(cr);
@@ -130,14 +137,16 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
 
 void paintComponentWindow(cairo_t* cr, platform::Form& window, float twipsPerPixelX, float twipsPerPixelY) {
     if (!window.isLoaded() || !window.visible()) return;
-    platform::FormPixels pixels = platform::renderFormPixels(window, platform::PixelScale { twipsPerPixelX, twipsPerPixelY });
+    platform::FormPixels pixels =
+        platform::renderFormPixels(window, platform::PixelScale{twipsPerPixelX, twipsPerPixelY});
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < pixels.height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < pixels.width; ++x) row[x] = pixels.at(x, y) | 0xFF000000u; // the window is opaque
+        for (int x = 0; x < pixels.width; ++x)
+            row[x] = pixels.at(x, y) | 0xFF000000u; // the window is opaque
     }
     cairo_surface_mark_dirty(surface);
     cairo_set_source_surface(cr, surface, std::floor(window.left() / twipsPerPixelX),

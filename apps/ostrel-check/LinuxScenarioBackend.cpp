@@ -58,8 +58,8 @@ void LinuxScenarioBackend::tick(platform::Timer& timer) {
     m_backend.processPending();
 }
 
-void LinuxScenarioBackend::mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button,
-                                 int16_t shift, float x, float y) {
+void LinuxScenarioBackend::mouse(platform::Form& form, platform::Control* control, MouseEvent event,
+                                 int16_t button, int16_t shift, float x, float y) {
     const platform::MouseHandlers& handlers = control ? control->mouse : form.mouse;
     const auto& handler = event == MouseEvent::Down ? handlers.onMouseDown : handlers.onMouseMove;
     if (handler) handler(button, shift, x, y);
@@ -72,7 +72,8 @@ void LinuxScenarioBackend::resize(platform::Form& form, float width, float heigh
         return static_cast<unsigned>(std::max(1.0f, twips / perPixel));
     };
     XResizeWindow(m_backend.display(), static_cast<Window>(form.hWnd()),
-                  pixels(width, m_backend.nativeTwipsPerPixelX()), pixels(height, m_backend.nativeTwipsPerPixelY()));
+                  pixels(width, m_backend.nativeTwipsPerPixelX()),
+                  pixels(height, m_backend.nativeTwipsPerPixelY()));
     XSync(m_backend.display(), False);
     m_backend.runFor(100);
 }

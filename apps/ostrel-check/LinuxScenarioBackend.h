@@ -39,8 +39,8 @@ class LinuxScenarioBackend : public ScenarioBackend {
     void setPictureFolder(const std::string& folder) override { m_backend.setPictureFolder(folder); }
     void advance(int64_t milliseconds) override;
     void tick(platform::Timer& timer) override;
-    void mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button, int16_t shift,
-               float x, float y) override;
+    void mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button,
+               int16_t shift, float x, float y) override;
     void resize(platform::Form& form, float width, float height) override;
     const std::vector<std::string>& messages() const override { return m_backend.messages(); }
     long pictureLoads() const override { return m_backend.pictureLoads(); }

@@ -7,7 +7,8 @@ namespace player {
 void configurePanel(PlayerHost& host, const PanelOptions& panel) {
     platform::KitVariables& variables = host.kit().store();
     variables.set("parameter<.aufloesung>", platform::Variant(static_cast<int32_t>(panel.resolution)));
-    variables.set("Ch-1.param_client<.arabisch>", platform::Variant(static_cast<int32_t>(panel.language == "ar")));
+    variables.set("Ch-1.param_client<.arabisch>",
+                  platform::Variant(static_cast<int32_t>(panel.language == "ar")));
     host.kit().language().loadFile(platform::languageFilePath(OSTREL_ASSETS_DIR, panel.language));
 }
 

@@ -305,7 +305,8 @@ void Session::snapshot(const ScenarioLine& line) {
     std::string file = resolvePath(line.text("file"));
     ostrel::CheckForm* window = loadedWindow();
     if (!window) {
-        m_err << m_where << ": note: no window is loaded, so there is nothing to snapshot into " << file << "\n";
+        m_err << m_where << ": note: no window is loaded, so there is nothing to snapshot into " << file
+              << "\n";
         return;
     }
     m_host.scenarioBackend().snapshot(window, file);

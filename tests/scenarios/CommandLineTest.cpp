@@ -69,11 +69,13 @@ TEST(CommandLine, SnapshotAndDemoWritePictures) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
 
-    Outcome snapshot = run({"snapshot", "--lang", "ar", "--aktuell", "5", "--out", (folder / "window.png").string()});
+    Outcome snapshot =
+        run({"snapshot", "--lang", "ar", "--aktuell", "5", "--out", (folder / "window.png").string()});
     EXPECT_EQ(snapshot.status, 0) << snapshot.err;
     EXPECT_TRUE(isPng(folder / "window.png"));
 
-    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--resolution", "800", "--out", (folder / "frames").string()});
+    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--resolution", "800", "--out",
+                        (folder / "frames").string()});
     EXPECT_EQ(demo.status, 0) << demo.err;
     EXPECT_NE(demo.out.find("2 frames written to"), std::string::npos) << demo.out;
     EXPECT_TRUE(isPng(folder / "frames" / "frame-0001.png"));
@@ -81,10 +83,11 @@ TEST(CommandLine, SnapshotAndDemoWritePictures) {
 }
 
 TEST(CommandLine, SnapshotAndDemoOptionsAreChecked) {
-    for (const auto& arguments : {std::vector<std::string>{"snapshot"},
-                                  std::vector<std::string>{"snapshot", "--resolution", "1152", "--out", "x.png"},
-                                  std::vector<std::string>{"demo", "--lang", "fr"},
-                                  std::vector<std::string>{"demo", "--seconds", "soon"}}) {
+    for (const auto& arguments :
+         {std::vector<std::string>{"snapshot"},
+          std::vector<std::string>{"snapshot", "--resolution", "1152", "--out", "x.png"},
+          std::vector<std::string>{"demo", "--lang", "fr"},
+          std::vector<std::string>{"demo", "--seconds", "soon"}}) {
         Outcome wrong = run(arguments);
         EXPECT_EQ(wrong.status, 2) << arguments.back();
         EXPECT_NE(wrong.err.find("--"), std::string::npos) << wrong.err;

@@ -9,7 +9,6 @@ namespace platform {
 
 namespace {
 
-
 // The dispatcher's argument coercion: whatever does not convert is a type mismatch.
 template <class Convert> auto converted(Convert&& convert) {
     try {

@@ -9,7 +9,7 @@
 namespace platform {
 
 class FileNameService : public Dispatchable {
-public:
+  public:
     virtual std::string fullName(const std::string& relativeName) = 0;
 
     // Late-bound: "FullName"(relativeName).

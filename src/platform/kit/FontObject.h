@@ -9,7 +9,7 @@
 namespace platform {
 
 class FontObject : public Object {
-public:
+  public:
     FontObject(std::string name, float size, bool bold);
 
     const std::string& name() const { return m_name; }
@@ -19,17 +19,17 @@ public:
 
     std::function<void()> onChanged;
 
-private:
+  private:
     std::string m_name;
-    float m_size { 8.25f };
-    bool m_bold { false };
+    float m_size{8.25f};
+    bool m_bold{false};
 };
 
 // What a kit font class stands for: LSU8 ... LSU18 are "Lucida Sans Unicode", bold, at that size.
 struct FontChoice {
     std::string family;
-    float points { 8 };
-    bool bold { true };
+    float points{8};
+    bool bold{true};
 };
 // The class's font, or the control's own font where the class is not one the kit defines.
 FontChoice fontForClass(const std::string& fontClass, const FontObject& ownFont);

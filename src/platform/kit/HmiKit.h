@@ -17,7 +17,7 @@ namespace platform {
 
 // Values by name; reading a name that was never set (or was unset) fails.
 class KitVariables : public VariableService {
-public:
+  public:
     explicit KitVariables(const FaultSwitches& faults) : m_faults(faults) {}
 
     Variant read(const std::string& name) override;
@@ -25,14 +25,14 @@ public:
     void unset(const std::string& name) { m_values.erase(name); }
     long reads() const { return m_reads; }
 
-private:
+  private:
     const FaultSwitches& m_faults;
     std::map<std::string, Variant, std::less<>> m_values;
-    long m_reads { 0 };
+    long m_reads{0};
 };
 
 class HmiKit {
-public:
+  public:
     HmiKit(FaultSwitches& faults, std::string pictureFolder);
 
     // Registers the file-name and error-message services under the kit's ProgIDs.
@@ -49,13 +49,13 @@ public:
     const ErrorReportLog& reports() const { return m_reports; }
     long fileNameCalls() const { return m_fileNameCalls; }
 
-private:
+  private:
     FaultSwitches& m_faults;
     std::shared_ptr<KitVariables> m_variables;
     LanguageDatabase m_language;
     std::string m_pictureFolder;
     ErrorReportLog m_reports;
-    long m_fileNameCalls { 0 };
+    long m_fileNameCalls{0};
 };
 
 } // namespace platform

@@ -12,7 +12,7 @@
 namespace platform {
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     virtual Backend& backend() = 0;
     virtual ComponentRegistry& registry() = 0;

@@ -12,12 +12,12 @@
 namespace platform {
 
 class KitFileNames : public FileNameService {
-public:
+  public:
     KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls);
 
     std::string fullName(const std::string& relativeName) override;
 
-private:
+  private:
     const std::string& m_folder;
     const FaultSwitches& m_faults;
     long& m_calls;

@@ -12,16 +12,16 @@
 namespace platform {
 
 class KitLabel : public Control {
-public:
+  public:
     static constexpr int32_t kCaptionDispatchId = 28;
 
     struct Design {
-        float left { 0 }, top { 0 }, width { 0 }, height { 0 };
+        float left{0}, top{0}, width{0}, height{0};
         std::string textKey;
-        float fontSize { 8.25f };
-        int16_t alignment { 0 };
-        uint32_t foreColor { 0x00000000 };
-        uint32_t backColor { 0x00C0C0C0 };
+        float fontSize{8.25f};
+        int16_t alignment{0};
+        uint32_t foreColor{0x00000000};
+        uint32_t backColor{0x00C0C0C0};
     };
 
     KitLabel(std::string name, int16_t index, const Design& design, const LanguageDatabase& language);
@@ -41,14 +41,14 @@ public:
     uint32_t foreColor() const { return m_foreColor; }
     uint32_t backColor() const { return m_backColor; }
 
-private:
+  private:
     std::string m_textKey;
     std::string m_caption;
     std::string m_fontClass;
     std::shared_ptr<FontObject> m_font;
-    int16_t m_alignment { 0 };
-    uint32_t m_foreColor { 0 };
-    uint32_t m_backColor { 0x00C0C0C0 };
+    int16_t m_alignment{0};
+    uint32_t m_foreColor{0};
+    uint32_t m_backColor{0x00C0C0C0};
 };
 
 } // namespace platform

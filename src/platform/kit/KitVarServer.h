@@ -6,12 +6,12 @@
 namespace platform {
 
 class KitVarServer : public Control {
-public:
+  public:
     KitVarServer(std::string name, std::string variableName, float sizeTwips);
 
     const std::string& variableName() const { return m_variableName; }
 
-private:
+  private:
     std::string m_variableName;
 };
 

@@ -9,14 +9,14 @@
 namespace platform {
 
 class LanguageDatabase {
-public:
+  public:
     // Replaces the entries with those of the file; fails with the line number and reason.
     void loadFile(const std::string& path);
     void set(const std::string& key, const std::string& text) { m_texts[key] = text; }
     void clear() { m_texts.clear(); }
     std::optional<std::string> lookup(const std::string& key) const;
 
-private:
+  private:
     std::map<std::string, std::string> m_texts;
 };
 

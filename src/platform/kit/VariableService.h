@@ -8,7 +8,7 @@
 namespace platform {
 
 class VariableService : public Dispatchable {
-public:
+  public:
     // The variable's current value; fails when the variable cannot be read.
     virtual Variant read(const std::string& name) = 0;
 

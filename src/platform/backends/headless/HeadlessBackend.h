@@ -21,7 +21,7 @@ namespace platform {
 class Timer;
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     explicit HeadlessBackend(const FaultSwitches& faults);
     ~HeadlessBackend() override;
 
@@ -52,7 +52,7 @@ public:
     // picture folder, with backslashes.
     void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
 
-private:
+  private:
     friend class HeadlessWindow;
     struct Schedule {
         Timer* timer;
@@ -62,15 +62,15 @@ private:
     void forgetTimersOf(const Form& form);
 
     const FaultSwitches& m_faults;
-    float m_twipsX { 15 };
-    float m_twipsY { 15 };
-    int64_t m_now { 0 };
+    float m_twipsX{15};
+    float m_twipsY{15};
+    int64_t m_now{0};
     std::vector<Schedule> m_schedules;
     std::vector<std::string> m_messages;
     std::string m_pictureFolder;
-    long m_pictureLoads { 0 };
+    long m_pictureLoads{0};
     CachedPictureLoader m_pictures;
-    intptr_t m_nextHandle { 1 };
+    intptr_t m_nextHandle{1};
 };
 
 } // namespace platform

@@ -91,8 +91,7 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
             // panel would otherwise put right-aligned (right-to-left) text out of sight.
             PixelRect seen = geometry.visibleRect(*control);
             paintLabel(cr, *label, PixelRect{seen.x, box.y, seen.width, box.height});
-        }
-        else if (auto* image = dynamic_cast<Image*>(control))
+        } else if (auto* image = dynamic_cast<Image*>(control))
             paintImage(cr, *image, box);
         cairo_restore(cr);
     }
