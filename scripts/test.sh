@@ -21,6 +21,7 @@ run_preset() {
     scripts/with-x11.sh ctest --preset "$preset" -j"$jobs"
 }
 
+scripts/check-format.sh; tally "clang-format applied" $?
 run_preset ci; tally "tests (warnings as errors)" $?
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   run_preset sanitize; tally "tests (address and undefined sanitizers)" $?
