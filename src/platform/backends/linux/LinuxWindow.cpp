@@ -294,6 +294,8 @@ void LinuxWindow::invalidateControl(const Control& control, const FormGeometry& 
 }
 
 void LinuxWindow::paintPending() {
+    // A window not on the screen keeps its dirty region: the Expose after mapping paints it once.
+    if (!m_mapped) return;
     if (cairo_region_is_empty(m_dirty.get())) return;
     if (cairo_surface_status(m_buffer.get()) != CAIRO_STATUS_SUCCESS) return;
     RegionHandle dirty(std::exchange(m_dirty, RegionHandle(cairo_region_create())));
@@ -318,8 +320,6 @@ void LinuxWindow::paintPending() {
         if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
     }
     cairo_surface_flush(m_buffer.get());
-    if (!m_mapped) return;
-
     for (const PixelRect& rect : rects)
         copyBufferToWindow(m_backend.display(), m_backend.screen(), m_window, m_gc, m_buffer.get(), rect);
 }
