@@ -7,40 +7,26 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace player {
 
-namespace {
-
-// The name a "picture:NAME" fault uses: the file's path below the picture folder, with backslashes.
-std::string faultNameOf(const std::string& folder, const std::string& fileName) {
-    std::error_code ignored;
-    std::string relative = std::filesystem::path(fileName).lexically_relative(folder).string();
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    return "picture:" + relative;
-}
-
-} // namespace
-
 float RehearsalLinuxBackend::screenTwipsPerPixelX() {
-    if (m_faults.isOn("metrics")) platform::raise(platform::kInvalidProcedureCall);
+    m_rehearsal.readingMetrics();
     return LinuxBackend::screenTwipsPerPixelX();
 }
 
 float RehearsalLinuxBackend::screenTwipsPerPixelY() {
-    if (m_faults.isOn("metrics")) platform::raise(platform::kInvalidProcedureCall);
+    m_rehearsal.readingMetrics();
     return LinuxBackend::screenTwipsPerPixelY();
 }
 
 platform::PictureRef RehearsalLinuxBackend::loadPicture(const std::string& fileName) {
-    ++m_pictureLoads;
-    if (m_faults.isOn(faultNameOf(m_pictureFolder, fileName))) platform::raise(platform::kInvalidPicture);
+    m_rehearsal.loadingPicture(fileName);
     return LinuxBackend::loadPicture(fileName);
 }
 
 void RehearsalLinuxBackend::messageBox(const std::string& prompt) {
-    m_messages.push_back(prompt);
+    m_rehearsal.showingMessage(prompt);
     LinuxBackend::messageBox(prompt); // waits for the operator, as on the panel
 }
 

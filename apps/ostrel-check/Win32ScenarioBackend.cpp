@@ -22,18 +22,6 @@ namespace {
 // As long as the player lets one "advance" run: a day.
 constexpr int64_t kLongestAdvance = 24LL * 60 * 60 * 1000;
 
-// Names are UTF-8 inside; a plain std::string would be read in the system's code page.
-std::filesystem::path fromUtf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-// The name a "picture:NAME" fault uses: the file's path below the picture folder, with backslashes.
-std::string faultNameOf(const std::string& folder, const std::string& fileName) {
-    std::u8string relative = fromUtf8(fileName).lexically_relative(fromUtf8(folder)).u8string();
-    std::replace(relative.begin(), relative.end(), u8'/', u8'\\');
-    return "picture:" + std::string(relative.begin(), relative.end());
-}
-
 // Runs in the message box's own loop: presses OK on the box this thread shows.
 void CALLBACK confirmMessageBox(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(
@@ -61,27 +49,26 @@ void pumpMessages() {
 
 RehearsalWin32Backend::RehearsalWin32Backend(const platform::FaultSwitches& faults,
                                              int confirmMessagesAfterMs)
-    : Win32Backend(GetModuleHandleW(nullptr)), m_faults(faults),
+    : Win32Backend(GetModuleHandleW(nullptr)), m_rehearsal(faults),
       m_confirmMessagesAfterMs(std::max(0, confirmMessagesAfterMs)) {}
 
 float RehearsalWin32Backend::screenTwipsPerPixelX() {
-    if (m_faults.isOn("metrics")) platform::raise(platform::kInvalidProcedureCall);
+    m_rehearsal.readingMetrics();
     return Win32Backend::screenTwipsPerPixelX();
 }
 
 float RehearsalWin32Backend::screenTwipsPerPixelY() {
-    if (m_faults.isOn("metrics")) platform::raise(platform::kInvalidProcedureCall);
+    m_rehearsal.readingMetrics();
     return Win32Backend::screenTwipsPerPixelY();
 }
 
 platform::PictureRef RehearsalWin32Backend::loadPicture(const std::string& fileName) {
-    ++m_pictureLoads;
-    if (m_faults.isOn(faultNameOf(m_pictureFolder, fileName))) platform::raise(platform::kInvalidPicture);
+    m_rehearsal.loadingPicture(fileName);
     return Win32Backend::loadPicture(fileName);
 }
 
 void RehearsalWin32Backend::messageBox(const std::string& prompt) {
-    m_messages.push_back(prompt);
+    m_rehearsal.showingMessage(prompt);
     // A thread timer: the box's modal loop dispatches it, and it repeats should one press get lost.
     UINT_PTR confirm = 0;
     if (m_confirmMessagesAfterMs > 0)

@@ -3,6 +3,7 @@
 // message boxes wait for the operator (or are confirmed after a set time), and the scenario's
 // faults still apply.
 
+#include "ostrel-check/Rehearsal.h"
 #include "ostrel-check/ScenarioBackend.h"
 #include "platform/backends/win32/Win32Backend.h"
 #include "platform/runtime/FaultSwitches.h"
@@ -20,16 +21,12 @@ class RehearsalWin32Backend : public platform::Win32Backend {
     platform::PictureRef loadPicture(const std::string& fileName) override;
     void messageBox(const std::string& prompt) override;
 
-    void setPictureFolder(const std::string& folder) { m_pictureFolder = folder; }
-    const std::vector<std::string>& messages() const { return m_messages; }
-    long pictureLoads() const { return m_pictureLoads; }
+    Rehearsal& rehearsal() { return m_rehearsal; }
+    const Rehearsal& rehearsal() const { return m_rehearsal; }
 
   private:
-    const platform::FaultSwitches& m_faults;
+    Rehearsal m_rehearsal;
     int m_confirmMessagesAfterMs{0};
-    std::string m_pictureFolder;
-    std::vector<std::string> m_messages;
-    long m_pictureLoads{0};
 };
 
 class Win32ScenarioBackend : public ScenarioBackend {
@@ -42,14 +39,16 @@ class Win32ScenarioBackend : public ScenarioBackend {
     const char* name() const override { return "win32"; }
     platform::Backend& backend() override { return m_backend; }
     void setTwipsPerPixel(float x, float y) override;
-    void setPictureFolder(const std::string& folder) override { m_backend.setPictureFolder(folder); }
+    void setPictureFolder(const std::string& folder) override {
+        m_backend.rehearsal().setPictureFolder(folder);
+    }
     void advance(int64_t milliseconds) override;
     void tick(platform::Timer& timer) override;
     void mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button,
                int16_t shift, float x, float y) override;
     void resize(platform::Form& form, float width, float height) override;
-    const std::vector<std::string>& messages() const override { return m_backend.messages(); }
-    long pictureLoads() const override { return m_backend.pictureLoads(); }
+    const std::vector<std::string>& messages() const override { return m_backend.rehearsal().messages(); }
+    long pictureLoads() const override { return m_backend.rehearsal().pictureLoads(); }
 
   private:
     RehearsalWin32Backend m_backend;

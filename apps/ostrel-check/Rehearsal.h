@@ -1,0 +1,34 @@
+#pragma once
+// What a rehearsal on a real window records (message box texts, picture loads) and the faults it
+// switches on there ("metrics", "picture:NAME"), as the headless backend does in-process.
+
+#include "platform/runtime/FaultSwitches.h"
+
+#include <string>
+#include <vector>
+
+namespace player {
+
+class Rehearsal {
+  public:
+    explicit Rehearsal(const platform::FaultSwitches& faults) : m_faults(faults) {}
+
+    // Fails while the "metrics" fault is on.
+    void readingMetrics() const;
+    // Counts the load; fails with 481 while the file's "picture:NAME" fault is on.
+    void loadingPicture(const std::string& fileName);
+    void showingMessage(const std::string& prompt) { m_messages.push_back(prompt); }
+
+    // The folder below which "picture:NAME" faults name their pictures.
+    void setPictureFolder(const std::string& folder) { m_pictureFolder = folder; }
+    const std::vector<std::string>& messages() const { return m_messages; }
+    long pictureLoads() const { return m_pictureLoads; }
+
+  private:
+    const platform::FaultSwitches& m_faults;
+    std::string m_pictureFolder;
+    std::vector<std::string> m_messages;
+    long m_pictureLoads{0};
+};
+
+} // namespace player
