@@ -40,8 +40,9 @@ JsonWriter& JsonWriter::integer(int64_t value) {
     return *this;
 }
 
-JsonWriter& JsonWriter::single(float value) {
-    // JSON has no infinities or NaN.
+// The shortest decimal that reads back as the same value of its own precision; JSON has no
+// infinities or NaN, so those are null.
+template <class Floating> JsonWriter& JsonWriter::shortest(Floating value) {
     if (!std::isfinite(value)) return null();
     beforeValue();
     std::array<char, 32> buffer{};
@@ -50,13 +51,12 @@ JsonWriter& JsonWriter::single(float value) {
     return *this;
 }
 
+JsonWriter& JsonWriter::single(float value) {
+    return shortest(value);
+}
+
 JsonWriter& JsonWriter::number(double value) {
-    if (!std::isfinite(value)) return null();
-    beforeValue();
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    m_text.append(buffer.data(), result.ptr);
-    return *this;
+    return shortest(value);
 }
 
 JsonWriter& JsonWriter::boolean(bool value) {

@@ -28,6 +28,7 @@ class JsonWriter {
     const std::string& text() const { return m_text; }
 
   private:
+    template <class Floating> JsonWriter& shortest(Floating value);
     // A comma before every element of an object or array but the first; none right after a key.
     void beforeValue();
     void open(char bracket);
