@@ -1,5 +1,7 @@
 #include "ComponentModule.h"
 
+#include "CCheckObject.h"
+
 #include "TypedInvoke.h"
 #include "WindowsHost.h"
 #include "XOstrelHeader_Check.h"
@@ -7,7 +9,12 @@
 namespace win32 {
 
 ComponentModule::ComponentModule(HINSTANCE instance) : m_instance(instance) {
-    initCCheckFactory(m_factory, *this);
+    m_factory.IClassFactory_iface.lpVtbl = &classFactoryVtbl;
+    m_factory.create = [](void* module, REFIID riid, void** out) {
+        return createCCheckObject(*static_cast<ComponentModule*>(module), riid, out);
+    };
+    m_factory.context = this;
+    m_factory.locks = &m_locks;
 }
 
 ComponentModule::~ComponentModule() {

@@ -31,9 +31,6 @@ class ComponentModule {
     ITypeInfo* typeInfo();
     IClassFactory* classFactory();
 
-    void lock() { InterlockedIncrement(&m_locks); }
-    void unlock() { InterlockedDecrement(&m_locks); }
-
     // DllCanUnloadNow: true, after letting go of everything, only while no object lives, no lock
     // is held and no window is on screen (its window procedure lives in this DLL).
     bool tryUnload();
@@ -46,7 +43,7 @@ class ComponentModule {
     std::unique_ptr<WindowsHost> m_host;
     std::unique_ptr<ostrel::LoadedLibrary> m_library;
     ITypeInfo* m_typeInfo{nullptr};
-    CCheckFactory m_factory{};
+    ClassFactory m_factory{};
 };
 
 } // namespace win32

@@ -1,5 +1,6 @@
 // The stand-in kit DLL's entry points and class factories.
 
+#include "ClassFactory.h"
 #include "HmiKitStandIn.h"
 #include "KitObjects.h"
 #include "KitStore.h"
@@ -10,54 +11,23 @@
 
 namespace {
 
-struct KitFactory {
-    IClassFactory IClassFactory_iface;
-    HRESULT (*create)(REFIID riid, void** out);
-};
-
-KitFactory* impl_from_IClassFactory(IClassFactory* iface) {
-    return reinterpret_cast<KitFactory*>(iface);
+// The kit's objects need no context: their state is the DLL's one store.
+template <HRESULT (*Create)(REFIID, void**)> HRESULT createKitObject(void*, REFIID riid, void** out) {
+    return Create(riid, out);
 }
 
-HRESULT STDMETHODCALLTYPE factory_QueryInterface(IClassFactory* iface, REFIID riid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
-    *out = iface;
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE factory_AddRef(IClassFactory*) {
-    return 2;
-}
-
-ULONG STDMETHODCALLTYPE factory_Release(IClassFactory*) {
-    return 1;
-}
-
-HRESULT STDMETHODCALLTYPE factory_CreateInstance(IClassFactory* iface, IUnknown* outer, REFIID riid,
-                                                 void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    return impl_from_IClassFactory(iface)->create(riid, out);
-}
-
-HRESULT STDMETHODCALLTYPE factory_LockServer(IClassFactory*, BOOL lock) {
-    if (lock)
-        InterlockedIncrement(&win32::kitStore().locks);
-    else
-        InterlockedDecrement(&win32::kitStore().locks);
-    return S_OK;
-}
-
-const IClassFactoryVtbl factoryVtbl = {
-    factory_QueryInterface, factory_AddRef, factory_Release, factory_CreateInstance, factory_LockServer,
-};
-
-KitFactory variablesFactory = {{&factoryVtbl}, win32::createKitVariables};
-KitFactory fileNamesFactory = {{&factoryVtbl}, win32::createKitFileNames};
-KitFactory errMessageFactory = {{&factoryVtbl}, win32::createKitErrMessage};
+win32::ClassFactory variablesFactory = {{&win32::classFactoryVtbl},
+                                        createKitObject<win32::createKitVariables>,
+                                        nullptr,
+                                        &win32::kitStore().locks};
+win32::ClassFactory fileNamesFactory = {{&win32::classFactoryVtbl},
+                                        createKitObject<win32::createKitFileNames>,
+                                        nullptr,
+                                        &win32::kitStore().locks};
+win32::ClassFactory errMessageFactory = {{&win32::classFactoryVtbl},
+                                         createKitObject<win32::createKitErrMessage>,
+                                         nullptr,
+                                         &win32::kitStore().locks};
 
 const win32::ServerClass serverClasses[] = {
     {CLSID_KitVariables, L"HmiKitLib.KitVariables", L"HmiKitLib.KitVariables (stand-in)"},
@@ -76,10 +46,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    KitFactory* factory = IsEqualCLSID(clsid, CLSID_KitVariables)    ? &variablesFactory
-                          : IsEqualCLSID(clsid, CLSID_KitFileNames)  ? &fileNamesFactory
-                          : IsEqualCLSID(clsid, CLSID_KitErrMessage) ? &errMessageFactory
-                                                                     : nullptr;
+    win32::ClassFactory* factory = IsEqualCLSID(clsid, CLSID_KitVariables)    ? &variablesFactory
+                                   : IsEqualCLSID(clsid, CLSID_KitFileNames)  ? &fileNamesFactory
+                                   : IsEqualCLSID(clsid, CLSID_KitErrMessage) ? &errMessageFactory
+                                                                              : nullptr;
     if (!factory) return CLASS_E_CLASSNOTAVAILABLE;
     return IClassFactory_QueryInterface(&factory->IClassFactory_iface, riid, out);
 }

@@ -1,14 +1,11 @@
 #include "ClassFactory.h"
 
-#include "CCheckObject.h"
-#include "ComponentModule.h"
-
 namespace win32 {
 
 namespace {
 
-CCheckFactory* impl_from_IClassFactory(IClassFactory* iface) {
-    return reinterpret_cast<CCheckFactory*>(iface);
+ClassFactory* impl_from_IClassFactory(IClassFactory* iface) {
+    return reinterpret_cast<ClassFactory*>(iface);
 }
 
 HRESULT STDMETHODCALLTYPE factory_QueryInterface(IClassFactory* iface, REFIID riid, void** out) {
@@ -19,6 +16,7 @@ HRESULT STDMETHODCALLTYPE factory_QueryInterface(IClassFactory* iface, REFIID ri
     return S_OK;
 }
 
+// Part of the DLL: only server locks keep the library loaded.
 ULONG STDMETHODCALLTYPE factory_AddRef(IClassFactory*) {
     return 2;
 }
@@ -32,27 +30,23 @@ HRESULT STDMETHODCALLTYPE factory_CreateInstance(IClassFactory* iface, IUnknown*
     if (!out) return E_POINTER;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    return createCCheckObject(*impl_from_IClassFactory(iface)->module, riid, out);
+    ClassFactory* factory = impl_from_IClassFactory(iface);
+    return factory->create(factory->context, riid, out);
 }
 
 HRESULT STDMETHODCALLTYPE factory_LockServer(IClassFactory* iface, BOOL lock) {
-    ComponentModule& module = *impl_from_IClassFactory(iface)->module;
+    ClassFactory* factory = impl_from_IClassFactory(iface);
     if (lock)
-        module.lock();
+        InterlockedIncrement(factory->locks);
     else
-        module.unlock();
+        InterlockedDecrement(factory->locks);
     return S_OK;
 }
 
-const IClassFactoryVtbl factoryVtbl = {
-    factory_QueryInterface, factory_AddRef, factory_Release, factory_CreateInstance, factory_LockServer,
-};
-
 } // namespace
 
-void initCCheckFactory(CCheckFactory& factory, ComponentModule& module) {
-    factory.IClassFactory_iface.lpVtbl = &factoryVtbl;
-    factory.module = &module;
-}
+const IClassFactoryVtbl classFactoryVtbl = {
+    factory_QueryInterface, factory_AddRef, factory_Release, factory_CreateInstance, factory_LockServer,
+};
 
 } // namespace win32
