@@ -1,8 +1,10 @@
 // Draws the lamp pictures: one lit and one unlit lamp per screen width class.
 // Usage: make_lamps <output folder>
 //
+// A lit lamp says "this cause is active", an abnormal condition: amber, not the green of "normal".
 // The lit lamp is told from the unlit one by brightness and by shape, not by hue alone:
-//   lit:   a bright green-yellow disc with a white highlight, a dark rim and a bright halo ring;
+//   lit:   an amber disc that glows brighter towards its centre, with a white highlight, a dark rim
+//          and a bright halo ring;
 //   unlit: a dark grey ring around a dim flat centre, no halo, no highlight.
 // Both stand on the panel's light grey, opaque.
 
@@ -25,10 +27,12 @@ struct Colour {
 };
 
 constexpr Colour kPanel{192, 192, 192};
-constexpr Colour kLitBody{176, 255, 48};
-constexpr Colour kLitRim{70, 120, 10};
+// Amber alone is about as bright as the panel's grey; the glowing core keeps the lit lamp brighter.
+constexpr Colour kLitCore{255, 232, 140};
+constexpr Colour kLitEdge{255, 176, 0};
+constexpr Colour kLitRim{120, 64, 0};
 constexpr Colour kHighlight{255, 255, 255};
-constexpr Colour kHalo{240, 255, 150};
+constexpr Colour kHalo{255, 228, 160};
 constexpr Colour kUnlitCentre{120, 120, 120};
 constexpr Colour kUnlitRing{56, 56, 56};
 
@@ -37,6 +41,11 @@ struct Lamp {
     int size; // pixels, square
 };
 constexpr Lamp kLamps[] = {{1280, 35}, {1024, 26}, {800, 20}};
+
+Colour mix(Colour from, Colour to, double t) {
+    auto channel = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
+    return {channel(from.red, to.red), channel(from.green, to.green), channel(from.blue, to.blue)};
+}
 
 // The colour at a point given relative to the lamp's centre, in lamp radii.
 Colour colourAt(bool lit, double x, double y) {
@@ -50,7 +59,7 @@ Colour colourAt(bool lit, double x, double y) {
     const double hx = x + 0.24;
     const double hy = y + 0.26;
     if (hx * hx + hy * hy <= 0.20 * 0.20) return kHighlight;
-    if (within(0.60)) return kLitBody;
+    if (within(0.60)) return mix(kLitCore, kLitEdge, r2 / (0.60 * 0.60));
     if (within(0.68)) return kLitRim;
     if (within(0.78)) return kPanel;
     if (within(0.97)) return kHalo;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,22 @@ double meanLuminance(const Picture& picture) {
     for (uint32_t pixel : picture.pixels())
         sum += luminance(pixel);
     return sum / static_cast<double>(picture.pixels().size());
+}
+
+// Hue in degrees, for pixels with colour enough to have one.
+double hueOf(uint32_t pixel) {
+    const double red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+    const double high = std::max({red, green, blue});
+    const double chroma = high - std::min({red, green, blue});
+    double hue = high == red     ? (green - blue) / chroma
+                 : high == green ? 2 + (blue - red) / chroma
+                                 : 4 + (red - green) / chroma;
+    return std::fmod(hue * 60 + 360, 360);
+}
+
+int chromaOf(uint32_t pixel) {
+    const int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+    return std::max({red, green, blue}) - std::min({red, green, blue});
 }
 
 // The pixels that stand out from the panel by brightness alone.
@@ -80,6 +97,26 @@ TEST(LampPictures, LitLampIsBrighterAndShapedDifferently) {
             onlyOne += litShape[i] != unlitShape[i];
         }
         EXPECT_GT(onlyOne, either / 4) << "the two silhouettes are too much alike";
+    }
+}
+
+// A lit lamp marks an active cause, an abnormal condition: every coloured pixel is amber
+// (about 45 degrees), none the green of "normal"; the unlit lamp has no colour at all.
+TEST(LampPictures, LitLampIsAmberAndUnlitLampGrey) {
+    for (const LampSize& lamp : kLampSizes) {
+        SCOPED_TRACE(lamp.resolution);
+        const PictureRef lit = loadLamp(true, lamp.resolution);
+        int coloured = 0;
+        for (uint32_t pixel : lit->pixels()) {
+            if (chromaOf(pixel) < 40) continue;
+            ++coloured;
+            ASSERT_GE(hueOf(pixel), 30.0) << std::hex << pixel;
+            ASSERT_LE(hueOf(pixel), 50.0) << std::hex << pixel;
+        }
+        EXPECT_GT(coloured, lamp.size * lamp.size / 4);
+        const PictureRef unlit = loadLamp(false, lamp.resolution);
+        for (uint32_t pixel : unlit->pixels())
+            ASSERT_LT(chromaOf(pixel), 8) << std::hex << pixel;
     }
 }
 
