@@ -5,7 +5,7 @@ set -euo pipefail
 
 want="${1:-all}"
 core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
-      clang libclang-rt-14-dev clang-format libbenchmark-dev)
+      clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev)
 linux=(libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core)
 windows=(cmake libgtest-dev nlohmann-json3-dev g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)
 

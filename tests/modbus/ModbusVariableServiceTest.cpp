@@ -1,0 +1,254 @@
+// The Modbus variable service against servers on the loopback address: a proper one (libmodbus's
+// server side) and raw sockets that misbehave. Every wait is bounded; no sleep stands for a speed.
+
+#include "RawServer.h"
+
+#include "platform/kit/HmiKit.h"
+#include "platform/kit/modbus/ModbusServer.h"
+#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/runtime/Failure.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using platform::Failure;
+using platform::ModbusMap;
+using platform::ModbusServer;
+using platform::ModbusVariableService;
+using platform::Variant;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPoll = 20ms;
+constexpr auto kStale = 60ms;
+constexpr auto kResponse = 150ms;
+constexpr auto kReconnectMax = 50ms;
+// What the machine may add to any of these on a loaded test run or under the sanitizers.
+constexpr auto kMargin = 1s;
+constexpr auto kGiveUp = 10s;
+
+const std::string kWord = "Ch1.2_T_status<.m2_st_check_aktuell>";
+
+ModbusMap lineMap(std::string extraVariable = "") {
+    return ModbusMap::parse(
+        R"({"pollMs": 20, "staleMs": 60, "responseTimeoutMs": 150, "connectTimeoutMs": 200,
+        "reconnectMinMs": 10, "reconnectMaxMs": 50, "variables": {
+          "parameter<.aufloesung>": {"register": 0, "type": "uint16"},
+          "Ch-1.param_client<.arabisch>": {"register": 1, "type": "bool"},
+          "Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"})" +
+            extraVariable + "}}",
+        "test map");
+}
+
+// The failure's description, or nullopt when the read gave a value.
+std::optional<std::string> failureOf(ModbusVariableService& service, const std::string& name) {
+    try {
+        service.read(name);
+        return std::nullopt;
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+}
+
+// How long it took until `holds`, or nullopt when it did not within kGiveUp.
+std::optional<Clock::duration> timeUntil(const std::function<bool()>& holds) {
+    const auto start = Clock::now();
+    while (Clock::now() - start < kGiveUp) {
+        if (holds()) return Clock::now() - start;
+        std::this_thread::sleep_for(2ms);
+    }
+    return std::nullopt;
+}
+
+bool reads(ModbusVariableService& service, const std::string& name, const Variant& value) {
+    try {
+        return service.read(name) == value;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+bool failsSaying(ModbusVariableService& service, const std::string& name, const std::string& reason) {
+    auto failure = failureOf(service, name);
+    return failure && failure->find(reason) != std::string::npos;
+}
+
+TEST(ModbusVariableService, AWordWrittenOnTheServerShowsWithinOnePollPeriod) {
+    ModbusServer server(4);
+    ModbusVariableService service(lineMap(), server.address(), server.port());
+    ASSERT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{0})); }));
+
+    server.write(2, 5);
+    auto took = timeUntil([&] { return reads(service, kWord, Variant(int16_t{5})); });
+    ASSERT_TRUE(took) << "the word never arrived";
+    EXPECT_LT(*took, kPoll + kMargin);
+
+    // Each type as the component expects it: all bits set.
+    for (int address = 0; address < 3; ++address)
+        server.write(static_cast<uint16_t>(address), 0xFFFF);
+    ASSERT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{-1})); }));
+    EXPECT_EQ(service.read("parameter<.aufloesung>"), Variant(int32_t{65535}));
+    EXPECT_EQ(service.read("Ch-1.param_client<.arabisch>"), Variant(true));
+}
+
+TEST(ModbusVariableService, ANameNotInTheMapFailsAsInTheInMemoryStore) {
+    platform::FaultSwitches faults;
+    platform::KitVariables store(faults);
+    ModbusServer server(4);
+    ModbusVariableService service(lineMap(), server.address(), server.port());
+    const std::string missing = "Ch1.9_T_status<.m9_st_check_aktuell>";
+    try {
+        store.read(missing);
+        FAIL();
+    } catch (const Failure& expected) {
+        try {
+            service.read(missing);
+            FAIL() << "read a variable that is not in the map";
+        } catch (const Failure& given) {
+            EXPECT_EQ(given.number(), expected.number());
+            EXPECT_EQ(given.description(), expected.description());
+            EXPECT_EQ(given.source(), expected.source());
+        }
+    }
+}
+
+TEST(ModbusVariableService, WhenTheServerGoesReadsFailAndWhenItReturnsValuesComeBackByThemselves) {
+    auto server = std::make_unique<ModbusServer>(4);
+    const uint16_t port = server->port();
+    ModbusVariableService service(lineMap(), "127.0.0.1", port);
+    server->write(2, 3);
+    ASSERT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{3})); }));
+
+    server.reset();
+    auto failed = timeUntil([&] { return failureOf(service, kWord).has_value(); });
+    ASSERT_TRUE(failed) << "reads went on after the server stopped";
+    EXPECT_LT(*failed, kStale + kMargin);
+    EXPECT_TRUE(failsSaying(service, kWord, "127.0.0.1:" + std::to_string(port)))
+        << *failureOf(service, kWord);
+    EXPECT_TRUE(failsSaying(service, kWord, "Variable '" + kWord + "' has no current value"));
+
+    // Long enough for an unbounded pause between attempts to grow far past its cap.
+    std::this_thread::sleep_for(30 * kReconnectMax);
+    server = std::make_unique<ModbusServer>(4, "127.0.0.1", port);
+    server->write(2, 6);
+    auto back = timeUntil([&] { return reads(service, kWord, Variant(int16_t{6})); });
+    ASSERT_TRUE(back) << "the values did not come back: " << failureOf(service, kWord).value_or("");
+    // Tighter than elsewhere: an uncapped pause would by now be a second long.
+    EXPECT_LT(*back, kReconnectMax + kPoll + 300ms);
+}
+
+TEST(ModbusVariableService, AServerThatIsSlowOrSilentNeverHoldsUpARead) {
+    struct Case {
+        const char* name;
+        modbustest::Behaviour behaviour;
+    } cases[] = {
+        {"answers after twice the response timeout",
+         [](int client, const modbustest::Request& request) {
+             std::this_thread::sleep_for(2 * kResponse);
+             modbustest::send(client, modbustest::replyTo(request, 1));
+             return true;
+         }},
+        {"accepts and never answers", [](int, const modbustest::Request&) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modbustest::RawServer server(c.behaviour);
+        ModbusVariableService service(lineMap(), "127.0.0.1", server.port());
+        Clock::duration longest{};
+        const auto start = Clock::now();
+        while (Clock::now() - start < 4 * kResponse) {
+            const auto before = Clock::now();
+            failureOf(service, kWord);
+            longest = std::max(longest, Clock::now() - before);
+        }
+        EXPECT_LT(longest, 50ms) << "a read waited";
+        EXPECT_TRUE(timeUntil([&] { return failsSaying(service, kWord, "did not answer within 150 ms"); }))
+            << failureOf(service, kWord).value_or("(read a value)");
+    }
+}
+
+TEST(ModbusVariableService, AnAnswerThatIsNoReplyIsAFailureWithItsReason) {
+    using modbustest::Request;
+    struct Case {
+        const char* name;
+        modbustest::Behaviour behaviour;
+        const char* reason;
+    } cases[] = {
+        {"an exception answer (illegal data address)",
+         [](int client, const Request& r) {
+             modbustest::send(client, modbustest::framed(r, {uint8_t(r[7] | 0x80), 0x02}));
+             return true;
+         },
+         "refused the read: Illegal data address (holding registers 0 to 2)"},
+        {"fewer registers than asked for",
+         [](int client, const Request& r) {
+             modbustest::send(client, modbustest::framed(r, {r[7], 2, 0, 1}));
+             return true;
+         },
+         "sent an answer that is not a valid reply"},
+        {"half a reply, then silence",
+         [](int client, const Request& r) {
+             auto reply = modbustest::replyTo(r, 1);
+             reply.resize(reply.size() / 2);
+             modbustest::send(client, reply);
+             return true;
+         },
+         "did not answer within 150 ms"},
+        {"garbage",
+         [](int client, const Request&) {
+             const std::string text = "HTTP/1.1 400 Bad Request\r\n\r\n";
+             modbustest::send(client, std::vector<uint8_t>(text.begin(), text.end()));
+             return true;
+         },
+         "sent an answer that is not a valid reply"},
+        {"the socket closed halfway through the reply",
+         [](int client, const Request& r) {
+             auto reply = modbustest::replyTo(r, 1);
+             reply.resize(5);
+             modbustest::send(client, reply);
+             return false;
+         },
+         "closed the connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modbustest::RawServer server(c.behaviour);
+        ModbusVariableService service(lineMap(), "127.0.0.1", server.port());
+        EXPECT_TRUE(timeUntil([&] { return failsSaying(service, kWord, c.reason); }))
+            << failureOf(service, kWord).value_or("(read a value)");
+    }
+}
+
+TEST(ModbusVariableService, AnExceptionForOneRequestLeavesTheOtherRequestsReadable) {
+    ModbusServer server(4); // register 100 is not served: libmodbus answers with an exception
+    ModbusVariableService service(lineMap(R"(, "beyond": {"register": 100, "type": "int16"})"),
+                                  server.address(), server.port());
+    server.write(2, 9);
+    EXPECT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{9})); }));
+    EXPECT_TRUE(failsSaying(service, "beyond",
+                            "refused the read: Illegal data address (holding registers 100 to 100)"))
+        << failureOf(service, "beyond").value_or("(read a value)");
+}
+
+TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {
+    std::atomic<bool> asked{false};
+    modbustest::RawServer silent([&](int, const modbustest::Request&) {
+        asked = true;
+        return true;
+    });
+    ModbusMap patient = ModbusMap::parse(
+        R"({"responseTimeoutMs": 30000, "variables": {"a": {"register": 0, "type": "int16"}}})", "patient");
+    auto service = std::make_unique<ModbusVariableService>(patient, "127.0.0.1", silent.port());
+    ASSERT_TRUE(timeUntil([&] { return asked.load(); }));
+    const auto start = Clock::now();
+    service.reset();
+    EXPECT_LT(Clock::now() - start, kMargin);
+}
+
+} // namespace
