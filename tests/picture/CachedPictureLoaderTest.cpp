@@ -191,3 +191,35 @@ TEST_F(CachedPictureLoaderTest, KeepsTheMostRecentlyUsedPicturesUpToItsCapacity)
 }
 
 } // namespace
+
+TEST_F(CachedPictureLoaderTest, ARoundLooksAtEachFileOnceAndTheNextRoundNoticesAReplacement) {
+    CachedPictureLoader cache(CachedPictureLoader::kDefaultCapacity, anHourAhead);
+    const std::string lit = write("lit.gif", onePixel(0xFF, 0, 0));
+    const std::string dark = write("dark.gif", onePixel(0, 0, 0xFF));
+    cache.load(lit);
+    cache.load(dark);
+    // Sixteen lamps of two files in one round, with a nested round inside; the first lamp's pixel.
+    const auto refresh = [&] {
+        cache.beginRound();
+        uint32_t first = onlyPixel(cache.load(lit));
+        for (int lamp = 1; lamp < 16; ++lamp) {
+            if (lamp == 8) cache.beginRound();
+            cache.load(lamp < 8 ? lit : dark);
+        }
+        cache.endRound();
+        cache.endRound();
+        return first;
+    };
+
+    long before = cache.identityChecks();
+    EXPECT_EQ(refresh(), kRed);
+    EXPECT_EQ(cache.identityChecks() - before, 2);
+
+    write("lit.gif", onePixel(0, 0, 0xFF)); // the same size: only the file's times tell
+    EXPECT_EQ(refresh(), kBlue);
+
+    before = cache.identityChecks();
+    cache.load(dark);
+    cache.load(dark);
+    EXPECT_EQ(cache.identityChecks() - before, 2) << "outside a round every load looks at the file";
+}

@@ -36,7 +36,7 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
     auto found = std::find_if(m_entries.begin(), m_entries.end(),
                               [&](const Entry& entry) { return entry.fileName == fileName; });
     if (found != m_entries.end()) {
-        if (identityOf(fileName) == found->identity) {
+        if (unchanged(*found)) {
             std::rotate(m_entries.begin(), found, found + 1);
             return sameAs(*m_entries.front().decoded);
         }
@@ -45,8 +45,28 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
     // Read as the loader reads it: a file that is gone or no picture fails the same way.
     PictureFile file = readPictureFile(fileName);
     PictureRef decoded = loadGifPictureFromMemory(file.bytes, fileName);
-    if (settled(file.identity)) keep({fileName, file.identity, decoded});
+    if (settled(file.identity)) keep({fileName, file.identity, decoded, roundNow()});
     return decoded;
+}
+
+void CachedPictureLoader::beginRound() {
+    if (m_roundDepth++ == 0) ++m_round;
+}
+
+void CachedPictureLoader::endRound() {
+    if (m_roundDepth > 0) --m_roundDepth;
+}
+
+uint64_t CachedPictureLoader::roundNow() const {
+    return m_roundDepth > 0 ? m_round : 0;
+}
+
+bool CachedPictureLoader::unchanged(Entry& entry) {
+    if (entry.seenInRound != 0 && entry.seenInRound == roundNow()) return true;
+    ++m_identityChecks;
+    if (identityOf(entry.fileName) != entry.identity) return false;
+    entry.seenInRound = roundNow();
+    return true;
 }
 
 bool CachedPictureLoader::settled(const FileIdentity& identity) const {

@@ -1,13 +1,15 @@
 #pragma once
-// The platform's picture loader with a memory of what it decoded. Every load looks at the file
-// again (stat): only a file that is still the version it decoded is answered from memory, so a
-// rewritten, replaced or removed file loads exactly as it would without the cache. Each load
-// gives a picture object of its own; decoded pixels are shared between them.
+// The platform's picture loader with a memory of what it decoded. A load looks at the file again
+// (stat): only a file that is still the version it decoded is answered from memory, so a
+// rewritten, replaced or removed file loads exactly as it would without the cache. Within one
+// round of loads (one refresh of a window's pictures) each file is looked at once. Each load gives
+// a picture object of its own; decoded pixels are shared between them.
 
 #include "platform/picture/PictureFile.h"
 #include "platform/toolkit/Picture.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -30,21 +32,35 @@ class CachedPictureLoader {
     // As loadGifPicture: the picture, or failure 53 (no such file) / 481 (not a picture).
     PictureRef load(const std::string& fileName);
 
+    // A round of loads that belong together: while one is open, a file already looked at in it
+    // is taken to be unchanged. Rounds nest; when the outermost ends, what was seen is forgotten,
+    // so the next round notices a file replaced meanwhile.
+    void beginRound();
+    void endRound();
+
     // Pictures held, most recently used first; never more than the capacity.
     std::size_t size() const { return m_entries.size(); }
+    // How often a file's identity was looked up, to show that a round looks at each file once.
+    long identityChecks() const { return m_identityChecks; }
 
   private:
     struct Entry {
         std::string fileName;
         FileIdentity identity;
         PictureRef decoded;
+        uint64_t seenInRound{0};
     };
+    uint64_t roundNow() const; // 0 outside a round
+    bool unchanged(Entry& entry);
     bool settled(const FileIdentity& identity) const;
     void keep(Entry entry);
 
     std::size_t m_capacity;
     Clock m_clock;
     std::vector<Entry> m_entries; // most recently used first
+    uint64_t m_round{0};          // the open round's number; 0 before the first
+    int m_roundDepth{0};
+    long m_identityChecks{0};
 };
 
 } // namespace platform

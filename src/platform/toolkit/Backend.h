@@ -62,9 +62,25 @@ class Backend {
 
     // The platform's picture loader: a picture, or failure 53 (no such file) / 481 (not a picture).
     virtual PictureRef loadPicture(const std::string& fileName) = 0;
+    // The loads of one refresh belong together: a loader that keeps pictures may look at each file
+    // once per round instead of once per load. Rounds nest.
+    virtual void beginPictureRound() {}
+    virtual void endPictureRound() {}
 
     // Modal, OK button only, the default title; returns when the operator confirmed it.
     virtual void messageBox(const std::string& prompt) = 0;
+};
+
+// One round of picture loads for as long as it lives.
+class PictureRound {
+  public:
+    explicit PictureRound(Backend& backend) : m_backend(backend) { m_backend.beginPictureRound(); }
+    ~PictureRound() { m_backend.endPictureRound(); }
+    PictureRound(const PictureRound&) = delete;
+    PictureRound& operator=(const PictureRound&) = delete;
+
+  private:
+    Backend& m_backend;
 };
 
 } // namespace platform

@@ -32,6 +32,8 @@ class HeadlessBackend : public Backend {
     float nativeTwipsPerPixelX() const override { return m_twipsX; }
     float nativeTwipsPerPixelY() const override { return m_twipsY; }
     PictureRef loadPicture(const std::string& fileName) override;
+    void beginPictureRound() override { m_pictures.beginRound(); }
+    void endPictureRound() override { m_pictures.endRound(); }
     void messageBox(const std::string& prompt) override;
 
     void setTwipsPerPixel(float x, float y);

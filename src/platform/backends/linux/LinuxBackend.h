@@ -55,6 +55,8 @@ class LinuxBackend : public Backend {
     float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
     float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
     PictureRef loadPicture(const std::string& fileName) override;
+    void beginPictureRound() override { m_pictures.beginRound(); }
+    void endPictureRound() override { m_pictures.endRound(); }
     void messageBox(const std::string& prompt) override;
 
     // The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
