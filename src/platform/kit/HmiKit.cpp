@@ -32,7 +32,7 @@ void HmiKit::registerServices(ComponentRegistry& registry) {
     registry.add(progid::kErrorMessages, [this]() -> std::shared_ptr<Dispatchable> {
         if (m_faults.isOn("errors.create"))
             throw Failure::standard(kCantCreateObject, progid::kErrorMessages);
-        return std::make_shared<ErrorMessageService>(m_reports, m_faults);
+        return std::make_shared<ErrorMessageService>(m_reports, m_faults, m_reportSinks);
     });
 }
 

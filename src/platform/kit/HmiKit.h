@@ -47,6 +47,8 @@ class HmiKit {
     void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
 
     const ErrorReportLog& reports() const { return m_reports; }
+    // Where the error-message service writes each report besides the log (off by default).
+    void setReportSinks(ReportSinks sinks) { m_reportSinks = sinks; }
     long fileNameCalls() const { return m_fileNameCalls; }
 
   private:
@@ -55,6 +57,7 @@ class HmiKit {
     LanguageDatabase m_language;
     std::string m_pictureFolder;
     ErrorReportLog m_reports;
+    ReportSinks m_reportSinks;
     long m_fileNameCalls{0};
 };
 
