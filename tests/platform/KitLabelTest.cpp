@@ -90,6 +90,21 @@ TEST(KitLabel, ShowsTheDatabasesTextOrItsKey) {
     }
 }
 
+TEST(KitLabel, ItsOwnFontIsTheBoldLucidaSansUnicodeAtTheDesignSize) {
+    platform::LanguageDatabase language;
+    KitLabel label("Beschriftung", 0, {4230, 450, 2010, 345, "@PLCStatus.21", 14.25f, 7, 0, 0}, language);
+    auto font = label.getProperty("Font").asObject();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getProperty("Name"), Variant("Lucida Sans Unicode"));
+    EXPECT_EQ(font->getProperty("Size"), Variant(14.25f));
+    EXPECT_EQ(font->getProperty("Bold"), Variant(true));
+    EXPECT_EQ(font->getProperty("Weight"), Variant(int16_t(700)));
+    // What a label shows without a font class the kit defines.
+    platform::FontChoice shown = platform::fontForClass("", label.font());
+    EXPECT_EQ(shown.family, "Lucida Sans Unicode");
+    EXPECT_TRUE(shown.bold);
+}
+
 TEST(KitLabel, TheShownTextIsDispatchId28AndTheDesignIsApplied) {
     platform::LanguageDatabase language;
     KitLabel label("BeschriftungFehler", 2, {30, 1845, 4200, 525, "@PLCStatus.32", 14.25f, 1, 0, 0x00C0C0C0},

@@ -13,6 +13,7 @@ FontObject::FontObject(std::string name, float size, bool bold)
     registerProperty(
         {"Size", 0, [this] { return Variant(m_size); }, [this](const Variant& v) { setSize(toSingle(v)); }});
     registerProperty({"Bold", 0, [this] { return Variant(m_bold); }, {}});
+    registerProperty({"Weight", 0, [this] { return Variant(weight()); }, {}});
 }
 
 void FontObject::setSize(float points) {

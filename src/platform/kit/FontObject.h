@@ -3,6 +3,7 @@
 
 #include "platform/toolkit/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,11 @@ class FontObject : public Object {
     float size() const { return m_size; }
     void setSize(float points);
     bool bold() const { return m_bold; }
+    // The platform's weights: 700 for bold, 400 for normal.
+    int16_t weight() const { return m_bold ? kBoldWeight : kNormalWeight; }
+
+    static constexpr int16_t kNormalWeight = 400;
+    static constexpr int16_t kBoldWeight = 700;
 
     std::function<void()> onChanged;
 

@@ -6,13 +6,14 @@
 namespace platform {
 
 namespace {
+// The label's own font, which it shows wherever its font class is not one the kit defines.
 constexpr const char* kOwnFontName = "Lucida Sans Unicode";
-}
+} // namespace
 
 KitLabel::KitLabel(std::string name, int16_t index, const Design& design, const LanguageDatabase& language)
     : Control("KitLabel", std::move(name), index), m_textKey(design.textKey),
       m_caption(language.lookup(design.textKey).value_or(design.textKey)),
-      m_font(std::make_shared<FontObject>(kOwnFontName, design.fontSize, false)),
+      m_font(std::make_shared<FontObject>(kOwnFontName, design.fontSize, true)),
       m_alignment(design.alignment), m_foreColor(design.foreColor), m_backColor(design.backColor) {
     setLeft(design.left);
     setTop(design.top);
