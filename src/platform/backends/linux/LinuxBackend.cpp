@@ -11,11 +11,15 @@
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace platform {
@@ -23,8 +27,6 @@ namespace platform {
 namespace {
 
 constexpr double kFallbackDotsPerInch = 96.0;
-// A loop waiting for nothing still wakes now and then, so that keepGoing is asked again.
-constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
 // Xlib's default handler ends the process; a window that went away under a request must not.
 int reportXError(Display* display, XErrorEvent* error) {
@@ -74,6 +76,7 @@ struct LinuxBackend::Connection {
     int screen{0};
     std::unique_ptr<X11Atoms> atoms;
     XErrorHandler previousErrorHandler{nullptr};
+    int wakeDescriptor{-1}; // an eventfd: wake() makes it readable
 };
 
 LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::make_unique<Connection>()) {
@@ -98,6 +101,14 @@ LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::m
     m_connection->screen = DefaultScreen(display);
     m_connection->atoms = std::make_unique<X11Atoms>(display);
     m_connection->previousErrorHandler = XSetErrorHandler(reportXError);
+    m_connection->wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_connection->wakeDescriptor < 0) {
+        XSetErrorHandler(m_connection->previousErrorHandler);
+        m_connection->atoms.reset();
+        XCloseDisplay(display);
+        throw std::runtime_error("cannot create the event loop's wake-up descriptor (eventfd): the process "
+                                 "may have run out of file descriptors");
+    }
 
     int screen = m_connection->screen;
     std::optional<double> resource = resourceDotsPerInch(display);
@@ -111,6 +122,7 @@ LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::m
 
 LinuxBackend::~LinuxBackend() {
     Display* display = m_connection->display;
+    ::close(m_connection->wakeDescriptor);
     XSetErrorHandler(m_connection->previousErrorHandler);
     m_connection->atoms.reset();
     XCloseDisplay(display);
@@ -174,23 +186,38 @@ void LinuxBackend::processPending() {
     XFlush(display());
 }
 
+void LinuxBackend::wake() {
+    uint64_t one = 1;
+    // Nothing to do when it fails: the counter is full, so a wake-up is pending anyway.
+    [[maybe_unused]] ssize_t written = ::write(m_connection->wakeDescriptor, &one, sizeof one);
+}
+
 void LinuxBackend::pump(std::optional<Clock::time_point> until) {
     m_timers.tickDue(Clock::now());
     paintPending();
-    if (XPending(display()) == 0) {
-        Clock::time_point now = Clock::now();
-        Clock::time_point wake = now + kLongestWait;
-        if (auto deadline = m_timers.nextDeadline()) wake = std::min(wake, *deadline);
-        if (until) wake = std::min(wake, *until);
-        // Rounded up: waking a little before the deadline would only spin.
-        auto wait =
-            std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero()));
-        pollfd connection{ConnectionNumber(display()), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(wait.count()));
-    }
+    if (XPending(display()) == 0) waitForEvent(until);
     dispatchQueued();
     m_timers.tickDue(Clock::now());
     paintPending();
+}
+
+void LinuxBackend::waitForEvent(std::optional<Clock::time_point> until) {
+    std::optional<Clock::time_point> wakeAt = m_timers.nextDeadline();
+    if (until) wakeAt = wakeAt ? std::min(*wakeAt, *until) : *until;
+    int timeout = -1; // no deadline: until an X event or wake()
+    if (wakeAt) {
+        // Rounded up: waking a little before the deadline would only spin.
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+            std::max(*wakeAt - Clock::now(), Clock::duration::zero()));
+        timeout = static_cast<int>(
+            std::min<std::chrono::milliseconds::rep>(wait.count(), std::numeric_limits<int>::max()));
+    }
+    pollfd watched[2] = {{ConnectionNumber(display()), POLLIN, 0}, {m_connection->wakeDescriptor, POLLIN, 0}};
+    poll(watched, 2, timeout);
+    if (watched[1].revents & POLLIN) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t drained = ::read(m_connection->wakeDescriptor, &count, sizeof count);
+    }
 }
 
 void LinuxBackend::dispatchQueued() {

@@ -9,8 +9,8 @@
 // - mouse presses and moves for the topmost control under the pointer (while a button is held,
 //   for the part pressed), X and Y in its twips, taken from the pointer's root position and the
 //   window position the model holds;
-// - timers on the event loop: poll on the X connection with a timeout, deadlines on a monotonic
-//   clock (TimerSchedule); run, runFor and processPending for hosts;
+// - timers on the event loop: it sleeps in poll until an X event, the next deadline on a monotonic
+//   clock (TimerSchedule) or wake(); run, runFor and processPending for hosts;
 // - a modal message box window of its own (MessageBoxWindow) that keeps timers and painting
 //   running while it waits;
 // - the screen's twips per pixel from the server's resolution (Xft.dpi where set);
@@ -61,9 +61,12 @@ class LinuxBackend : public Backend {
 
     // The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
     // only what is there now without waiting.
+    // keepGoing is asked again after each event, tick or wake().
     void run(const std::function<bool()>& keepGoing);
     void runFor(int milliseconds);
     void processPending();
+    // Ends the loop's current wait at once; safe from any thread and from a signal handler.
+    void wake();
 
     // The message box's title: the application's name.
     const std::string& applicationTitle() const { return m_applicationTitle; }
@@ -94,6 +97,8 @@ class LinuxBackend : public Backend {
     using Clock = TimerSchedule::Clock;
     // One round of the loop: paint, wait for an event or the next deadline (not past until), handle.
     void pump(std::optional<Clock::time_point> until);
+    // Sleeps until an X event, the next timer deadline, until or wake(), whichever comes first.
+    void waitForEvent(std::optional<Clock::time_point> until);
     void dispatchQueued();
     void dispatch(_XEvent& event);
     void paintPending();
