@@ -12,6 +12,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -55,6 +57,25 @@ GObjectHandle<PangoLayout> makeLayout(PangoContext* context, const std::string& 
     pango_font_description_free(font);
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
     return layout;
+}
+
+constexpr int kLongestConfirmWait = 600000;
+
+// OSTREL_CONFIRM_MESSAGES_AFTER_MS, read as the Windows player reads it; nothing when it is unset,
+// and a word on standard error when it holds no usable number, since the box then waits.
+std::optional<std::chrono::milliseconds> confirmAfterFromEnvironment() {
+    const char* setting = std::getenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS");
+    if (!setting || !*setting) return std::nullopt;
+    std::string text = setting;
+    bool valid = text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+    int milliseconds = valid ? std::stoi(text) : 0;
+    if (valid && milliseconds >= 1 && milliseconds <= kLongestConfirmWait)
+        return std::chrono::milliseconds(milliseconds);
+    std::fprintf(stderr,
+                 "OSTREL_CONFIRM_MESSAGES_AFTER_MS is '%s'; set it to a number of milliseconds from 1 to "
+                 "600000, or unset it. This message box waits for the operator.\n",
+                 setting);
+    return std::nullopt;
 }
 
 } // namespace
@@ -128,6 +149,7 @@ MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, co
     m_gc = XCreateGC(display, m_window, 0, nullptr);
     XMapRaised(display, m_window);
     XFlush(display);
+    if (auto after = confirmAfterFromEnvironment()) m_confirmBy = std::chrono::steady_clock::now() + *after;
 }
 
 MessageBoxWindow::~MessageBoxWindow() {
@@ -142,6 +164,10 @@ MessageBoxWindow::~MessageBoxWindow() {
     XFreeGC(display, m_gc);
     XDestroyWindow(display, m_window);
     XFlush(display);
+}
+
+bool MessageBoxWindow::confirmed() const {
+    return m_confirmed || (m_confirmBy && std::chrono::steady_clock::now() >= *m_confirmBy);
 }
 
 void MessageBoxWindow::handleEvent(XEvent& event) {

@@ -2,13 +2,16 @@
 // The backend's modal message box: the prompt, one OK button and the application's title, in a
 // dialog that is transient for the program's window, modal and above it. Unlike the program's
 // windows it takes the focus, and hands it back when it closes. Enter, Escape, space, the OK button
-// and the window manager's close confirm it.
+// and the window manager's close confirm it. For rehearsals without an operator,
+// OSTREL_CONFIRM_MESSAGES_AFTER_MS=N in the environment confirms it N milliseconds after it opened.
 
 #include "platform/backends/linux/CairoHandles.h"
 #include "platform/backends/linux/FormGeometry.h"
 
 #include <pango/pango.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 union _XEvent;
@@ -29,7 +32,7 @@ class MessageBoxWindow {
     unsigned long window() const { return m_window; }
     const std::string& prompt() const { return m_prompt; }
     PixelRect okButton() const { return m_button; }
-    bool confirmed() const { return m_confirmed; }
+    bool confirmed() const;
 
     void handleEvent(_XEvent& event);
 
@@ -50,6 +53,7 @@ class MessageBoxWindow {
     bool m_focusTaken{false};
     bool m_pressed{false};
     bool m_confirmed{false};
+    std::optional<std::chrono::steady_clock::time_point> m_confirmBy;
 };
 
 } // namespace platform

@@ -1,0 +1,90 @@
+// Message boxes in rehearsals without an operator: OSTREL_CONFIRM_MESSAGES_AFTER_MS confirms them.
+// Skipped without DISPLAY, like the other window tests.
+
+#include "TestForm.h"
+#include "X11Session.h"
+
+#include "platform/backends/linux/LinuxBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace linuxtest {
+namespace {
+
+class ConfirmSetting {
+  public:
+    explicit ConfirmSetting(const char* value) { setenv(kName, value, 1); }
+    ~ConfirmSetting() { unsetenv(kName); }
+    ConfirmSetting(const ConfirmSetting&) = delete;
+    ConfirmSetting& operator=(const ConfirmSetting&) = delete;
+
+  private:
+    static constexpr const char* kName = "OSTREL_CONFIRM_MESSAGES_AFTER_MS";
+};
+
+class MessageBoxConfirmTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no DISPLAY; scripts/with-x11.sh runs these on a private X server";
+        backend = std::make_unique<platform::LinuxBackend>();
+        session = std::make_unique<X11Session>();
+        form = std::make_unique<TestForm>(*backend, language);
+        form->load();
+    }
+
+    // Shows a box while the form's 50 ms timer runs; the operator presses Enter at the tick given.
+    // Returns the ticks counted while the box was open.
+    int boxOpenUntilOperatorAt(int operatorTick) {
+        int ticks = 0;
+        form->onTick = [&] {
+            if (!backend->openMessageBox()) return;
+            if (++ticks == operatorTick) session->key("Return");
+        };
+        form->ticker().setEnabled(true);
+        backend->messageBox("Picture 'x.gif' can not be loaded !");
+        form->ticker().setEnabled(false);
+        return ticks;
+    }
+
+    platform::LanguageDatabase language;
+    std::unique_ptr<platform::LinuxBackend> backend;
+    std::unique_ptr<X11Session> session;
+    std::unique_ptr<TestForm> form;
+};
+
+TEST_F(MessageBoxConfirmTest, ConfirmsItselfAfterTheSetTime) {
+    ConfirmSetting after("300");
+    auto opened = std::chrono::steady_clock::now();
+    // The operator would come only after 5 s.
+    int ticks = boxOpenUntilOperatorAt(100);
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(300));
+    EXPECT_LT(ticks, 100) << "the box waited for the operator";
+    EXPECT_FALSE(backend->openMessageBox());
+}
+
+TEST_F(MessageBoxConfirmTest, WithoutAUsableSettingTheBoxWaitsForTheOperatorAndSaysWhy) {
+    for (const char* setting : {"", "0", "600001", "1e3", "-5", "soon"}) {
+        SCOPED_TRACE(setting);
+        ConfirmSetting after(setting);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(boxOpenUntilOperatorAt(4), 4);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (*setting) {
+            EXPECT_NE(said.find("OSTREL_CONFIRM_MESSAGES_AFTER_MS is '" + std::string(setting) + "'"),
+                      std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
+} // namespace
+} // namespace linuxtest
