@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorModes.h"
+#include "window/Laufmerker.h"
 
 #include <array>
 
@@ -64,7 +65,7 @@ void CheckForm::Form_Resize() {
 }
 
 void CheckForm::Anlauf() {
-    ImAnlauf = true;
+    Laufmerker Laeuft(ImAnlauf);
     MGlobal& G = m_global;
 
     skipOnFailure([&] { G.HoleAufloesung(kDesignAufloesung); });
@@ -154,7 +155,6 @@ void CheckForm::Anlauf() {
         setWindowPos(Handle, platform::placement::kTopmost, X, Y, 0, 0,
                      platform::placement::kShowWindow | platform::placement::kNoActivate);
     });
-    ImAnlauf = false;
 }
 
 } // namespace ostrel

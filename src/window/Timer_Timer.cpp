@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorModes.h"
+#include "window/Laufmerker.h"
 
 #include <string_view>
 
@@ -28,7 +29,7 @@ void CheckForm::Timer_Timer() {
     // A tick or a host call that arrives while a picture message waits for the operator does not
     // start a second refresh inside the first.
     if (AuffrischungLaeuft) return;
-    AuffrischungLaeuft = true;
+    Laufmerker Laeuft(AuffrischungLaeuft);
 
     int16_t StatusWort = 0;
     skipOnFailure([&] {
@@ -49,7 +50,6 @@ void CheckForm::Timer_Timer() {
     AltAusloeser = StatusWort;
 
     Aktualisiert = true;
-    AuffrischungLaeuft = false;
 }
 
 void CheckForm::SpalteAuffrischen(const char* Spalte, int16_t StatusWort, int16_t AltWort) {

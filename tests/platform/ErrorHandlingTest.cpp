@@ -1,10 +1,15 @@
-// The two ways of going on after a failure, and the registry that components are created from.
+// The two ways of going on after a failure (whatever was thrown), and the registry that components are
+// created from.
 
 #include "platform/runtime/ComponentRegistry.h"
 #include "platform/runtime/ErrorModes.h"
+#include "platform/toolkit/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -56,6 +61,46 @@ TEST(SkipOnFailure, DropsTheStatementSilently) {
     EXPECT_EQ(value, 1);
     EXPECT_TRUE(platform::skipOnFailure([&] { value = 3; }));
     EXPECT_EQ(value, 3);
+}
+
+TEST(ErrorModes, AnythingAStepThrowsIsAFailureOfThatStep) {
+    struct {
+        const char* what;
+        std::function<void()> raise;
+        int32_t number;
+        const char* description;
+        const char* source;
+    } cases[] = {
+        {"Failure", [] { throw Failure(53, "File not found", "Loader"); }, 53, "File not found", "Loader"},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, 7, "Out of memory", "XComponent"},
+        {"runtime_error", [] { throw std::runtime_error("no route to 10.0.0.7"); }, 440,
+         "no route to 10.0.0.7", "XComponent"},
+        {"empty what()", [] { throw std::runtime_error(""); }, 440, "Automation error", "XComponent"},
+        {"int", [] { throw 42; }, 440, "Automation error", "XComponent"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(platform::skipOnFailure(c.raise)) << c.what;
+        std::vector<Failure> reports;
+        platform::ReportAndContinue step([&](const Failure& f) { reports.push_back(f); }, "XComponent");
+        EXPECT_FALSE(step(c.raise)) << c.what;
+        ASSERT_EQ(reports.size(), 1u) << c.what;
+        EXPECT_EQ(reports[0].number(), c.number) << c.what;
+        EXPECT_EQ(reports[0].description(), c.description) << c.what;
+        EXPECT_EQ(reports[0].source(), c.source) << c.what;
+    }
+}
+
+TEST(ErrorModes, ATickWhoseHandlerThrowsEndsThereAndTheNextTickRuns) {
+    platform::Timer timer("Timer", 500);
+    timer.setEnabled(true);
+    int ticks = 0;
+    timer.onTick = [&] {
+        ++ticks;
+        throw std::runtime_error("handler failed");
+    };
+    EXPECT_NO_THROW(timer.tick());
+    EXPECT_NO_THROW(timer.tick());
+    EXPECT_EQ(ticks, 2);
 }
 
 TEST(ComponentRegistry, CreatesByProgIdOrFailsWith429) {

@@ -13,25 +13,13 @@ std::string lamp(TestHost& host, const char* column, int16_t i) {
     return name.substr(name.find_last_of('/') + 1);
 }
 
-// "10100000" style: one character per lamp 0..7, 1 for the on picture.
-std::string column(TestHost& host, const char* name) {
-    std::string bits;
-    for (int16_t i = 0; i < 8; ++i) {
-        std::string picture = lamp(host, name, i);
-        bits += picture == "OstrelHeader_Check_1_1280.gif"   ? '1'
-                : picture == "OstrelHeader_Check_0_1280.gif" ? '0'
-                                                             : '?';
-    }
-    return bits;
-}
-
 TEST(LampRefresh, TheFirstRefreshLoadsSixteenAndASteadyOneNone) {
     TestHost host;
     host.setWords(0, 0);
     host.call("ShowMe");
     EXPECT_EQ(host.headless.pictureLoads(), 16);
-    EXPECT_EQ(column(host, "Aktuell"), "00000000");
-    EXPECT_EQ(column(host, "Ausloeser"), "00000000");
+    EXPECT_EQ(host.lamps("Aktuell"), "00000000");
+    EXPECT_EQ(host.lamps("Ausloeser"), "00000000");
     EXPECT_TRUE(host.window().aktualisiert());
     long reads = host.kit.store().reads();
     host.headless.advance(500);
@@ -62,9 +50,9 @@ TEST(LampRefresh, OnlyTheLampsOfChangedBitsGetNewPictures) {
         host.set(TestHost::word("aktuell"), s.aktuell);
         host.headless.advance(500);
         EXPECT_EQ(host.window().altAktuell(), s.stored) << s.lamps;
-        EXPECT_EQ(column(host, "Aktuell"), s.lamps);
+        EXPECT_EQ(host.lamps("Aktuell"), s.lamps);
         EXPECT_EQ(host.headless.pictureLoads() - before, s.loads) << s.lamps;
-        EXPECT_EQ(column(host, "Ausloeser"), "00000000");
+        EXPECT_EQ(host.lamps("Ausloeser"), "00000000");
     }
 }
 
@@ -72,8 +60,8 @@ TEST(LampRefresh, AMissingTriggerWordShowsNoTriggerAtAll) {
     TestHost host;
     host.set(TestHost::word("aktuell"), int32_t(6));
     host.call("ShowMe");
-    EXPECT_EQ(column(host, "Aktuell"), "01100000");
-    EXPECT_EQ(column(host, "Ausloeser"), "00000000");
+    EXPECT_EQ(host.lamps("Aktuell"), "01100000");
+    EXPECT_EQ(host.lamps("Ausloeser"), "00000000");
     EXPECT_EQ(host.window().altAusloeser(), 0);
 }
 
@@ -82,8 +70,8 @@ TEST(LampRefresh, TheMachinePrefixNamesTheVariablesAndEmptyIsAllowed) {
     host.set("Ch1._T_status<.m_st_check_aktuell>", int32_t(1));
     host.set("Ch1._T_status<.m_st_check_ausloeser>", int32_t(128));
     host.call("ShowMe", 0, 0, "");
-    EXPECT_EQ(column(host, "Aktuell"), "10000000");
-    EXPECT_EQ(column(host, "Ausloeser"), "00000001");
+    EXPECT_EQ(host.lamps("Aktuell"), "10000000");
+    EXPECT_EQ(host.lamps("Ausloeser"), "00000001");
 }
 
 TEST(LampRefresh, PicturesFollowTheResolutionAndTheLampTakesTheirSize) {

@@ -9,8 +9,36 @@
 #include "platform/runtime/Dispatchable.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+
+// The headless backend, counting the windows it opens: a window that was never opened was never
+// shown, moved or made topmost either.
+class CountingBackend : public platform::HeadlessBackend {
+  public:
+    using HeadlessBackend::HeadlessBackend;
+    std::unique_ptr<platform::WindowPeer> createWindow(platform::Form& form) override {
+        ++windowsOpened;
+        return HeadlessBackend::createWindow(form);
+    }
+    long windowsOpened{0};
+};
+
+// The kit's variables, with a hook that runs before each read: where a test's hostile service
+// throws what a real one might.
+class HookedVariables : public platform::VariableService {
+  public:
+    explicit HookedVariables(std::shared_ptr<platform::VariableService> inner) : m_inner(std::move(inner)) {}
+    platform::Variant read(const std::string& name) override {
+        if (beforeRead) beforeRead(name);
+        return m_inner->read(name);
+    }
+    std::function<void(const std::string& name)> beforeRead;
+
+  private:
+    std::shared_ptr<platform::VariableService> m_inner;
+};
 
 class TestHost : public platform::Host {
   public:
@@ -25,7 +53,10 @@ class TestHost : public platform::Host {
 
     platform::Backend& backend() override { return headless; }
     platform::ComponentRegistry& registry() override { return components; }
-    std::shared_ptr<platform::VariableService> variableService() override { return kit.variables(); }
+    std::shared_ptr<platform::VariableService> variableService() override {
+        if (hookedVariables) return hookedVariables;
+        return kit.variables();
+    }
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
     // A new CCheck object, created the way a host creates it: by ProgID.
@@ -54,12 +85,32 @@ class TestHost : public platform::Host {
         set(word("ausloeser", maschine), int32_t(ausloeser));
     }
 
+    // "10100000" style: one character per lamp 0..7 of a column, 1 for the on picture and 0 for the
+    // off picture of the current resolution, '?' for anything else.
+    std::string lamps(const char* column) {
+        std::string bits;
+        for (int16_t i = 0; i < 8; ++i)
+            bits += lampState(column, i);
+        return bits;
+    }
+    char lampState(const char* column, int16_t i) {
+        const auto& picture = window().controlAs<platform::Image>(column, i).picture();
+        if (!picture) return '?';
+        std::string name = picture->fileName();
+        name = name.substr(name.find_last_of('/') + 1);
+        for (char bit : {'0', '1'})
+            if (name == std::string("OstrelHeader_Check_") + bit + "_" + global().AufloesungStr + ".gif")
+                return bit;
+        return '?';
+    }
+
     ostrel::CheckForm& window() { return *library.existingWindow(); }
     ostrel::MGlobal& global() { return library.global(); }
     const platform::ErrorReportLog& reports() const { return kit.reports(); }
 
     platform::FaultSwitches faults;
-    platform::HeadlessBackend headless{faults};
+    CountingBackend headless{faults};
+    std::shared_ptr<HookedVariables> hookedVariables; // null: the kit's own
     platform::ComponentRegistry components;
     platform::HmiKit kit{faults, OSTREL_ASSETS_DIR};
     ostrel::LoadedLibrary library{*this};

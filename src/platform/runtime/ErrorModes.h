@@ -1,5 +1,7 @@
 #pragma once
-// The platform's two ways of going on after a failure, as visible one-statement helpers.
+// The platform's two ways of going on after a failure, as visible one-statement helpers. Whatever a
+// statement throws is a failure of that statement: a host's service or an allocation may throw
+// anything, and none of it may unwind past the step (see currentFailure for how it is numbered).
 
 #include "platform/runtime/Failure.h"
 
@@ -10,11 +12,11 @@ namespace platform {
 
 // Skip-and-continue: run one statement; on a failure, drop the rest of it and go on.
 // Returns whether the statement ran to its end.
-template <class Statement> bool skipOnFailure(Statement&& statement) {
+template <class Statement> bool skipOnFailure(Statement&& statement) noexcept {
     try {
         std::forward<Statement>(statement)();
         return true;
-    } catch (const Failure&) {
+    } catch (...) {
         return false;
     }
 }
@@ -34,8 +36,8 @@ class ReportAndContinue {
         try {
             std::forward<Step>(step)();
             return true;
-        } catch (const Failure& failure) {
-            pending = failure.withSourceIfMissing(m_source);
+        } catch (...) {
+            pending = currentFailure().withSourceIfMissing(m_source);
         }
         m_report(pending);
         return false;

@@ -1,5 +1,7 @@
 #include "platform/runtime/Failure.h"
 
+#include <new>
+
 namespace platform {
 
 std::string standardDescription(int32_t number) {
@@ -8,6 +10,8 @@ std::string standardDescription(int32_t number) {
         return "Invalid procedure call or argument";
     case kOverflow:
         return "Overflow";
+    case kOutOfMemory:
+        return "Out of memory";
     case kDivisionByZero:
         return "Division by zero";
     case kTypeMismatch:
@@ -24,6 +28,8 @@ std::string standardDescription(int32_t number) {
         return "ActiveX component can't create object";
     case kNotSupported:
         return "Object doesn't support this property or method";
+    case kAutomationError:
+        return "Automation error";
     case kInvalidPicture:
         return "Invalid picture";
     default:
@@ -46,6 +52,22 @@ Failure Failure::withSourceIfMissing(const std::string& source) const {
 
 void raise(int32_t number, std::string source) {
     throw Failure::standard(number, std::move(source));
+}
+
+Failure currentFailure() {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        return failure;
+    } catch (const std::bad_alloc&) {
+        return Failure::standard(kOutOfMemory);
+    } catch (const std::exception& exception) {
+        std::string what = exception.what();
+        if (what.empty()) return Failure::standard(kAutomationError);
+        return Failure(kAutomationError, std::move(what));
+    } catch (...) {
+        return Failure::standard(kAutomationError);
+    }
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@ namespace platform {
 enum ErrorNumber : int32_t {
     kInvalidProcedureCall = 5,
     kOverflow = 6,
+    kOutOfMemory = 7,
     kDivisionByZero = 11,
     kTypeMismatch = 13,
     kFileNotFound = 53,
@@ -19,6 +20,7 @@ enum ErrorNumber : int32_t {
     kControlArrayElementMissing = 340,
     kCantCreateObject = 429,
     kNotSupported = 438,
+    kAutomationError = 440,
     kInvalidPicture = 481,
 };
 
@@ -49,5 +51,10 @@ class Failure : public std::runtime_error {
 };
 
 [[noreturn]] void raise(int32_t number, std::string source = {});
+
+// The exception being handled, as the platform's failure: a Failure as it is, std::bad_alloc as
+// 7 "Out of memory", any other exception (whatever was thrown) as 440 "Automation error" with its
+// what() as the description where it has one. Only to be called inside a catch block.
+Failure currentFailure();
 
 } // namespace platform

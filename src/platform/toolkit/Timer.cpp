@@ -1,6 +1,7 @@
 #include "platform/toolkit/Timer.h"
 
 #include "platform/runtime/Conversions.h"
+#include "platform/runtime/ErrorModes.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
 
@@ -27,11 +28,15 @@ void Timer::setEnabled(bool value) {
     scheduleChanged();
 }
 
-void Timer::tick() {
+void Timer::tick() noexcept {
     if (!m_enabled || m_interval <= 0 || !onTick) return;
-    // A tick may unload the form and with it this timer: run a copy of the handler.
-    auto handler = onTick;
-    handler();
+    // A failing handler loses this tick only: nothing may unwind into the event loop that
+    // delivered it, and the next tick runs as usual.
+    skipOnFailure([&] {
+        // A tick may unload the form and with it this timer: run a copy of the handler.
+        auto handler = onTick;
+        handler();
+    });
 }
 
 void Timer::scheduleChanged() {

@@ -17,8 +17,9 @@ class Timer : public Control {
     void setEnabled(bool value);
 
     std::function<void()> onTick;
-    // Delivered by the backend's event loop (or a test); does nothing while disabled.
-    void tick();
+    // Delivered by the backend's event loop (or a test); does nothing while disabled. Whatever the
+    // handler throws ends there.
+    void tick() noexcept;
 
   private:
     void scheduleChanged();
