@@ -38,8 +38,15 @@ void CCheck::Werte(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine
 }
 
 void CCheck::CloseMe() {
-    skipOnFailure([&] { m_library.window().controlAs<platform::Timer>("Timer").setEnabled(false); });
-    skipOnFailure([&] { m_library.window().setVisible(false); });
+    // A window that is not open stays closed: touching its timer or its visibility would open it,
+    // start it up and show it again only to close it.
+    skipOnFailure([&] {
+        if (m_library.window().isLoaded())
+            m_library.window().controlAs<platform::Timer>("Timer").setEnabled(false);
+    });
+    skipOnFailure([&] {
+        if (m_library.window().isLoaded()) m_library.window().setVisible(false);
+    });
     skipOnFailure([&] { m_library.window().unload(); });
 }
 

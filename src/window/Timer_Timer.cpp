@@ -31,6 +31,11 @@ void CheckForm::Timer_Timer() {
     if (AuffrischungLaeuft) return;
     Laufmerker Laeuft(AuffrischungLaeuft);
 
+    // The window opens before anything is compared: a window opened again starts up again and
+    // wants every lamp, and a start-up in the middle of the columns would leave the lamps done so
+    // far without a picture.
+    skipOnFailure([&] { load(); });
+
     int16_t StatusWort = 0;
     skipOnFailure([&] {
         StatusWort = platform::toInteger(

@@ -13,6 +13,9 @@ using platform::toInteger;
 using platform::toSingle;
 
 void CheckForm::WertChange() {
+    // Opened again, the window starts up again and the scale state may change with it: the
+    // placement is worked out only after that.
+    skipOnFailure([&] { load(); });
     const MGlobal& G = m_global;
     int16_t NeuLeft = 0;
     int16_t NeuTop = 0;
