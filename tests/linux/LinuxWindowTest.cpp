@@ -101,6 +101,26 @@ TEST_F(LinuxWindowTest, IsUndecoratedAndStandsWhereTheModelSays) {
     EXPECT_TRUE(form->visible());
 }
 
+TEST_F(LinuxWindowTest, APlaceBetweenPixelsPutsTheWindowOnTheNearestOne) {
+    show(120, 90);
+    struct {
+        float left, top;
+        PixelRect expected;
+    } writes[] = {
+        {120 * 15 + 7.5f, 90 * 15 + 22.5f, {120, 92, 300, 200}}, // halves go to the even pixel
+        {121 * 15 + 7.5f, 92 * 15 + 4, {122, 92, 300, 200}},
+    };
+    for (const auto& w : writes) {
+        form->setLeft(w.left);
+        form->setTop(w.top);
+        settle(50);
+        EXPECT_EQ(modelPlace(), w.expected);
+        EXPECT_EQ(form->left(), static_cast<float>(w.expected.x * 15));
+        EXPECT_TRUE(pumpUntil([&] { return session->rootGeometry(window()) == w.expected; }))
+            << "the window stands elsewhere than the model reads";
+    }
+}
+
 TEST_F(LinuxWindowTest, StaysAboveANormalWindowThatIsRaised) {
     XWindow host = session->createHostWindow(150, 150, 500, 400);
     ASSERT_TRUE(pumpUntil([&] { return session->isViewable(host); }));

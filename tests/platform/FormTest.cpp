@@ -104,8 +104,8 @@ TEST_F(FormTest, AResizeHandlerKeepingAFixedSizeEndsAtThatSize) {
 
 TEST_F(FormTest, PropertiesAndControlsByName) {
     EXPECT_EQ(form.getProperty("width"), platform::Variant(3000.0f)); // names ignore case
-    form.setProperty("Left", int16_t(250));
-    EXPECT_EQ(form.left(), 250.0f);
+    form.setProperty("Left", int16_t(255));
+    EXPECT_EQ(form.left(), 255.0f);
     EXPECT_EQ(failureOf([&] { form.getProperty("Caption"); }), platform::kNotSupported);
     EXPECT_EQ(failureOf([&] { form.setProperty("hWnd", int32_t(1)); }), 383);
     EXPECT_EQ(failureOf([&] { form.control("Nothing"); }), platform::kNotSupported);
@@ -116,6 +116,47 @@ TEST_F(FormTest, PropertiesAndControlsByName) {
     EXPECT_EQ(failureOf([&] { form.control("Lamp", 1).setProperty("Caption", "x"); }),
               platform::kNotSupported);
     EXPECT_EQ(form.controls().size(), 4u);
+}
+
+struct PositionCase {
+    float twipsPerPixel;
+    float written;
+    float read;
+};
+
+TEST_F(FormTest, TheWindowStandsAtTheNearestWholePixel) {
+    const PositionCase cases[] = {
+        {15, 6684, 6690},
+        {15, 4896, 4890},
+        {15, 2240, 2235},
+        {15, 8556, 8550},
+        {15, 10695, 10695},
+        // Halves go to the even pixel, on both sides of zero.
+        {15, 7.5f, 0},
+        {15, 22.5f, 30},
+        {15, -7.5f, 0},
+        {15, -22.5f, -30},
+        {12, 6, 0},
+        {12, 18, 24},
+        {12, 6684, 6684},
+    };
+    for (const PositionCase& c : cases) {
+        backend.setTwipsPerPixel(c.twipsPerPixel, c.twipsPerPixel);
+        TestForm fresh(backend);
+        fresh.setLeft(c.written);
+        fresh.setTop(c.written);
+        EXPECT_EQ(fresh.left(), c.read) << c.written << " at " << c.twipsPerPixel;
+        EXPECT_EQ(fresh.top(), c.read) << c.written << " at " << c.twipsPerPixel;
+        EXPECT_EQ(static_cast<float>(fresh.pixelLeft()) * c.twipsPerPixel, c.read);
+    }
+}
+
+TEST_F(FormTest, APlaceNoPixelNumberHoldsFailsWithOverflowAndMovesNothing) {
+    form.setLeft(300);
+    EXPECT_EQ(failureOf([&] { form.setLeft(1e12f); }), platform::kOverflow);
+    EXPECT_EQ(failureOf([&] { form.setTop(-1e12f); }), platform::kOverflow);
+    EXPECT_EQ(form.left(), 300.0f);
+    EXPECT_EQ(form.top(), 195.0f); // the design's 200, at its pixel
 }
 
 TEST_F(FormTest, AnImageTakesItsPicturesSize) {

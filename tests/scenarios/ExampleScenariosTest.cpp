@@ -68,9 +68,9 @@ TEST(ExampleScenarios, TheStopAt1280EndsBesideTheArrow) {
     ASSERT_EQ(played.status, player::kPlayed) << played.errors;
     const auto& state = played.last();
 
-    // Arrow at (900, 700): the left edge and the top of the band.
+    // Arrow at (900, 700): the left edge and the top of the band (2240, at its pixel).
     EXPECT_EQ(state["form"]["left"], 0);
-    EXPECT_EQ(state["form"]["top"], 2240);
+    EXPECT_EQ(state["form"]["top"], 2235);
     EXPECT_TRUE(state["reports"].empty()) << state["reports"].dump();
 }
 

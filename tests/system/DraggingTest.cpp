@@ -13,13 +13,13 @@ TEST(Dragging, APressAndALeftButtonMoveShiftTheWindowByTheOffset) {
     platform::Control& panel = w.control("PicBox");
     panel.mouseDown(1, 0, 1200, 900);
     panel.mouseMove(1, 0, 1260, 870);
-    EXPECT_EQ(w.top(), 2240.0f - 30);
+    EXPECT_EQ(w.top(), 2235.0f - 30); // from the pixel nearest the top of the band, 2240
     EXPECT_EQ(w.left(), 0.0f + 60);
     EXPECT_EQ(w.letztLeft(), 0); // dragging is not a placement
 
     host.call("Werte", 900, 700);
     EXPECT_EQ(w.left(), 0.0f);
-    EXPECT_EQ(w.top(), 2240.0f);
+    EXPECT_EQ(w.top(), 2235.0f);
 }
 
 TEST(Dragging, OnlyTheLeftButtonAloneDrags) {
@@ -38,11 +38,11 @@ TEST(Dragging, EveryPartOfTheWindowDragsAgainstTheLastAnchor) {
     TestHost host;
     host.call("ShowMe");
     ostrel::CheckForm& w = host.window();
-    w.mouse.onMouseDown(1, 0, 10, 10); // pressed on the window's own rim
-    w.control("BeschriftungFehler", 5).mouseMove(1, 0, 20, 30);
-    w.control("Überschrift").mouseMove(1, 0, 20, 30);
-    EXPECT_EQ(w.left(), 10695.0f + 20);
-    EXPECT_EQ(w.top(), 8355.0f + 40);
+    w.mouse.onMouseDown(1, 0, 15, 15); // pressed on the window's own rim
+    w.control("BeschriftungFehler", 5).mouseMove(1, 0, 30, 45);
+    w.control("Überschrift").mouseMove(1, 0, 30, 45);
+    EXPECT_EQ(w.left(), 10695.0f + 30);
+    EXPECT_EQ(w.top(), 8355.0f + 60);
 }
 
 } // namespace

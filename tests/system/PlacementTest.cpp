@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
+
+// The window stands at the whole pixel nearest the place it is given (15 twips per pixel).
+float onPixel(float twips) {
+    return std::nearbyint(twips / 15) * 15;
+}
 
 struct ArrowCase {
     int resolution;
@@ -19,8 +26,8 @@ TEST_P(Placement, WerteStandsTheWindowBesideTheArrow) {
     TestHost host;
     host.set("parameter<.aufloesung>", int32_t(c.resolution));
     host.call("Werte", c.x, c.y);
-    EXPECT_EQ(host.window().left(), c.left) << c.x << "," << c.y;
-    EXPECT_EQ(host.window().top(), c.top) << c.x << "," << c.y;
+    EXPECT_EQ(host.window().left(), onPixel(c.left)) << c.x << "," << c.y;
+    EXPECT_EQ(host.window().top(), onPixel(c.top)) << c.x << "," << c.y;
     EXPECT_EQ(host.window().letztLeft(), static_cast<int16_t>(c.left));
     EXPECT_EQ(host.window().letztTop(), static_cast<int16_t>(c.top));
 }
@@ -47,23 +54,30 @@ TEST(PlacementMoves, TheFirstWindowStandsForTheArrowAtTheOrigin) {
     EXPECT_EQ(host.window().platzierungen(), 1);
     host.call("Werte", 900, 700);
     EXPECT_EQ(host.window().left(), 0.0f);
-    EXPECT_EQ(host.window().top(), 2240.0f);
+    EXPECT_EQ(host.window().top(), 2235.0f); // the top of the band, 2240, at its pixel
     EXPECT_EQ(host.window().platzierungen(), 2);
 }
 
 TEST(PlacementMoves, TheSameArrowAgainMovesNothingButADraggedWindowComesBack) {
     TestHost host;
-    host.call("Werte", 900, 700);
+    host.call("Werte", 900, 100); // left edge, bottom of the band: 0, 8355, both whole pixels
     long moves = host.window().platzierungen();
-    host.call("Werte", 900, 700);
+    host.call("Werte", 900, 100);
     EXPECT_EQ(host.window().platzierungen(), moves);
 
     host.window().setLeft(3000); // the operator dragged it
-    host.call("ShowMe", 900, 700);
+    host.call("ShowMe", 900, 100);
     EXPECT_EQ(host.window().left(), 3000.0f); // ShowMe leaves it where it is
-    host.call("Werte", 900, 700);
+    host.call("Werte", 900, 100);
     EXPECT_EQ(host.window().left(), 0.0f);
     EXPECT_EQ(host.window().platzierungen(), moves + 1);
+
+    // The top of the band, 2240, lies between two pixels: the window never stands exactly there,
+    // so every Werte places it again (to the same pixel).
+    host.call("Werte", 900, 700);
+    host.call("Werte", 900, 700);
+    EXPECT_EQ(host.window().top(), 2235.0f);
+    EXPECT_EQ(host.window().platzierungen(), moves + 3);
 }
 
 } // namespace

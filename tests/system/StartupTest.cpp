@@ -96,8 +96,8 @@ TEST(Startup, AnyResizeReturnsAtOnceToTheFixedSize) {
     host.window().systemResized(9000, 1000);
     EXPECT_EQ(host.window().width(), 6804.0f);
     EXPECT_EQ(host.window().height(), 4038.75f);
-    host.window().setLeft(500); // moving is not affected
-    EXPECT_EQ(host.window().left(), 500.0f);
+    host.window().setLeft(510); // moving is not affected
+    EXPECT_EQ(host.window().left(), 510.0f);
 }
 
 TEST(Startup, AReopenedWindowStartsUpAgainBesideTheNewArrowWithAllLamps) {

@@ -56,11 +56,11 @@ void Form::unload() {
 
 float Form::left() {
     load();
-    return m_left;
+    return static_cast<float>(m_pixelLeft) * nativeTwipsPerPixelX();
 }
 float Form::top() {
     load();
-    return m_top;
+    return static_cast<float>(m_pixelTop) * nativeTwipsPerPixelY();
 }
 float Form::width() {
     load();
@@ -73,16 +73,27 @@ float Form::height() {
 
 void Form::setLeft(float twips) {
     load();
-    if (twips == m_left) return;
-    m_left = twips;
-    if (m_peer) m_peer->geometryChanged();
+    moveTo(nearestPixelX(twips), m_pixelTop);
 }
 
 void Form::setTop(float twips) {
     load();
-    if (twips == m_top) return;
-    m_top = twips;
+    moveTo(m_pixelLeft, nearestPixelY(twips));
+}
+
+void Form::moveTo(int32_t pixelLeft, int32_t pixelTop) {
+    if (pixelLeft == m_pixelLeft && pixelTop == m_pixelTop) return;
+    m_pixelLeft = pixelLeft;
+    m_pixelTop = pixelTop;
     if (m_peer) m_peer->geometryChanged();
+}
+
+int32_t Form::nearestPixelX(float twips) const {
+    return toLong(checkedDivide(twips, nativeTwipsPerPixelX()));
+}
+
+int32_t Form::nearestPixelY(float twips) const {
+    return toLong(checkedDivide(twips, nativeTwipsPerPixelY()));
 }
 
 void Form::setWidth(float twips) {
@@ -178,18 +189,16 @@ void Form::setWindowPos(intptr_t window, intptr_t insertAfter, int32_t x, int32_
 }
 
 void Form::applyPlacement(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
-    if (!(flags & placement::kNoMove))
-        systemMoved(static_cast<float>(x) * nativeTwipsPerPixelX(),
-                    static_cast<float>(y) * nativeTwipsPerPixelY());
+    if (!(flags & placement::kNoMove)) systemMoved(x, y);
     if (!(flags & placement::kNoSize))
         systemResized(static_cast<float>(cx) * nativeTwipsPerPixelX(),
                       static_cast<float>(cy) * nativeTwipsPerPixelY());
     if (flags & placement::kShowWindow) systemShown(true);
 }
 
-void Form::systemMoved(float left, float top) {
-    m_left = left;
-    m_top = top;
+void Form::systemMoved(int32_t pixelLeft, int32_t pixelTop) {
+    m_pixelLeft = pixelLeft;
+    m_pixelTop = pixelTop;
 }
 
 void Form::systemResized(float width, float height) {
@@ -212,8 +221,8 @@ void Form::timerChanged(Timer& timer) {
 }
 
 void Form::setDesignGeometry(float left, float top, float width, float height, int16_t borderStyle) {
-    m_left = left;
-    m_top = top;
+    m_pixelLeft = nearestPixelX(left);
+    m_pixelTop = nearestPixelY(top);
     m_width = width;
     m_height = height;
     m_borderStyle = borderStyle;

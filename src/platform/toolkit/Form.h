@@ -2,6 +2,14 @@
 // A form: the window and its controls. Touching a control or a window property loads the form;
 // members of a subclass do not. Unloading destroys the window and its controls and keeps the form
 // object. Writing a size that changes raises Resize before the write returns.
+//
+// Where the window stands: as on a real screen, at a whole pixel. Writing Left or Top puts the
+// window on the nearest pixel (an exact half to the even neighbour, as the platform rounds), and
+// reading them gives that pixel back in twips, not the twips written: at 15 twips per pixel,
+// Left = 6684 reads 6690, and a write that lands on the pixel where the window stands moves
+// nothing. The model holds the pixel; every backend's window only mirrors it, so all of them read
+// the same Left and Top. Width and Height keep the twips written; a window rounds them for the
+// screen only.
 
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Backend.h"
@@ -81,8 +89,13 @@ class Form : public Object {
     // it back by itself: moves, sizes (raising Resize) and shows, as the flags say.
     void applyPlacement(int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
 
-    // Called by the peer when the window system moved, sized, showed or hid the window.
-    void systemMoved(float left, float top);
+    // Where the window stands on the screen, in pixels; does not load the form.
+    int32_t pixelLeft() const { return m_pixelLeft; }
+    int32_t pixelTop() const { return m_pixelTop; }
+
+    // Called by the peer when the window system moved (to a place in pixels), sized, showed or hid
+    // the window.
+    void systemMoved(int32_t pixelLeft, int32_t pixelTop);
     void systemResized(float width, float height);
     void systemShown(bool visible);
 
@@ -108,13 +121,17 @@ class Form : public Object {
   private:
     void attach(std::unique_ptr<Control> control, Control* parent);
     void changeSize(float width, float height);
+    void moveTo(int32_t pixelLeft, int32_t pixelTop);
+    // The pixel nearest to a position in twips; failure 6 where no pixel number holds it.
+    int32_t nearestPixelX(float twips) const;
+    int32_t nearestPixelY(float twips) const;
 
     Backend& m_backend;
     std::unique_ptr<WindowPeer> m_peer;
     std::vector<std::unique_ptr<Control>> m_controls;
     bool m_loaded{false};
-    float m_left{0};
-    float m_top{0};
+    int32_t m_pixelLeft{0};
+    int32_t m_pixelTop{0};
     float m_width{0};
     float m_height{0};
     bool m_visible{false};

@@ -67,6 +67,11 @@ template <class F> void guarded(const char* what, F&& action) {
     }
 }
 
+// The form's place in pixels, held inside the range the X protocol can carry.
+int xPosition(int32_t pixels) {
+    return std::clamp<int32_t>(pixels, -32768, 32767);
+}
+
 bool isInside(const Control& control, const Control& container) {
     for (const Control* up = control.parent(); up; up = up->parent())
         if (up == &container) return true;
@@ -82,8 +87,8 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     const X11Atoms& atoms = m_backend.atoms();
     PixelScale scale = m_backend.scale();
     FormGeometry geometry(m_form, scale);
-    m_x = twipsToPixels(m_form.left(), scale.twipsPerPixelX);
-    m_y = twipsToPixels(m_form.top(), scale.twipsPerPixelY);
+    m_x = xPosition(m_form.pixelLeft());
+    m_y = xPosition(m_form.pixelTop());
     m_width = geometry.windowWidth();
     m_height = geometry.windowHeight();
 
@@ -191,8 +196,8 @@ bool LinuxWindow::isActivated() const {
 void LinuxWindow::syncGeometry() {
     PixelScale scale = m_backend.scale();
     FormGeometry geometry(m_form, scale);
-    int x = twipsToPixels(m_form.left(), scale.twipsPerPixelX);
-    int y = twipsToPixels(m_form.top(), scale.twipsPerPixelY);
+    int x = xPosition(m_form.pixelLeft());
+    int y = xPosition(m_form.pixelTop());
     bool sized = geometry.windowWidth() != m_width || geometry.windowHeight() != m_height;
     bool moved = x != m_x || y != m_y;
     if (!sized && !moved) return;
@@ -396,8 +401,8 @@ void LinuxWindow::deliverMouse(bool press, int16_t button, int16_t shift, int ro
         control = *m_capture;
     } else {
         FormGeometry geometry(m_form, scale);
-        control = geometry.controlAt(rootX - twipsToPixels(left, scale.twipsPerPixelX),
-                                     rootY - twipsToPixels(top, scale.twipsPerPixelY));
+        control =
+            geometry.controlAt(rootX - xPosition(m_form.pixelLeft()), rootY - xPosition(m_form.pixelTop()));
         m_capture.reset();
     }
     if (press) m_capture = control;

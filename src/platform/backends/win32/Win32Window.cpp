@@ -127,9 +127,9 @@ Win32Window::Win32Window(Win32Backend& backend, Form& form) {
     std::wstring title = toUtf16(form.className());
     ++m_state.applying;
     HWND window = CreateWindowExW(0, Win32Backend::kWindowClass, title.c_str(),
-                                  WS_POPUP | frameStyle(form.borderStyle()), toPixels(form.left(), tx),
-                                  toPixels(form.top(), ty), toPixels(form.width(), tx),
-                                  toPixels(form.height(), ty), nullptr, nullptr, backend.module(), this);
+                                  WS_POPUP | frameStyle(form.borderStyle()), form.pixelLeft(),
+                                  form.pixelTop(), toPixels(form.width(), tx), toPixels(form.height(), ty),
+                                  nullptr, nullptr, backend.module(), this);
     --m_state.applying;
     if (!window) throw Failure(kCantCreateObject, "The window cannot be created");
 }
@@ -202,8 +202,7 @@ void Win32Window::positionChanged(const WINDOWPOS& position) {
     GetWindowRect(m_state.window, &outer);
     const float tx = form.nativeTwipsPerPixelX();
     const float ty = form.nativeTwipsPerPixelY();
-    if (!(position.flags & SWP_NOMOVE))
-        form.systemMoved(static_cast<float>(outer.left) * tx, static_cast<float>(outer.top) * ty);
+    if (!(position.flags & SWP_NOMOVE)) form.systemMoved(outer.left, outer.top);
     if (!(position.flags & SWP_NOSIZE))
         form.systemResized(static_cast<float>(outer.right - outer.left) * tx,
                            static_cast<float>(outer.bottom - outer.top) * ty);
@@ -225,8 +224,8 @@ void Win32Window::geometryChanged() {
         SetWindowLongW(window, GWL_STYLE, wanted);
         flags |= SWP_FRAMECHANGED;
     }
-    SetWindowPos(window, nullptr, toPixels(form.left(), tx), toPixels(form.top(), ty),
-                 toPixels(form.width(), tx), toPixels(form.height(), ty), flags);
+    SetWindowPos(window, nullptr, form.pixelLeft(), form.pixelTop(), toPixels(form.width(), tx),
+                 toPixels(form.height(), ty), flags);
     --m_state.applying;
     InvalidateRect(window, nullptr, FALSE);
 }
