@@ -3,8 +3,12 @@
 #include "platform/runtime/Failure.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -12,9 +16,13 @@ namespace {
 
 constexpr int32_t kBadFileName = 52;
 
+Failure badFileName(const std::string& relativeName, const std::string& reason) {
+    return Failure(kBadFileName, "Bad file name or number: '" + relativeName + "' " + reason,
+                   "HmiKitLib.KitFileNames");
+}
+
 [[noreturn]] void refuse(const std::string& relativeName, const std::string& reason) {
-    throw Failure(kBadFileName, "Bad file name or number: '" + relativeName + "' " + reason,
-                  "HmiKitLib.KitFileNames");
+    throw badFileName(relativeName, reason);
 }
 
 // Names are UTF-8 inside; a plain std::string would be read in the system's code page on Windows.
@@ -45,19 +53,65 @@ bool liesInside(const std::filesystem::path& folder, const std::filesystem::path
     return baseEnd == base.end() && innerEnd != inner.end();
 }
 
+// The elements of a relative name, last first, so that the walk takes the next one from the back.
+using Pending = std::vector<std::filesystem::path>;
+
+void pushElements(Pending& pending, const std::filesystem::path& relative) {
+    for (auto element = relative.end(); element != relative.begin();)
+        pending.push_back(*--element);
+}
+
+// Follows the links of a name step by step, each step staying beneath the folder, as the kernel's
+// RESOLVE_BENEATH does: a link may neither be absolute nor climb above the folder. Gives the
+// link-free path below the folder, or nothing where the name leads to no file: the loader then
+// fails on the name itself.
+std::optional<std::filesystem::path> followLinks(const std::filesystem::path& folder, Pending pending,
+                                                 const std::string& relativeName) {
+    constexpr int kMostLinks = 40; // as many as the kernel follows in one lookup
+    std::filesystem::path inside;
+    int links = 0;
+    while (!pending.empty()) {
+        std::filesystem::path element = std::move(pending.back());
+        pending.pop_back();
+        if (element.empty() || element == ".") continue;
+        if (element == "..") {
+            if (inside.empty()) throw linkLeavesFolder(relativeName);
+            inside = inside.parent_path();
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path candidate = folder / inside / element;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(candidate, error);
+        if (error || !std::filesystem::exists(status)) return std::nullopt;
+        if (!std::filesystem::is_symlink(status)) {
+            inside /= element;
+            continue;
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(candidate, error);
+        if (error || ++links > kMostLinks) return std::nullopt;
+        if (target.has_root_path()) throw linkLeavesFolder(relativeName);
+        pushElements(pending, target);
+    }
+    if (inside.empty()) return std::nullopt; // the folder itself is no picture
+    return inside;
+}
+
 } // namespace
 
-KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls)
-    : m_folder(folder), m_faults(faults), m_calls(calls) {}
+KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Clock clock)
+    : m_folder(folder), m_faults(faults), m_calls(calls),
+      m_clock(clock ? std::move(clock) : std::chrono::steady_clock::now) {}
 
 std::string KitFileNames::fullName(const std::string& relativeName) {
     ++m_calls;
     if (m_faults.isOn("filenames.call"))
         throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
                       "HmiKitLib.KitFileNames");
-    if (m_folder != m_resolvedIn) {
+    const std::chrono::steady_clock::time_point now = m_clock();
+    if (m_folder != m_resolvedIn || now - m_resolvedAt > kFresh) {
         m_resolved.clear();
         m_resolvedIn = m_folder;
+        m_resolvedAt = now;
     }
     auto known = m_resolved.find(relativeName);
     if (known != m_resolved.end()) return known->second;
@@ -77,20 +131,30 @@ std::string resolveInFolder(const std::string& folder, const std::string& relati
     if (relativeName.front() == '\\' || relativeName.front() == '/')
         refuse(relativeName, "must be relative to the picture folder");
 
-    std::filesystem::path resolved = fromUtf8(folder);
+    std::filesystem::path spelled;
     std::string_view rest = relativeName;
     while (true) {
         size_t separator = rest.find_first_of("\\/");
         std::string_view element = rest.substr(0, separator);
         if (element.empty() || element == "." || element == "..")
             refuse(relativeName, "has an empty, '.' or '..' element");
-        resolved /= fromUtf8(element);
+        spelled /= fromUtf8(element);
         if (separator == std::string_view::npos) break;
         rest.remove_prefix(separator + 1);
     }
+    const std::filesystem::path base = fromUtf8(folder);
+    Pending pending;
+    pushElements(pending, spelled);
+    // What the loader opens later is the link-free name, so it is what was checked here.
+    std::filesystem::path resolved =
+        base / followLinks(base, std::move(pending), relativeName).value_or(spelled);
     // The checks above should already keep the name inside; the path itself has the last word.
-    if (!liesInside(fromUtf8(folder), resolved)) refuse(relativeName, "lies outside the picture folder");
+    if (!liesInside(base, resolved)) refuse(relativeName, "lies outside the picture folder");
     return toUtf8(resolved);
+}
+
+Failure linkLeavesFolder(const std::string& relativeName) {
+    return badFileName(relativeName, "lies outside the picture folder: a link on its way leads out of it");
 }
 
 } // namespace platform
