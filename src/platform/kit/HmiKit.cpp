@@ -6,20 +6,6 @@
 
 namespace platform {
 
-namespace {
-constexpr const char* kVariablesSource = "HmiKitLib.KitVariables";
-}
-
-Variant KitVariables::read(const std::string& name) {
-    ++m_reads;
-    if (m_faults.isOn("variables")) throw Failure::standard(kCantCreateObject, kVariablesSource);
-    auto found = m_values.find(name);
-    if (found == m_values.end())
-        throw Failure(kObjectErrorBase + 1, "Variable '" + name + "' is not known to the variable service",
-                      kVariablesSource);
-    return found->second;
-}
-
 HmiKit::HmiKit(FaultSwitches& faults, std::string pictureFolder)
     : m_faults(faults), m_variables(std::make_shared<KitVariables>(faults)),
       m_pictureFolder(std::move(pictureFolder)) {}
@@ -37,7 +23,7 @@ void HmiKit::registerServices(ComponentRegistry& registry) {
 }
 
 std::shared_ptr<KitVariables> HmiKit::variables() {
-    if (m_faults.isOn("variables")) throw Failure::standard(kCantCreateObject, kVariablesSource);
+    if (m_faults.isOn("variables")) throw Failure::standard(kCantCreateObject, kKitVariablesSource);
     return m_variables;
 }
 

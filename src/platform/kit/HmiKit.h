@@ -4,32 +4,15 @@
 // registration of the kit's services under their ProgIDs.
 
 #include "platform/kit/ErrorMessageService.h"
+#include "platform/kit/KitVariables.h"
 #include "platform/kit/LanguageDatabase.h"
-#include "platform/kit/VariableService.h"
 #include "platform/runtime/ComponentRegistry.h"
 #include "platform/runtime/FaultSwitches.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
 namespace platform {
-
-// Values by name; reading a name that was never set (or was unset) fails.
-class KitVariables : public VariableService {
-  public:
-    explicit KitVariables(const FaultSwitches& faults) : m_faults(faults) {}
-
-    Variant read(const std::string& name) override;
-    void set(const std::string& name, Variant value) { m_values[name] = std::move(value); }
-    void unset(const std::string& name) { m_values.erase(name); }
-    long reads() const { return m_reads; }
-
-  private:
-    const FaultSwitches& m_faults;
-    std::map<std::string, Variant, std::less<>> m_values;
-    long m_reads{0};
-};
 
 class HmiKit {
   public:

@@ -1,0 +1,17 @@
+#include "platform/kit/KitVariables.h"
+
+#include "platform/runtime/Failure.h"
+
+namespace platform {
+
+Variant KitVariables::read(const std::string& name) {
+    ++m_reads;
+    if (m_faults.isOn("variables")) throw Failure::standard(kCantCreateObject, kKitVariablesSource);
+    auto found = m_values.find(std::string_view(name));
+    if (found == m_values.end())
+        throw Failure(kObjectErrorBase + 1, "Variable '" + name + "' is not known to the variable service",
+                      kKitVariablesSource);
+    return found->second;
+}
+
+} // namespace platform

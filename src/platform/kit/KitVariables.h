@@ -1,0 +1,43 @@
+#pragma once
+// The kit's in-memory variable store: values by name in a hash table. Looking a name up hashes
+// the caller's text where it stands: no temporary string is made.
+
+#include "platform/kit/VariableService.h"
+#include "platform/runtime/FaultSwitches.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace platform {
+
+// The source that the store's failures name.
+inline constexpr const char* kKitVariablesSource = "HmiKitLib.KitVariables";
+
+// Hashes std::string, string views and C strings alike, so that a lookup takes any of them.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
+// Values by name; reading a name that was never set (or was unset) fails.
+class KitVariables : public VariableService {
+  public:
+    explicit KitVariables(const FaultSwitches& faults) : m_faults(faults) {}
+
+    Variant read(const std::string& name) override;
+    void set(const std::string& name, Variant value) { m_values.insert_or_assign(name, std::move(value)); }
+    void unset(const std::string& name) { m_values.erase(name); }
+    long reads() const { return m_reads; }
+
+  private:
+    const FaultSwitches& m_faults;
+    std::unordered_map<std::string, Variant, NameHash, std::equal_to<>> m_values;
+    long m_reads{0};
+};
+
+} // namespace platform
