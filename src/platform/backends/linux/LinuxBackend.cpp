@@ -156,7 +156,7 @@ void LinuxBackend::messageBox(const std::string& prompt) {
     } pop{m_messageBoxes, &box};
     // The nested loop: timers tick and windows paint while the operator reads.
     while (!box.confirmed())
-        pump(std::nullopt);
+        pump(box.confirmBy());
 }
 
 std::optional<LinuxBackend::MessageBoxView> LinuxBackend::openMessageBox() const {

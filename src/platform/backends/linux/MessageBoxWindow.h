@@ -33,6 +33,8 @@ class MessageBoxWindow {
     const std::string& prompt() const { return m_prompt; }
     PixelRect okButton() const { return m_button; }
     bool confirmed() const;
+    // When the box confirms itself, if it does: the modal loop must wake by then.
+    std::optional<std::chrono::steady_clock::time_point> confirmBy() const { return m_confirmBy; }
 
     void handleEvent(_XEvent& event);
 
