@@ -52,9 +52,17 @@ int play(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
         options.sourceName = "<stdin>";
         return runScenario(std::cin, out, err, options);
     }
+    using std::filesystem::file_type;
     std::error_code ignored;
-    if (std::filesystem::is_directory(file, ignored)) {
+    file_type type = std::filesystem::status(file, ignored).type();
+    if (type == file_type::directory) {
         err << "ostrel-check: " << file << " is a folder; give the scenario file inside it.\n";
+        return kPlayerFailed;
+    }
+    // A pipe is a scenario written as it is played; a device such as /dev/zero never ends a line.
+    if (type == file_type::character || type == file_type::block || type == file_type::socket) {
+        err << "ostrel-check: " << file << " is not a file but a device or socket; give a scenario file"
+            << " (or - for standard input).\n";
         return kPlayerFailed;
     }
     std::ifstream scenario(file, std::ios::binary);

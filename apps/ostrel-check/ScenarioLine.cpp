@@ -1,5 +1,7 @@
 #include "ostrel-check/ScenarioLine.h"
 
+#include "ostrel-check/ScenarioText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -15,7 +17,7 @@ void ScenarioLine::allowOnly(std::initializer_list<std::string_view> fields) con
         std::string allowed;
         for (std::string_view field : fields)
             allowed += (allowed.empty() ? "" : ", ") + std::string(field);
-        throw ScenarioError("unknown field '" + name + "' in op '" + m_op + "'" +
+        throw ScenarioError("unknown field '" + shortQuote(name) + "' in op '" + m_op + "'" +
                             (allowed.empty() ? " (it takes no fields)" : " (it takes " + allowed + ")"));
     }
 }
@@ -110,7 +112,7 @@ platform::Variant scenarioValue(const nlohmann::json& value, std::string_view wh
         return platform::Variant::empty();
     throw ScenarioError(std::string(what) +
                         " must be a number, a string, true, false, null or {\"empty\":true}, not " +
-                        value.dump());
+                        shortQuote(value.dump()));
 }
 
 } // namespace player

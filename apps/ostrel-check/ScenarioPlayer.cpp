@@ -4,6 +4,7 @@
 #include "component/LoadedLibrary.h"
 #include "ostrel-check/BackendChoice.h"
 #include "ostrel-check/ScenarioLine.h"
+#include "ostrel-check/ScenarioText.h"
 #include "ostrel-check/StateLine.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Timer.h"
@@ -71,7 +72,7 @@ ControlName parseControlName(const std::string& text) {
         throw ScenarioError("control '" + text + "' does not exist: " + known.name + " takes no index");
     }
     throw ScenarioError(
-        "unknown control '" + text +
+        "unknown control '" + shortQuote(text) +
         "' (use CheckForm, PicBox, Überschrift, Beschriftung(0..1), BeschriftungFehler(0..7), "
         "Aktuell(0..7), Ausloeser(0..7), Timer or LineGroup)");
 }
@@ -145,7 +146,7 @@ void Session::run(const ScenarioLine& line, const std::string& where) {
     auto found = kOps.find(line.op());
     if (found == kOps.end())
         throw ScenarioError(
-            "unknown op '" + line.op() +
+            "unknown op '" + shortQuote(line.op()) +
             "' (use screen, set, unset, lang, pictures, fail, heal, new, call, tick, advance, "
             "mouse, resize, state or snapshot)");
     m_where = where;
@@ -175,7 +176,8 @@ void Session::lang(const ScenarioLine& line) {
     line.allowOnly({"texts"});
     const nlohmann::json& texts = line.object("texts");
     for (const auto& [key, text] : texts.items())
-        if (!text.is_string()) throw ScenarioError("the text of '" + key + "' in op 'lang' must be a string");
+        if (!text.is_string())
+            throw ScenarioError("the text of '" + shortQuote(key) + "' in op 'lang' must be a string");
     // The texts replace the whole database, as switching the language does.
     platform::LanguageDatabase& language = m_host.kit().language();
     language.clear();
@@ -192,7 +194,7 @@ std::string Session::faultTarget(const ScenarioLine& line) const {
     line.allowOnly({"target"});
     std::string target = line.text("target");
     if (!isFaultTarget(target))
-        throw ScenarioError("unknown fault target '" + target +
+        throw ScenarioError("unknown fault target '" + shortQuote(target) +
                             "' (use variables, filenames.create, filenames.call, errors.create, errors.call, "
                             "metrics or picture:RELATIVE_NAME)");
     return target;
@@ -210,7 +212,8 @@ void Session::newObject(const ScenarioLine& line) {
     line.allowOnly({"object"});
     std::string id = line.text("object");
     if (id.empty()) throw ScenarioError("field 'object' of op 'new' must not be empty");
-    if (m_objects.count(id) != 0) throw ScenarioError("an object named '" + id + "' exists already");
+    if (m_objects.count(id) != 0)
+        throw ScenarioError("an object named '" + shortQuote(id) + "' exists already");
     m_objects[id] = m_host.registry().create(ostrel::kCCheckProgId);
 }
 
@@ -218,12 +221,13 @@ void Session::call(const ScenarioLine& line) {
     line.allowOnly({"method", "args", "object"});
     std::string method = line.text("method");
     if (method != "ShowMe" && method != "Werte" && method != "CloseMe")
-        throw ScenarioError("unknown method '" + method + "' (use ShowMe, Werte or CloseMe)");
+        throw ScenarioError("unknown method '" + shortQuote(method) + "' (use ShowMe, Werte or CloseMe)");
     std::string id = line.text("object", "main");
     auto object = m_objects.find(id);
     if (object == m_objects.end())
-        throw ScenarioError("no object named '" + id +
-                            "' (create it first with {\"op\":\"new\",\"object\":\"" + id + "\"})");
+        throw ScenarioError("no object named '" + shortQuote(id) +
+                            "' (create it first with {\"op\":\"new\",\"object\":\"" + shortQuote(id) +
+                            "\"})");
     std::vector<platform::Variant> arguments;
     const nlohmann::json& args = line.optionalArray("args");
     for (size_t i = 0; i < args.size(); ++i)
@@ -324,14 +328,6 @@ bool isSkipped(const std::string& text) {
     return first == std::string::npos || text[first] == '#';
 }
 
-// nlohmann's messages start with an internal tag in brackets; the reader needs what follows.
-std::string parseReason(const nlohmann::json::exception& error) {
-    std::string what = error.what();
-    auto tagEnd = what.find("] ");
-    if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
-    return "not valid JSON: " + what;
-}
-
 } // namespace
 
 int runScenario(std::istream& scenario, std::ostream& out, std::ostream& err, const PlayOptions& options) {
@@ -348,19 +344,20 @@ int runScenario(std::istream& scenario, std::ostream& out, std::ostream& err, co
 
     std::string text;
     long number = 0;
-    while (std::getline(scenario, text)) {
+    for (LineRead read = readScenarioLine(scenario, text); read != LineRead::End;
+         read = readScenarioLine(scenario, text)) {
         ++number;
+        std::string where = options.sourceName + ":" + std::to_string(number);
+        if (read == LineRead::TooLong) {
+            err << where << ": the line is longer than " << kLongestLine
+                << " bytes; a scenario holds one short JSON object a line (is this a scenario file?)\n";
+            return kMalformed;
+        }
         if (number == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (isSkipped(text)) continue;
-        std::string where = options.sourceName + ":" + std::to_string(number);
         try {
-            nlohmann::json object;
-            try {
-                object = nlohmann::json::parse(text);
-            } catch (const nlohmann::json::exception& error) { // a syntax error, or a number out of range
-                throw ScenarioError(parseReason(error));
-            }
+            nlohmann::json object = parseScenarioLine(text);
             if (!object.is_object())
                 throw ScenarioError("a line must be one JSON object, like {\"op\":\"state\"}");
             auto op = object.find("op");

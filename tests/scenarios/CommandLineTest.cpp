@@ -7,8 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,12 +51,26 @@ TEST(CommandLine, WhatThePlayerCannotDoIsStatusOneWithTheReason) {
         const char* reason;
     };
     for (const Case& c : {Case{{"play", "--backend", "vga", kExample}, "unknown backend 'vga'"},
-                          Case{{"play", "/nonexistent/stop.scenario"}, "cannot read the scenario"}}) {
+                          Case{{"play", "/nonexistent/stop.scenario"}, "cannot read the scenario"},
+                          Case{{"play", "/dev/zero"}, "/dev/zero is not a file but a device"}}) {
         Outcome failed = run(c.arguments);
         EXPECT_EQ(failed.status, player::kPlayerFailed) << c.arguments[0];
         EXPECT_NE(failed.err.find(c.reason), std::string::npos) << failed.err;
         EXPECT_EQ(failed.out, "");
     }
+}
+
+// A scenario may come through a named pipe, written while it is played.
+TEST(CommandLine, PlayReadsAScenarioFromANamedPipe) {
+    std::filesystem::path pipe =
+        std::filesystem::temp_directory_path() / ("ostrel-check-pipe-" + std::to_string(::getpid()));
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe) << std::ifstream(kExample).rdbuf(); });
+    Outcome played = run({"play", pipe.string()});
+    writer.join();
+    std::filesystem::remove(pipe);
+    EXPECT_EQ(played.status, player::kPlayed) << played.err;
+    EXPECT_NE(played.out.find("{\"form\":"), std::string::npos);
 }
 
 // The PNG signature: the file is a picture, whatever its pixels (those are the backend tests' matter).

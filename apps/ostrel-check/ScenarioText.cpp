@@ -1,0 +1,71 @@
+#include "ostrel-check/ScenarioText.h"
+
+#include "ostrel-check/ScenarioLine.h"
+
+namespace player {
+
+namespace {
+
+constexpr std::size_t kLongestQuote = 60;
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// nlohmann's messages start with an internal tag in brackets; the reader needs what follows.
+std::string parseReason(const nlohmann::json::exception& error) {
+    std::string what = error.what();
+    auto tagEnd = what.find("] ");
+    if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
+    // From its first quote on, the message quotes the line ("last read: '...'", "parsing '...'"),
+    // which can be most of it.
+    auto quote = what.find('\'');
+    if (quote != std::string::npos) {
+        std::string_view quoted = std::string_view(what).substr(quote + 1);
+        std::string shortened = shortQuote(quoted);
+        if (shortened != quoted) what = what.substr(0, quote + 1) + shortened + "'";
+    }
+    return "not valid JSON: " + what;
+}
+
+} // namespace
+
+LineRead readScenarioLine(std::istream& in, std::string& line) {
+    line.clear();
+    bool anything = false;
+    for (int c = in.get(); c != std::istream::traits_type::eof(); c = in.get()) {
+        anything = true;
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == kLongestLine) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+    return anything ? LineRead::Line : LineRead::End;
+}
+
+nlohmann::json parseScenarioLine(const std::string& text) {
+    auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                     event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kDeepestNesting)
+            throw ScenarioError("the line nests arrays and objects deeper than " +
+                                std::to_string(kDeepestNesting) +
+                                " levels; a scenario value is a number, a string, true, false, null or "
+                                "{\"empty\":true}");
+        return true;
+    };
+    try {
+        return nlohmann::json::parse(text, limitDepth);
+    } catch (const nlohmann::json::exception& error) { // a syntax error, or a number out of range
+        throw ScenarioError(parseReason(error));
+    }
+}
+
+std::string shortQuote(std::string_view text) {
+    if (text.size() <= kLongestQuote) return std::string(text);
+    std::size_t cut = kLongestQuote;
+    while (cut > 0 && isContinuationByte(text[cut]))
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+} // namespace player
