@@ -9,6 +9,8 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const kKeys[] = {"@PLCStatus.20", "@PLCStatus.21", "@PLCStatus.22", "@PLCStatus.30",
@@ -71,7 +73,7 @@ TEST_F(LanguageFile, ReadsKeysAndTextsSkippingCommentsAndBlankLines) {
 
 TEST_F(LanguageFile, ABadLineNamesTheFileTheLineAndTheReason) {
     struct {
-        const char* content;
+        std::string content;
         const char* line;
         const char* reason;
     } cases[] = {
@@ -80,6 +82,8 @@ TEST_F(LanguageFile, ABadLineNamesTheFileTheLineAndTheReason) {
         {"@A=1\n@B=2\n@A=3\n", "line 3", "already given on line 1"},
         {"@A=\xC3\n", "line 1", "UTF-8"},
         {"@A=\xC0\xAF\n", "line 1", "UTF-8"},
+        {"@A=1\n@B=" + std::string(5000, 'x') + "\n", "line 2", "longer than 4096 bytes"},
+        {std::string(2 * 1024 * 1024, '\n'), "", "larger than 1024 KiB"},
     };
     for (const auto& c : cases) {
         platform::LanguageDatabase database;
@@ -87,7 +91,7 @@ TEST_F(LanguageFile, ABadLineNamesTheFileTheLineAndTheReason) {
         std::string path = write(c.content);
         try {
             database.loadFile(path);
-            ADD_FAILURE() << c.content;
+            ADD_FAILURE() << c.reason;
         } catch (const platform::Failure& failure) {
             const std::string& description = failure.description();
             EXPECT_NE(description.find(path), std::string::npos) << description;
@@ -96,6 +100,24 @@ TEST_F(LanguageFile, ABadLineNamesTheFileTheLineAndTheReason) {
         }
         EXPECT_EQ(database.lookup("@Kept"), "kept"); // a broken file changes nothing
     }
+}
+
+// A named pipe without a writer would hold the loader up for good; a device never ends.
+TEST_F(LanguageFile, WhatIsNotARegularFileIsRefusedAtOnce) {
+    std::string pipe = write("") + ".fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero"), std::string(OSTREL_ASSETS_DIR)}) {
+        platform::LanguageDatabase database;
+        try {
+            database.loadFile(path);
+            ADD_FAILURE() << path;
+        } catch (const platform::Failure& failure) {
+            EXPECT_EQ(failure.number(), platform::kFileNotFound) << path;
+            EXPECT_NE(failure.description().find("'" + path + "' is not a regular file"), std::string::npos)
+                << failure.description();
+        }
+    }
+    std::filesystem::remove(pipe);
 }
 
 TEST_F(LanguageFile, AMissingFileIsFileNotFound) {

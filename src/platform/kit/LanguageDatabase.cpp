@@ -2,9 +2,19 @@
 
 #include "platform/runtime/Failure.h"
 
+#include <cstddef>
+#include <string_view>
+
+#ifdef _WIN32
 #include <filesystem>
 #include <fstream>
-#include <string_view>
+#include <system_error>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace platform {
 
@@ -46,6 +56,92 @@ bool isUtf8(std::string_view text) {
     return true;
 }
 
+// A language file holds a few dozen short texts; these bounds leave room for thousands.
+constexpr std::size_t kLargestFile = 1024 * 1024;
+constexpr std::size_t kLongestLine = 4096;
+
+[[noreturn]] void cannotOpen(const std::string& path) {
+    throw Failure(kFileNotFound,
+                  "Language file '" + path + "' can not be opened: check that it exists and can be read",
+                  kSource);
+}
+
+[[noreturn]] void notARegularFile(const std::string& path) {
+    throw Failure(kFileNotFound,
+                  "Language file '" + path +
+                      "' is not a regular file (a folder, a pipe or a device): give the path of a .lang file",
+                  kSource);
+}
+
+[[noreturn]] void tooLarge(const std::string& path) {
+    throw Failure(kLanguageFileError,
+                  "Language file '" + path + "' is larger than " + std::to_string(kLargestFile / 1024) +
+                      " KiB: a language file holds one short text a line",
+                  kSource);
+}
+
+[[noreturn]] void cutShort(const std::string& path) {
+    throw Failure(kLanguageFileError, "Language file '" + path + "' can not be read to its end", kSource);
+}
+
+#ifdef _WIN32
+// The whole file, opened by its UTF-8 name so that a folder with non-ASCII characters opens too.
+std::string readWholeFile(const std::string& path) {
+    std::filesystem::path name(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    auto type = std::filesystem::status(name, error).type();
+    if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
+        cannotOpen(path);
+    if (type != std::filesystem::file_type::regular) notARegularFile(path);
+    std::ifstream file(name, std::ios::binary);
+    if (!file) cannotOpen(path);
+    std::string text(kLargestFile + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad()) cutShort(path);
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kLargestFile) tooLarge(path);
+    return text;
+}
+#else
+enum class FileRead { Complete, Failed, NotRegular, TooLarge };
+
+// Reads a regular file into `text`, which holds one byte more than a file may have, so that a file
+// that grows while it is read is still caught. Throws nothing: the caller closes the descriptor.
+FileRead readRegularFile(int descriptor, std::string& text) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return FileRead::Failed;
+    if (!S_ISREG(status.st_mode)) return FileRead::NotRegular;
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kLargestFile)
+        return FileRead::TooLarge;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t count = ::read(descriptor, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return FileRead::Failed;
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    if (done > kLargestFile) return FileRead::TooLarge;
+    text.resize(done);
+    return FileRead::Complete;
+}
+
+// The whole file. Opened without blocking, so that a named pipe in its place cannot hold the
+// caller up.
+std::string readWholeFile(const std::string& path) {
+    if (path.find('\0') != std::string::npos) cannotOpen(path);
+    std::string text(kLargestFile + 1, '\0');
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) cannotOpen(path);
+    FileRead read = readRegularFile(descriptor, text);
+    ::close(descriptor);
+    if (read == FileRead::Failed) cutShort(path);
+    if (read == FileRead::NotRegular) notARegularFile(path);
+    if (read == FileRead::TooLarge) tooLarge(path);
+    return text;
+}
+#endif
+
 [[noreturn]] void badLine(const std::string& path, size_t lineNumber, const std::string& reason) {
     throw Failure(kLanguageFileError,
                   "Language file '" + path + "', line " + std::to_string(lineNumber) + ": " + reason,
@@ -55,19 +151,20 @@ bool isUtf8(std::string_view text) {
 } // namespace
 
 void LanguageDatabase::loadFile(const std::string& path) {
-    // UTF-8 names, so that a folder with non-ASCII characters opens on Windows too.
-    std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
-    if (!file)
-        throw Failure(kFileNotFound,
-                      "Language file '" + path + "' can not be opened: check that it exists and can be read",
-                      kSource);
+    const std::string whole = readWholeFile(path);
     std::map<std::string, std::string> texts;
     std::map<std::string, size_t> firstSeen;
-    std::string line;
+    std::string_view rest = whole;
     size_t lineNumber = 0;
-    while (std::getline(file, line)) {
+    while (!rest.empty()) {
         ++lineNumber;
-        std::string_view text = line;
+        size_t end = rest.find('\n');
+        std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (text.size() > kLongestLine)
+            badLine(path, lineNumber,
+                    "the line is longer than " + std::to_string(kLongestLine) +
+                        " bytes; write each entry as KEY=TEXT on a line of its own");
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         if (lineNumber == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
         if (!isUtf8(text)) badLine(path, lineNumber, "the line is not valid UTF-8; save the file as UTF-8");
@@ -86,8 +183,6 @@ void LanguageDatabase::loadFile(const std::string& path) {
                         "; keep only one of them");
         texts[key] = std::string(text.substr(equals + 1));
     }
-    if (file.bad())
-        throw Failure(kLanguageFileError, "Language file '" + path + "' can not be read to its end", kSource);
     m_texts = std::move(texts);
 }
 
