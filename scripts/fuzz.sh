@@ -26,6 +26,14 @@ if [ "$mode" = "--smoke" ]; then
   exec ctest --test-dir build/fuzz/fuzz -L fuzz -j"$jobs" --output-on-failure
 fi
 
+# The longest input of a target (0: libFuzzer's guess from the corpus), as in fuzz/CMakeLists.txt.
+max_len() {
+  case "$1" in
+    scenario) echo 131072 ;; # twice the longest scenario line
+    *) echo 0 ;;
+  esac
+}
+
 fuzz=build/fuzz/fuzz
 targets=()
 for program in "$fuzz"/fuzz_*; do [ -x "$program" ] && targets+=("${program##*/fuzz_}"); done
@@ -34,7 +42,8 @@ echo "fuzzing ${targets[*]} for $mode seconds each, all at once"
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$fuzz/found/$target" "$fuzz/artifacts/$target"
-  "$fuzz/fuzz_$target" -max_total_time="$mode" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$fuzz/fuzz_$target" -max_total_time="$mode" -max_len="$(max_len "$target")" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 \
     -artifact_prefix="$fuzz/artifacts/$target/" "$fuzz/found/$target" "fuzz/corpus/$target" \
     >"$fuzz/logs/$target.log" 2>&1 &
   pids+=($!)
