@@ -134,5 +134,24 @@ TEST_F(TypeLibrary, ClassIsACreatableApplicationObjectFoundByItsProgId) {
     EXPECT_STREQ(model, L"Apartment");
 }
 
+// What a host's development tools read from the DLL itself: an application object with a
+// predeclared instance, so the host may call its methods without naming an instance.
+TEST_F(TypeLibrary, ClassInTheDllIsAPredeclaredCreatableApplicationObject) {
+    BSTR path = nullptr;
+    ASSERT_EQ(QueryPathOfRegTypeLib(LIBID_XOstrelHeader_Check, 7, 0, LOCALE_NEUTRAL, &path), S_OK);
+    std::wstring dll = path;
+    SysFreeString(path);
+    ASSERT_NE(dll.find(L"XOstrelHeader_Check.dll"), std::wstring::npos) << "not the DLL: " << dll.c_str();
+    Com<ITypeLib> embedded;
+    ASSERT_EQ(LoadTypeLibEx(dll.c_str(), REGKIND_NONE, embedded.out()), S_OK);
+    Com<ITypeInfo> info;
+    ASSERT_EQ(embedded->GetTypeInfoOfGuid(CLSID_CCheck, info.out()), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+    EXPECT_EQ(attributes->wTypeFlags, TYPEFLAG_FAPPOBJECT | TYPEFLAG_FCANCREATE | TYPEFLAG_FPREDECLID)
+        << std::hex << attributes->wTypeFlags;
+    info->ReleaseTypeAttr(attributes);
+}
+
 } // namespace
 } // namespace wintest
