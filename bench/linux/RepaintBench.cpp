@@ -1,5 +1,5 @@
 // A lamp change on the Linux backend repaints only that lamp: one lamp's new picture painted and
-// shown against the whole window exposed and painted anew, on a shown stop-diagnosis window.
+// shown against the whole window painted anew and shown, on a shown stop-diagnosis window.
 
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
@@ -7,7 +7,6 @@
 
 #include "platform/toolkit/Image.h"
 
-#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -52,12 +51,11 @@ void WholeWindowRepaint(benchmark::State& state) {
     reported(state, "WholeWindowRepaint", [&] {
         LinuxPanelHost host;
         showQuietPanel(host);
-        Display* display = host.x11.display();
-        auto window = static_cast<Window>(host.window().hWnd());
         const long paintedBefore = host.peer().paintedPixels();
         for (auto _ : state) {
-            // The server exposes the whole window, as when it is uncovered.
-            XClearArea(display, window, 0, 0, 0, 0, True);
+            // As when the border style changes: the whole picture is drawn again. (An exposure
+            // only shows the back buffer again.)
+            host.peer().geometryChanged();
             host.x11.processPending();
         }
         state.counters["pixels"] =

@@ -72,6 +72,22 @@ int xPosition(int32_t pixels) {
     return std::clamp<int32_t>(pixels, -32768, 32767);
 }
 
+std::vector<PixelRect> rectsOf(const RegionHandle& region) {
+    int count = cairo_region_num_rectangles(region.get());
+    std::vector<PixelRect> rects;
+    for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t area;
+        cairo_region_get_rectangle(region.get(), i, &area);
+        rects.push_back({area.x, area.y, area.width, area.height});
+    }
+    return rects;
+}
+
+void addRect(RegionHandle& region, const PixelRect& rect) {
+    cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
+    cairo_region_union_rectangle(region.get(), &area);
+}
+
 bool isInside(const Control& control, const Control& container) {
     for (const Control* up = control.parent(); up; up = up->parent())
         if (up == &container) return true;
@@ -81,7 +97,7 @@ bool isInside(const Control& control, const Control& container) {
 } // namespace
 
 LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
-    : m_backend(backend), m_form(form), m_dirty(cairo_region_create()) {
+    : m_backend(backend), m_form(form), m_dirty(cairo_region_create()), m_unpresented(cairo_region_create()) {
     Display* display = m_backend.display();
     int screen = m_backend.screen();
     const X11Atoms& atoms = m_backend.atoms();
@@ -230,6 +246,7 @@ void LinuxWindow::syncVisibility() {
         XMoveWindow(display, m_window, m_x, m_y);
         XMapWindow(display, m_window);
     } else {
+        m_viewable = false;
         XWithdrawWindow(display, m_window, m_backend.screen());
     }
 }
@@ -299,18 +316,21 @@ void LinuxWindow::invalidateControl(const Control& control, const FormGeometry& 
 }
 
 void LinuxWindow::paintPending() {
-    // A window not on the screen keeps its dirty region: the Expose after mapping paints it once.
+    // A window asked to show draws its back buffer at once, viewable or not; the Expose after
+    // mapping only presents it, so a start-up draws the window once.
     if (!m_mapped) return;
-    if (cairo_region_is_empty(m_dirty.get())) return;
-    if (cairo_surface_status(m_buffer.get()) != CAIRO_STATUS_SUCCESS) return;
+    std::vector<PixelRect> drawn = drawDirty();
+    if (!m_viewable) return;
+    for (const PixelRect& rect : drawn)
+        addRect(m_unpresented, rect);
+    present();
+}
+
+std::vector<PixelRect> LinuxWindow::drawDirty() {
+    if (cairo_region_is_empty(m_dirty.get())) return {};
+    if (cairo_surface_status(m_buffer.get()) != CAIRO_STATUS_SUCCESS) return {};
     RegionHandle dirty(std::exchange(m_dirty, RegionHandle(cairo_region_create())));
-    int count = cairo_region_num_rectangles(dirty.get());
-    std::vector<PixelRect> rects;
-    for (int i = 0; i < count; ++i) {
-        cairo_rectangle_int_t area;
-        cairo_region_get_rectangle(dirty.get(), i, &area);
-        rects.push_back({area.x, area.y, area.width, area.height});
-    }
+    std::vector<PixelRect> rects = rectsOf(dirty);
 
     FormGeometry geometry(m_form, m_backend.scale());
     {
@@ -325,14 +345,25 @@ void LinuxWindow::paintPending() {
         if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
     }
     cairo_surface_flush(m_buffer.get());
-    for (const PixelRect& rect : rects)
+    return rects;
+}
+
+void LinuxWindow::present() {
+    if (cairo_region_is_empty(m_unpresented.get())) return;
+    RegionHandle shown(std::exchange(m_unpresented, RegionHandle(cairo_region_create())));
+    for (const PixelRect& rect : rectsOf(shown))
         copyBufferToWindow(m_backend.display(), m_backend.screen(), m_window, m_gc, m_buffer.get(), rect);
 }
 
 void LinuxWindow::handleEvent(XEvent& event) {
     switch (event.type) {
     case Expose:
-        if (event.xexpose.count == 0) invalidateAll();
+        // What the server lost is in the back buffer: shown again, not drawn again.
+        m_viewable = true;
+        addRect(m_unpresented, {event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+        break;
+    case UnmapNotify:
+        m_viewable = false;
         break;
     case ConfigureNotify:
         serverResized(event.xconfigure.width, event.xconfigure.height);

@@ -44,7 +44,7 @@ class LinuxWindow : public WindowPeer {
 
     // From the backend's event loop.
     void handleEvent(_XEvent& event);
-    // Draws what changed into the back buffer and copies it to the screen.
+    // Draws what changed into the back buffer and presents it once the window is viewable.
     void paintPending();
 
     // Pixels drawn into the back buffer so far, counted per repainted rectangle.
@@ -59,6 +59,8 @@ class LinuxWindow : public WindowPeer {
     void resizeBuffer();
     void invalidate(const PixelRect& rect);
     void invalidateAll();
+    std::vector<PixelRect> drawDirty();
+    void present();
     void invalidateControl(const Control& control, const FormGeometry& geometry);
     void serverResized(int width, int height);
     void deliverMouse(bool press, int16_t button, int16_t shift, int rootX, int rootY);
@@ -76,9 +78,11 @@ class LinuxWindow : public WindowPeer {
     std::vector<std::pair<int, int>> m_pendingSizes;
     bool m_mapped{false};
     bool m_topmost{false};
-    SurfaceHandle m_buffer; // the back buffer, what the model looks like
-    _XGC* m_gc{nullptr};    // for copying the back buffer to the window
-    RegionHandle m_dirty;
+    SurfaceHandle m_buffer;     // the back buffer, what the model looks like
+    _XGC* m_gc{nullptr};        // for copying the back buffer to the window
+    RegionHandle m_dirty;       // what the back buffer must draw anew
+    bool m_viewable{false};     // an Expose came since the window was last unmapped
+    RegionHandle m_unpresented; // what the screen must be shown of the back buffer
     // Where each control was last drawn, so that a change repaints its old place too.
     std::map<const Control*, PixelRect> m_shown;
     // The part pressed while a button is held (nullptr: the form's own surface).
