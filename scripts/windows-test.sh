@@ -112,6 +112,9 @@ fi
 
 run regsvr32 /s /u "$component"; check "regsvr32 /u XOstrelHeader_Check.dll" $?
 run regsvr32 /s /u "$kit"; check "regsvr32 /u HmiKitStandIn.dll" $?
+# Unregistering what is no longer registered succeeds, so an uninstaller may run twice.
+run regsvr32 /s /u "$component"; check "regsvr32 /u XOstrelHeader_Check.dll again" $?
+run regsvr32 /s /u "$kit"; check "regsvr32 /u HmiKitStandIn.dll again" $?
 
 # Nothing of ours is left: no ProgID, and none of our GUIDs as class, interface or type library.
 left=0

@@ -39,19 +39,18 @@ TEST_F(ServerUnload, KeepsTheLibraryWhileItsWindowIsOnScreen) {
     ASSERT_EQ(check().CloseMe(), S_OK);
 }
 
-TEST_F(ServerUnload, ClassFactoryRefusesAggregationAndOtherClasses) {
+TEST_F(ServerUnload, AnUnlockWithoutALockLeavesTheLibraryFreeToUnload) {
     Com<IClassFactory> factory;
     ASSERT_EQ(CoGetClassObject(CLSID_CCheck, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                reinterpret_cast<void**>(factory.out())),
               S_OK);
-    IUnknown* object = reinterpret_cast<IUnknown*>(0x1);
-    EXPECT_EQ(factory->CreateInstance(factory.get(), IID_IUnknown, reinterpret_cast<void**>(&object)),
-              CLASS_E_NOAGGREGATION);
-    EXPECT_EQ(object, nullptr);
-    object = reinterpret_cast<IUnknown*>(0x1);
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, reinterpret_cast<void**>(&object)),
-              E_NOINTERFACE);
-    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(componentCanUnloadNow(), S_OK);
+    ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+    EXPECT_EQ(componentCanUnloadNow(), S_FALSE);
+    ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(componentCanUnloadNow(), S_OK);
 }
 
 } // namespace

@@ -34,12 +34,23 @@ HRESULT STDMETHODCALLTYPE factory_CreateInstance(IClassFactory* iface, IUnknown*
     return factory->create(factory->context, riid, out);
 }
 
+// An unlock without its lock has nothing to release: the count never goes below zero, or the
+// DLL could never unload again.
+void unlockServer(LONG* locks) {
+    LONG held = *locks;
+    while (held > 0) {
+        LONG seen = InterlockedCompareExchange(locks, held - 1, held);
+        if (seen == held) return;
+        held = seen;
+    }
+}
+
 HRESULT STDMETHODCALLTYPE factory_LockServer(IClassFactory* iface, BOOL lock) {
     ClassFactory* factory = impl_from_IClassFactory(iface);
     if (lock)
         InterlockedIncrement(factory->locks);
     else
-        InterlockedDecrement(factory->locks);
+        unlockServer(factory->locks);
     return S_OK;
 }
 

@@ -29,6 +29,13 @@ bool setValue(const std::wstring& key, const wchar_t* name, const std::wstring& 
     return status == ERROR_SUCCESS;
 }
 
+bool keyExists(const std::wstring& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
 bool deleteTree(const std::wstring& key) {
     LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
     if (status == ERROR_SUCCESS) status = RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
@@ -66,10 +73,17 @@ HRESULT unregisterServer(const ServerLibrary& library, std::span<const ServerCla
         removed = deleteTree(L"CLSID\\" + guidText(entry.clsid)) && removed;
         removed = deleteTree(entry.progId) && removed;
     }
-    HRESULT hr = UnRegisterTypeLib(library.libid, library.major, library.minor, LOCALE_NEUTRAL, SYS_WIN64);
-    bool typeLibraryGone = SUCCEEDED(hr) || hr == TYPE_E_REGISTRYACCESS;
+    // Unregistering what is not registered succeeds, so that it can be repeated; the platform's call
+    // refuses a version it does not find.
+    const std::wstring libraryKey = L"TypeLib\\" + guidText(library.libid);
+    bool typeLibraryGone = true;
+    if (keyExists(libraryKey + L"\\" + library.version)) {
+        HRESULT hr =
+            UnRegisterTypeLib(library.libid, library.major, library.minor, LOCALE_NEUTRAL, SYS_WIN64);
+        typeLibraryGone = SUCCEEDED(hr) || hr == TYPE_E_REGISTRYACCESS;
+    }
     // Other versions of the library may still be registered: the library's key goes only when empty.
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, (L"TypeLib\\" + guidText(library.libid)).c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, libraryKey.c_str());
     if (!typeLibraryGone) return SELFREG_E_TYPELIB;
     return removed ? S_OK : SELFREG_E_CLASS;
 }
