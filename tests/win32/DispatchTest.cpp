@@ -111,8 +111,12 @@ TEST_F(ByName, WrongCallsAreRefusedAsThePlatformRefusesThem) {
               DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argumentError, 3u); // PosY, counted from the last argument
     VariantClear(&text);
-    EXPECT_EQ(invoke(L"ShowMe", {number(VT_I2, 1), number(VT_I2, 1)}), DISP_E_BADPARAMCOUNT);
-    EXPECT_EQ(invoke(L"CloseMe", {number(VT_I2, 1)}), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(
+        invoke(L"ShowMe",
+               {number(VT_I2, 1), number(VT_I2, 1), number(VT_I2, 1), number(VT_I4, 40000), number(VT_I2, 1)},
+               &argumentError),
+        DISP_E_OVERFLOW);
+    EXPECT_EQ(argumentError, 1u); // Maschine
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <oleauto.h>
 
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace win32 {
@@ -53,6 +55,75 @@ bool coercible(VARTYPE type) {
     }
 }
 
+// A type that a VARIANT may hold at all; anything else the platform refuses as a bad variant type.
+bool isVariantType(VARTYPE type) {
+    const VARTYPE modifiers = type & static_cast<VARTYPE>(~VT_TYPEMASK);
+    if (modifiers & static_cast<VARTYPE>(~(VT_BYREF | VT_ARRAY))) return false;
+    switch (type & VT_TYPEMASK) {
+    case VT_EMPTY:
+    case VT_NULL:
+        return modifiers == 0;
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_DISPATCH:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_VARIANT:
+    case VT_UNKNOWN:
+    case VT_DECIMAL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+    case VT_RECORD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A single value that the platform's conversions take (by value or by one reference); arrays,
+// records and a Variant by value do not convert to a parameter's type.
+bool isConvertibleValue(VARTYPE type) {
+    const VARTYPE base = type & VT_TYPEMASK;
+    return !(type & VT_ARRAY) && base != VT_RECORD && base != VT_VARIANT;
+}
+
+// Whether the platform's conversions may read the argument: they follow its references without
+// checking them (a null one faults inside them), so the refusals come first, with the platform's
+// answers: a null reference does not match the parameter, a Variant referring to a Variant
+// reference is an invalid argument.
+HRESULT checkReadable(const VARIANTARG& given) {
+    const VARIANT* value = &given;
+    if (V_VT(value) == (VT_BYREF | VT_VARIANT)) {
+        if (!V_VARIANTREF(value)) return DISP_E_TYPEMISMATCH;
+        value = V_VARIANTREF(value);
+        if (V_VT(value) == (VT_BYREF | VT_VARIANT)) return E_INVALIDARG;
+    }
+    if (!isVariantType(V_VT(value))) return DISP_E_BADVARTYPE;
+    if ((V_VT(value) & VT_BYREF) && !V_BYREF(value)) return DISP_E_TYPEMISMATCH;
+    if (!isConvertibleValue(V_VT(value))) return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+// A failed conversion as the caller learns it: a value out of the parameter's range and a bad type
+// keep their own answers, anything else does not match the parameter.
+HRESULT conversionRefusal(HRESULT hr) {
+    if (SUCCEEDED(hr) || hr == DISP_E_OVERFLOW || hr == DISP_E_BADVARTYPE || hr == E_INVALIDARG ||
+        hr == E_OUTOFMEMORY)
+        return hr;
+    return DISP_E_TYPEMISMATCH;
+}
+
 // The caller's variable gets the value, in the variable's own type where it converts.
 void writeBack(VARIANTARG& target, const VARIANT& value) {
     VARIANT converted;
@@ -99,12 +170,10 @@ void writeBack(VARIANTARG& target, const VARIANT& value) {
     VariantClear(&converted);
 }
 
-} // namespace
-
-HRESULT invokeTyped(ITypeInfo* info, void* instance, DISPID member, WORD flags, DISPPARAMS* params,
-                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
-    if (!info || !params) return E_INVALIDARG;
-    FUNCDESC* function = findFunction(info, member, flags);
+HRESULT invokeCoerced(ITypeInfo* info, void* instance, DISPID member, WORD flags, DISPPARAMS* params,
+                      VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+    auto release = [info](FUNCDESC* found) { ITypeInfo_ReleaseFuncDesc(info, found); };
+    std::unique_ptr<FUNCDESC, decltype(release)> function(findFunction(info, member, flags), release);
     // Unknown members and properties: the type information gives the platform's answer.
     if (!function)
         return ITypeInfo_Invoke(info, instance, member, flags, params, result, exception, argumentError);
@@ -115,10 +184,7 @@ HRESULT invokeTyped(ITypeInfo* info, void* instance, DISPID member, WORD flags, 
         hr = DISP_E_NONAMEDARGS;
     else if (count != passedParameters(*function))
         hr = DISP_E_BADPARAMCOUNT;
-    if (FAILED(hr)) {
-        ITypeInfo_ReleaseFuncDesc(info, function);
-        return hr;
-    }
+    if (FAILED(hr)) return hr;
 
     std::vector<VARIANTARG> passed(params->rgvarg, params->rgvarg + count);
     std::vector<VARIANT> coerced(count);
@@ -136,19 +202,21 @@ HRESULT invokeTyped(ITypeInfo* info, void* instance, DISPID member, WORD flags, 
             byReference ? V_VT(&given) == (VT_BYREF | type) : (V_VT(&given) == type || type == VT_VARIANT);
         if (exact || !coercible(type)) continue;
 
-        VARIANT source;
-        VariantInit(&source);
-        hr = VariantCopyInd(&source, const_cast<VARIANTARG*>(&given)); // not written
+        hr = checkReadable(given);
         if (SUCCEEDED(hr)) {
-            if (type == VT_VARIANT)
-                hr = VariantCopy(&coerced[slot], &source);
-            else
-                hr = VariantChangeType(&coerced[slot], &source, 0, type);
+            VARIANT source;
+            VariantInit(&source);
+            hr = VariantCopyInd(&source, const_cast<VARIANTARG*>(&given)); // not written
+            if (SUCCEEDED(hr)) {
+                if (type == VT_VARIANT)
+                    hr = VariantCopy(&coerced[slot], &source);
+                else
+                    hr = conversionRefusal(VariantChangeType(&coerced[slot], &source, 0, type));
+            }
+            VariantClear(&source);
         }
-        VariantClear(&source);
         if (FAILED(hr)) {
             if (argumentError) *argumentError = slot;
-            hr = DISP_E_TYPEMISMATCH;
             break;
         }
         if (byReference) {
@@ -173,8 +241,21 @@ HRESULT invokeTyped(ITypeInfo* info, void* instance, DISPID member, WORD flags, 
     }
     for (auto& value : coerced)
         VariantClear(&value);
-    ITypeInfo_ReleaseFuncDesc(info, function);
     return hr;
+}
+
+} // namespace
+
+HRESULT invokeTyped(ITypeInfo* info, void* instance, DISPID member, WORD flags, DISPPARAMS* params,
+                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
+    if (!info || !params) return E_INVALIDARG;
+    if (params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
+    // The objects' own methods catch what they throw; what is left is the coercion's own memory.
+    try {
+        return invokeCoerced(info, instance, member, flags, params, result, exception, argumentError);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT loadInterfaceTypeInfo(HMODULE module, REFIID iid, ITypeInfo** info) {

@@ -29,10 +29,19 @@ CCheckObject* impl_from_ICCheck(_CCheck* iface) {
                                            offsetof(CCheckObject, _CCheck_iface));
 }
 
-// No failure reaches the host; what escapes the portable code's own handling is only a lack of memory.
+// No failure reaches the host: whatever escapes the portable code ends the call here, as a success.
 template <class Call> HRESULT guarded(Call call) {
     try {
         call();
+    } catch (...) {
+    }
+    return S_OK;
+}
+
+// A new object that cannot be made is the class factory's failure, told to the creator.
+template <class Make> HRESULT created(Make make) {
+    try {
+        make();
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -83,6 +92,7 @@ HRESULT STDMETHODCALLTYPE check_GetTypeInfo(_CCheck* iface, UINT index, LCID, IT
 HRESULT STDMETHODCALLTYPE check_GetIDsOfNames(_CCheck* iface, REFIID riid, LPOLESTR* names, UINT count, LCID,
                                               DISPID* ids) {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    if (count > 0 && (!names || !ids)) return E_INVALIDARG; // the platform's lookup would read through them
     return DispGetIDsOfNames(impl_from_ICCheck(iface)->typeInfo, names, count, ids);
 }
 
@@ -142,7 +152,7 @@ HRESULT createCCheckObject(ComponentModule& module, REFIID riid, void** out) {
     CCheckObject* object = new (std::nothrow) CCheckObject{{&checkVtbl}, 1, info, nullptr};
     if (!object) return E_OUTOFMEMORY;
     ITypeInfo_AddRef(info);
-    HRESULT hr = guarded([&] { object->check = std::make_unique<ostrel::CCheck>(module.library()); });
+    HRESULT hr = created([&] { object->check = std::make_unique<ostrel::CCheck>(module.library()); });
     if (SUCCEEDED(hr)) hr = _CCheck_QueryInterface(&object->_CCheck_iface, riid, out);
     _CCheck_Release(&object->_CCheck_iface);
     return hr;
