@@ -35,9 +35,10 @@ constexpr auto kGiveUp = 10s;
 
 const std::string kWord = "Ch1.2_T_status<.m2_st_check_aktuell>";
 
-ModbusMap lineMap(std::string extraVariable = "") {
+ModbusMap lineMap(std::string extraVariable = "", int responseTimeoutMs = 150) {
     return ModbusMap::parse(
-        R"({"pollMs": 20, "staleMs": 60, "responseTimeoutMs": 150, "connectTimeoutMs": 200,
+        R"({"pollMs": 20, "staleMs": 60, "connectTimeoutMs": 200, "responseTimeoutMs": )" +
+            std::to_string(responseTimeoutMs) + R"(,
         "reconnectMinMs": 10, "reconnectMaxMs": 50, "variables": {
           "parameter<.aufloesung>": {"register": 0, "type": "uint16"},
           "Ch-1.param_client<.arabisch>": {"register": 1, "type": "bool"},
@@ -171,6 +172,21 @@ TEST(ModbusVariableService, AServerThatIsSlowOrSilentNeverHoldsUpARead) {
         EXPECT_TRUE(timeUntil([&] { return failsSaying(service, kWord, "did not answer within 150 ms"); }))
             << failureOf(service, kWord).value_or("(read a value)");
     }
+}
+
+TEST(ModbusVariableService, ValuesOfAServerThatFallsSilentGoStaleAtTheStaleAge) {
+    std::atomic<bool> silent{false};
+    modbustest::RawServer server([&](int client, const modbustest::Request& request) {
+        if (!silent) modbustest::send(client, modbustest::replyTo(request, 4));
+        return true;
+    });
+    // Far longer than the stale age: the read still waits when the values must fail.
+    ModbusVariableService service(lineMap("", 20'000), "127.0.0.1", server.port());
+    ASSERT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{4})); }));
+    silent = true;
+    auto stale = timeUntil([&] { return failsSaying(service, kWord, "ms old (stale after 60 ms)"); });
+    ASSERT_TRUE(stale) << failureOf(service, kWord).value_or("(read a value)");
+    EXPECT_LT(*stale, kStale + kMargin);
 }
 
 TEST(ModbusVariableService, AnAnswerThatIsNoReplyIsAFailureWithItsReason) {

@@ -23,19 +23,21 @@ ModbusVariableService::ModbusVariableService(const ModbusMap& map, std::string h
 
     std::vector<size_t> firstWord;
     for (const RegisterRun& run : m_runs) {
-        firstWord.push_back(m_words);
-        m_words += static_cast<size_t>(run.count);
+        firstWord.push_back(m_wordCount);
+        m_wordCount += static_cast<size_t>(run.count);
     }
     for (const auto& [name, variable] : map.variables()) {
-        auto run = std::partition_point(
-                       m_runs.begin(), m_runs.end(),
-                       [&](const RegisterRun& r) { return r.first + r.count <= variable.address; }) -
-                   m_runs.begin();
-        auto index = static_cast<size_t>(run);
-        m_slots.emplace(
-            name, Slot{firstWord[index] + (variable.address - m_runs[index].first), index, variable.type});
+        auto run = static_cast<size_t>(std::partition_point(m_runs.begin(), m_runs.end(),
+                                                            [&](const RegisterRun& r) {
+                                                                return r.first + r.count <= variable.address;
+                                                            }) -
+                                       m_runs.begin());
+        m_slots.emplace(name,
+                        Slot{firstWord[run] + (variable.address - m_runs[run].first), run, variable.type});
     }
-    publishFault("no answer from the controller at " + m_connection.endpoint() + " yet");
+    m_words = std::make_unique<std::atomic<uint16_t>[]>(m_wordCount);
+    m_polledAt = std::make_unique<std::atomic<int64_t>[]>(m_runs.size());
+    m_faults.assign(m_runs.size(), "no answer from the controller at " + m_connection.endpoint() + " yet");
     m_poller = std::jthread([this](std::stop_token stop) { pollUntilStopped(stop); });
 }
 
@@ -46,32 +48,24 @@ ModbusVariableService::~ModbusVariableService() {
 }
 
 // Coarse: a read must cost next to nothing, and ages are hundreds of milliseconds.
-ModbusVariableService::Clock ModbusVariableService::now() {
+int64_t ModbusVariableService::now() {
     timespec at{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &at);
-    return std::chrono::seconds(at.tv_sec) + std::chrono::nanoseconds(at.tv_nsec);
+    return int64_t{at.tv_sec} * 1'000'000'000 + at.tv_nsec;
 }
 
 Variant ModbusVariableService::read(const std::string& name) {
-    auto slot = m_slots.find(name);
-    if (slot == m_slots.end())
+    auto found = m_slots.find(name);
+    if (found == m_slots.end())
         throw Failure(kUnknownVariable, "Variable '" + name + "' is not known to the variable service",
                       kVariablesSource);
-    const Slot& at = slot->second;
-    uint16_t word = 0;
-    {
-        std::lock_guard lock(m_latestLock);
-        const Snapshot& latest = *m_latest;
-        if (!latest.runFaults[at.run].empty()) refuse(name, latest.runFaults[at.run]);
-        const Clock age = now() - latest.polledAt;
-        if (age > m_settings.stale)
-            refuse(name,
-                   "the last answer from " + m_connection.endpoint() + " is " +
-                       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(age).count()) +
-                       " ms old (stale after " + std::to_string(m_settings.stale.count()) + " ms)");
-        word = latest.words[at.word];
-    }
-    switch (at.type) {
+    const Slot& slot = found->second;
+    const int64_t polledAt = m_polledAt[slot.run].load(std::memory_order_acquire);
+    const uint16_t word = m_words[slot.word].load(std::memory_order_relaxed);
+    const bool aged = m_onTheNetwork.load(std::memory_order_acquire) &&
+                      now() - polledAt > std::chrono::nanoseconds(m_settings.stale).count();
+    if (polledAt == 0 || aged) refuse(name, slot, polledAt);
+    switch (slot.type) {
     case RegisterType::Int16:
         return Variant(static_cast<int16_t>(word));
     case RegisterType::UInt16:
@@ -82,16 +76,27 @@ Variant ModbusVariableService::read(const std::string& name) {
     return Variant();
 }
 
-void ModbusVariableService::refuse(const std::string& name, const std::string& reason) const {
+void ModbusVariableService::refuse(const std::string& name, const Slot& slot, int64_t polledAt) const {
+    std::string reason;
+    if (polledAt != 0) {
+        reason = "the last answer from " + m_connection.endpoint() + " is " +
+                 std::to_string((now() - polledAt) / 1'000'000) + " ms old (stale after " +
+                 std::to_string(m_settings.stale.count()) + " ms)";
+    } else {
+        std::lock_guard lock(m_faultLock);
+        reason = m_faults[slot.run];
+    }
     throw Failure(kNotCurrent, "Variable '" + name + "' has no current value: " + reason, kVariablesSource);
 }
 
 void ModbusVariableService::pollUntilStopped(std::stop_token stop) {
     std::chrono::milliseconds pause = m_settings.reconnectMin;
     while (!stop.stop_requested()) {
+        m_onTheNetwork.store(true, std::memory_order_release);
         if (!m_connection.isOpen()) {
             if (auto failure = m_connection.open()) {
-                publishFault(*failure);
+                publishFaultEverywhere(*failure);
+                m_onTheNetwork.store(false, std::memory_order_release);
                 rest(stop, pause);
                 pause = std::min(2 * pause, m_settings.reconnectMax);
                 continue;
@@ -99,6 +104,7 @@ void ModbusVariableService::pollUntilStopped(std::stop_token stop) {
         }
         const auto started = std::chrono::steady_clock::now();
         pollOnce();
+        m_onTheNetwork.store(false, std::memory_order_release);
         if (m_connection.isOpen()) pause = m_settings.reconnectMin;
         rest(stop, std::chrono::duration_cast<std::chrono::milliseconds>(started + m_settings.poll -
                                                                          std::chrono::steady_clock::now()));
@@ -106,32 +112,34 @@ void ModbusVariableService::pollUntilStopped(std::stop_token stop) {
 }
 
 void ModbusVariableService::pollOnce() {
-    auto snapshot = std::make_shared<Snapshot>();
-    snapshot->polledAt = now();
-    snapshot->words.resize(m_words);
-    snapshot->runFaults.resize(m_runs.size());
+    const int64_t polledAt = now();
+    uint16_t answer[kMostRegistersPerRead];
     size_t word = 0;
     for (size_t run = 0; run < m_runs.size(); ++run) {
-        ReadOutcome outcome = m_connection.read(m_runs[run], snapshot->words.data() + word);
-        if (outcome.kind == ReadOutcome::Broken) return publishFault(outcome.reason);
-        snapshot->runFaults[run] = std::move(outcome.reason);
+        ReadOutcome outcome = m_connection.read(m_runs[run], answer);
+        if (outcome.kind == ReadOutcome::Broken) return publishFaultEverywhere(outcome.reason);
+        if (outcome.kind == ReadOutcome::Exception) {
+            publishFault(run, outcome.reason);
+        } else {
+            for (int i = 0; i < m_runs[run].count; ++i)
+                m_words[word + static_cast<size_t>(i)].store(answer[i], std::memory_order_relaxed);
+            m_polledAt[run].store(polledAt, std::memory_order_release);
+        }
         word += static_cast<size_t>(m_runs[run].count);
     }
-    publish(std::move(snapshot));
 }
 
-void ModbusVariableService::publishFault(const std::string& reason) {
-    auto snapshot = std::make_shared<Snapshot>();
-    snapshot->runFaults.assign(m_runs.size(), reason);
-    publish(std::move(snapshot));
-}
-
-void ModbusVariableService::publish(std::shared_ptr<const Snapshot> snapshot) {
+void ModbusVariableService::publishFault(size_t run, const std::string& reason) {
     {
-        std::lock_guard lock(m_latestLock);
-        m_latest.swap(snapshot);
+        std::lock_guard lock(m_faultLock);
+        m_faults[run] = reason;
     }
-    // The one replaced goes here, outside the lock.
+    m_polledAt[run].store(0, std::memory_order_release);
+}
+
+void ModbusVariableService::publishFaultEverywhere(const std::string& reason) {
+    for (size_t run = 0; run < m_runs.size(); ++run)
+        publishFault(run, reason);
 }
 
 void ModbusVariableService::rest(std::stop_token stop, std::chrono::milliseconds pause) {

@@ -1,13 +1,14 @@
 #pragma once
 // The variable service of a panel wired to a controller over Modbus TCP. A poller thread reads the
 // mapped holding registers every poll period and publishes them; read() answers from the latest
-// published values and never waits on the network. Values that are not current fail to read.
+// polled values and never waits on the network. Values that are not current fail to read.
 
 #include "platform/kit/VariableService.h"
 #include "platform/kit/modbus/ModbusConnection.h"
 #include "platform/kit/modbus/ModbusMap.h"
 #include "platform/kit/modbus/ReadPlan.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -32,37 +33,39 @@ class ModbusVariableService : public VariableService {
     const std::string& endpoint() const { return m_connection.endpoint(); }
 
   private:
-    using Clock = std::chrono::nanoseconds; // since an arbitrary start, coarse monotonic
-
     struct Slot {
         size_t word{0};
         size_t run{0};
         RegisterType type{RegisterType::Int16};
     };
 
-    // One poll's outcome, never changed once published.
-    struct Snapshot {
-        std::vector<uint16_t> words;        // the runs' registers one after another
-        std::vector<std::string> runFaults; // per run: empty, or why its words are not current
-        Clock polledAt{0};
-    };
-
-    static Clock now();
+    // Nanoseconds on a coarse monotonic clock.
+    static int64_t now();
     void pollUntilStopped(std::stop_token stop);
     void pollOnce();
-    void publishFault(const std::string& reason);
-    void publish(std::shared_ptr<const Snapshot> snapshot);
+    void publishFault(size_t run, const std::string& reason);
+    void publishFaultEverywhere(const std::string& reason);
     void rest(std::stop_token stop, std::chrono::milliseconds pause);
-    [[noreturn]] void refuse(const std::string& name, const std::string& reason) const;
+    [[noreturn]] void refuse(const std::string& name, const Slot& slot, int64_t polledAt) const;
 
     ModbusSettings m_settings;
     std::vector<RegisterRun> m_runs;
     std::map<std::string, Slot, std::less<>> m_slots;
-    size_t m_words{0};
+    size_t m_wordCount{0};
     ModbusConnection m_connection;
 
-    mutable std::mutex m_latestLock;
-    std::shared_ptr<const Snapshot> m_latest;
+    // The latest values, without a lock: read() costs what a lookup costs. Each word holds what the
+    // last poll that reached it left; each run the time of that poll, 0 while it has no current
+    // value (the poller stores the words first, then the time).
+    std::unique_ptr<std::atomic<uint16_t>[]> m_words;
+    std::unique_ptr<std::atomic<int64_t>[]> m_polledAt;
+    // While the poller rests, the last poll is younger than one poll period, which is never stale;
+    // only while it waits on the network can values age past the stale age, so only then does
+    // read() look at the clock.
+    std::atomic<bool> m_onTheNetwork{false};
+    // Why a run has no current value; only a failing read looks.
+    mutable std::mutex m_faultLock;
+    std::vector<std::string> m_faults;
 
     std::mutex m_restLock;
     std::condition_variable_any m_restWake;
