@@ -30,6 +30,8 @@ void CheckForm::Timer_Timer() {
     // start a second refresh inside the first.
     if (AuffrischungLaeuft) return;
     Laufmerker Laeuft(AuffrischungLaeuft);
+    // The sixteen lamps share two picture files: each file is looked at once per refresh.
+    platform::PictureRound Bildrunde(m_global.host().backend());
 
     // The window opens before anything is compared: a window opened again starts up again and
     // wants every lamp, and a start-up in the middle of the columns would leave the lamps done so
