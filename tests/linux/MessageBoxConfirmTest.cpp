@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace linuxtest {
 namespace {
@@ -59,13 +62,30 @@ class MessageBoxConfirmTest : public ::testing::Test {
     std::unique_ptr<TestForm> form;
 };
 
-TEST_F(MessageBoxConfirmTest, ConfirmsItselfAfterTheSetTime) {
+TEST_F(MessageBoxConfirmTest, ConfirmsItselfAfterTheSetTimeWithNoTimerRunning) {
     ConfirmSetting after("300");
+    // Nothing else wakes the loop; should the box wait for the operator, one comes after 5 s.
+    std::mutex guardMutex;
+    std::condition_variable guardWakes;
+    bool returned = false;
+    bool operatorCame = false;
+    std::thread guard([&] {
+        std::unique_lock lock(guardMutex);
+        if (guardWakes.wait_for(lock, std::chrono::seconds(5), [&] { return returned; })) return;
+        operatorCame = true;
+        session->key("Return");
+    });
     auto opened = std::chrono::steady_clock::now();
-    // The operator would come only after 5 s.
-    int ticks = boxOpenUntilOperatorAt(100);
-    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(300));
-    EXPECT_LT(ticks, 100) << "the box waited for the operator";
+    backend->messageBox("Picture 'x.gif' can not be loaded !");
+    auto waited = std::chrono::steady_clock::now() - opened;
+    {
+        std::lock_guard lock(guardMutex);
+        returned = true;
+    }
+    guardWakes.notify_one();
+    guard.join();
+    EXPECT_FALSE(operatorCame) << "the box waited for the operator";
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
     EXPECT_FALSE(backend->openMessageBox());
 }
 
