@@ -60,10 +60,11 @@ Variant ModbusVariableService::read(const std::string& name) {
         throw Failure(kUnknownVariable, "Variable '" + name + "' is not known to the variable service",
                       kVariablesSource);
     const Slot& slot = found->second;
+    // The poller's state first: resting, it has already published what it polled last.
+    const bool onTheNetwork = m_onTheNetwork.load(std::memory_order_acquire);
     const int64_t polledAt = m_polledAt[slot.run].load(std::memory_order_acquire);
     const uint16_t word = m_words[slot.word].load(std::memory_order_relaxed);
-    const bool aged = m_onTheNetwork.load(std::memory_order_acquire) &&
-                      now() - polledAt > std::chrono::nanoseconds(m_settings.stale).count();
+    const bool aged = onTheNetwork && now() - polledAt > std::chrono::nanoseconds(m_settings.stale).count();
     if (polledAt == 0 || aged) refuse(name, slot, polledAt);
     switch (slot.type) {
     case RegisterType::Int16:
