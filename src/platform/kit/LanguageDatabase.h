@@ -10,7 +10,8 @@ namespace platform {
 
 class LanguageDatabase {
   public:
-    // Replaces the entries with those of the file; fails with the line number and reason.
+    // Replaces the entries with those of the file; fails with the line number and reason. Only a
+    // regular file is read (a pipe or device in its place is refused at once), and only a small one.
     void loadFile(const std::string& path);
     void set(const std::string& key, const std::string& text) { m_texts[key] = text; }
     void clear() { m_texts.clear(); }
