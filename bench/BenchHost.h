@@ -40,14 +40,15 @@ class BenchHost : public platform::Host {
         kit.store().set(word("ausloeser"), int32_t(ausloeser));
     }
 
-    // A panel's store holds far more than the component's four variables: a line of eight machines
-    // with 125 process values each, named the way the status words are.
-    void fillPanelStore() {
-        for (int machine = 1; machine <= 8; ++machine)
-            for (int value = 0; value < 125; ++value)
-                kit.store().set("Ch1." + std::to_string(machine) + "_T_process<.m" + std::to_string(machine) +
-                                    "_value_" + std::to_string(value) + ">",
-                                int32_t(value));
+    // A panel's store holds far more than the component's four variables: process values of a
+    // line of eight machines, named the way the status words are.
+    static std::string processValue(int value) {
+        const std::string machine = std::to_string(value % 8 + 1);
+        return "Ch1." + machine + "_T_process<.m" + machine + "_value_" + std::to_string(value / 8) + ">";
+    }
+    void fillPanelStore(int count) {
+        for (int value = 0; value < count; ++value)
+            kit.store().set(processValue(value), int32_t(value));
     }
 
     // ShowMe as a host calls it: late-bound on one CCheck object, the arrow at (400, 300).

@@ -1,48 +1,54 @@
-// The lamp refresh against its floors. Steady state: a refresh in which no bit changed costs the two
-// reads of the variable service and nothing more, and allocates nothing. First refresh: sixteen
-// lamps due cost about what decoding the two distinct lamp pictures once and checking sixteen file
-// identities costs.
+// The lamp refresh against its floors. Steady state: a refresh in which no bit changed costs about
+// two lookups in a hash table of the store's size and allocates nothing. First refresh: sixteen
+// lamps due cost about what decoding the two distinct lamp pictures once and looking at each of the
+// two files once costs; shown again after CloseMe, with nothing to decode, about the two looks.
 
 #include "AllocationCounter.h"
 #include "BenchHost.h"
 #include "FigureTable.h"
 
+#include "platform/kit/KitVariables.h"
 #include "platform/picture/GifLoader.h"
 #include "platform/picture/PictureFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 // Words that need both lamp pictures: the current-state lamps lit, the trigger lamps dark.
 constexpr int kAktuell = 0xFF;
 constexpr int kAusloeser = 0x00;
+// The two status words, the resolution and the script switch.
+constexpr int kComponentVariables = 4;
 
 std::string lampFile(bool lit) {
     return std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_" +
            (lit ? "1_" : "0_") + "1280.gif";
 }
 
-// One shown window per kind of store, shared by the refresh and its floor so that both read the
-// very same store.
-bench::BenchHost& shownPanel(bool panelStore) {
-    static auto make = [](bool filled) {
-        auto host = std::make_unique<bench::BenchHost>();
-        if (filled) host->fillPanelStore();
+// One shown window per size of store, shared by the refresh and its floor so that both read the
+// very same names.
+bench::BenchHost& shownPanel(int variables) {
+    static std::map<int, std::unique_ptr<bench::BenchHost>> hosts;
+    std::unique_ptr<bench::BenchHost>& host = hosts[variables];
+    if (!host) {
+        host = std::make_unique<bench::BenchHost>();
+        host->fillPanelStore(variables - kComponentVariables);
         host->setWords(kAktuell, kAusloeser);
         host->showMe();
-        return host;
-    };
-    static std::unique_ptr<bench::BenchHost> bare = make(false);
-    static std::unique_ptr<bench::BenchHost> panel = make(true);
-    return panelStore ? *panel : *bare;
+    }
+    return *host;
 }
 
-void SteadyRefresh(benchmark::State& state, bool panelStore) {
-    bench::BenchHost& host = shownPanel(panelStore);
+void SteadyRefresh(benchmark::State& state) {
+    bench::BenchHost& host = shownPanel(static_cast<int>(state.range(0)));
     ostrel::CheckForm& window = host.window();
     window.Timer_Timer(); // buffers reach their size once
 
@@ -59,13 +65,26 @@ void SteadyRefresh(benchmark::State& state, bool panelStore) {
     if (host.headless.pictureLoads() != loadsBefore) state.SkipWithError("a steady refresh loaded a picture");
 }
 
-void TwoReads(benchmark::State& state, bool panelStore) {
-    platform::VariableService& variables = *shownPanel(panelStore).variableService();
+// The floor: the two status words looked up in a plain hash table of as many variables, by views
+// of their names.
+void TwoHashedLookups(benchmark::State& state) {
+    const auto variables = static_cast<int>(state.range(0));
     const std::string aktuell = bench::BenchHost::word("aktuell");
     const std::string ausloeser = bench::BenchHost::word("ausloeser");
+    // Filled in the store's order: the component's variables first, then the process values.
+    std::unordered_map<std::string, platform::Variant, platform::NameHash, std::equal_to<>> table;
+    for (const std::string& name : {std::string("parameter<.aufloesung>"),
+                                    std::string("Ch-1.param_client<.arabisch>"), aktuell, ausloeser})
+        table.emplace(name, platform::Variant(int32_t(1)));
+    for (int value = 0; value < variables - kComponentVariables; ++value)
+        table.emplace(bench::BenchHost::processValue(value), platform::Variant(int32_t(value)));
+    const std::string_view first = aktuell;
+    const std::string_view second = ausloeser;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(variables.read(aktuell));
-        benchmark::DoNotOptimize(variables.read(ausloeser));
+        platform::Variant aktuellWort = table.find(first)->second; // a read hands out a copy
+        platform::Variant ausloeserWort = table.find(second)->second;
+        benchmark::DoNotOptimize(aktuellWort);
+        benchmark::DoNotOptimize(ausloeserWort);
     }
 }
 
@@ -106,41 +125,51 @@ void FirstRefreshShownAgain(benchmark::State& state) {
     }
 }
 
-void TwoDecodesAndSixteenIdentities(benchmark::State& state) {
+void TwoDecodesAndTwoIdentities(benchmark::State& state) {
     const std::string lit = lampFile(true);
     const std::string dark = lampFile(false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(platform::loadGifPicture(lit));
         benchmark::DoNotOptimize(platform::loadGifPicture(dark));
-        for (int lamp = 0; lamp < 16; ++lamp)
-            benchmark::DoNotOptimize(platform::identityOf(lamp < 8 ? lit : dark));
+        benchmark::DoNotOptimize(platform::identityOf(lit));
+        benchmark::DoNotOptimize(platform::identityOf(dark));
     }
+}
+
+void TwoIdentities(benchmark::State& state) {
+    const std::string lit = lampFile(true);
+    const std::string dark = lampFile(false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::identityOf(lit));
+        benchmark::DoNotOptimize(platform::identityOf(dark));
+    }
+}
+
+// Stores of the component's own four variables, of a panel's thousand and of a large plant's.
+void storeSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(kComponentVariables)->Arg(1000)->Arg(100'000)->Apply(bench::repeated);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(SteadyRefresh, panel, true)->Apply(bench::repeated);
-BENCHMARK_CAPTURE(TwoReads, panel, true)->Apply(bench::repeated);
-BENCHMARK_CAPTURE(SteadyRefresh, bare, false)->Apply(bench::repeated);
-BENCHMARK_CAPTURE(TwoReads, bare, false)->Apply(bench::repeated);
+BENCHMARK(SteadyRefresh)->Apply(storeSizes);
+BENCHMARK(TwoHashedLookups)->Apply(storeSizes);
 BENCHMARK(FirstRefresh)->Apply(bench::repeated);
 BENCHMARK(FirstRefreshShownAgain)->Apply(bench::repeated);
-BENCHMARK(TwoDecodesAndSixteenIdentities)->Apply(bench::repeated);
+BENCHMARK(TwoDecodesAndTwoIdentities)->Apply(bench::repeated);
+BENCHMARK(TwoIdentities)->Apply(bench::repeated);
 
 int main(int argc, char** argv) {
-    const std::string floorOfFirst = "TwoDecodesAndSixteenIdentities";
-    return bench::runFigures(
-        argc, argv,
-        {
-            bench::ratioRule("steady refresh / its two reads, panel store of 1004 variables",
-                             "SteadyRefresh/panel", "TwoReads/panel", 1.5),
-            bench::comparisonRule("steady refresh / its two reads, store of only its 4 variables",
-                                  "SteadyRefresh/bare", "TwoReads/bare"),
-            bench::counterRule("heap allocations per steady refresh", "SteadyRefresh/panel", "allocations",
-                               0),
-            bench::ratioRule("first refresh, empty picture cache / 2 decodes + 16 stat()", "FirstRefresh",
-                             floorOfFirst, 1.5),
-            bench::ratioRule("first refresh after CloseMe / 2 decodes + 16 stat()", "FirstRefreshShownAgain",
-                             floorOfFirst, 1.5),
-        });
+    std::vector<bench::FigureRule> rules;
+    for (const std::string variables : {"4", "1000", "100000"})
+        rules.push_back(
+            bench::ratioRule("steady refresh / 2 hashed lookups, store of " + variables + " variables",
+                             "SteadyRefresh/" + variables, "TwoHashedLookups/" + variables, 1.5));
+    rules.push_back(bench::counterRule("heap allocations per steady refresh, store of 100000 variables",
+                                       "SteadyRefresh/100000", "allocations", 0));
+    rules.push_back(bench::ratioRule("first refresh, empty picture cache / 2 decodes + 2 stat()",
+                                     "FirstRefresh", "TwoDecodesAndTwoIdentities", 1.5));
+    rules.push_back(bench::ratioRule("first refresh after CloseMe / 2 stat()", "FirstRefreshShownAgain",
+                                     "TwoIdentities", 1.5));
+    return bench::runFigures(argc, argv, rules);
 }
