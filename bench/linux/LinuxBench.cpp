@@ -23,21 +23,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[0], failure.what());
         return 2;
     }
-    return bench::runFigures(argc, argv,
-                             {
-                                 bench::ratioRule("linux: lamp change / whole-window repaint", "LampChange",
-                                                  "WholeWindowRepaint", 0.2),
-                                 bench::ratioRule("linux: start-up / bare window drawn by cairo and pango",
-                                                  "ComponentStartUp", "BareWindowFloor", 2.0),
-                                 bench::counterRule("linux: timer 500 ms, idle: |median interval - 500|, ms",
-                                                    "TickIntervals/idle", "median_off_ms", 5),
-                                 bench::counterRule("linux: timer 500 ms, idle: 99th pct interval, ms",
-                                                    "TickIntervals/idle", "p99_ms", 550),
-                                 bench::counterRule("linux: timer 500 ms, cores busy: |median - 500|, ms",
-                                                    "TickIntervals/busy", "median_off_ms", 5),
-                                 bench::counterRule("linux: timer 500 ms, cores busy: 99th pct interval, ms",
-                                                    "TickIntervals/busy", "p99_ms", 550),
-                                 bench::counterRule("linux: ticks in a real minute, slow ticks: |n - 120|",
-                                                    "TicksInAMinute", "ticks_off", 1),
-                             });
+    return bench::runFigures(
+        argc, argv,
+        {
+            bench::ratioRule("linux: lamp change / whole-window repaint", "LampChange", "WholeWindowRepaint",
+                             0.2),
+            bench::ratioRule("linux: start-up / bare window drawn by cairo and pango", "ComponentStartUp",
+                             "BareWindowFloor", 2.0),
+            bench::counterRule("linux: timer 500 ms, idle: |median interval - 500|, ms", "TickIntervals/idle",
+                               "median_off_ms", 5),
+            bench::counterRule("linux: timer 500 ms, idle: longest of 39 intervals, ms", "TickIntervals/idle",
+                               "max_ms", 550),
+            bench::counterRule("linux: timer 500 ms, cores busy: |median - 500|, ms", "TickIntervals/busy",
+                               "median_off_ms", 5),
+            bench::counterRule("linux: timer 500 ms, cores busy: longest of 39 intervals, ms",
+                               "TickIntervals/busy", "max_ms", 550),
+            bench::counterRule("linux: ticks in a real minute, slow ticks: |n - 120|", "TicksInAMinute",
+                               "ticks_off", 1),
+        });
 }

@@ -100,7 +100,6 @@ void TickIntervals(benchmark::State& state, bool busy) {
         }
         state.counters["median_ms"] = percentile(intervals, 0.5);
         state.counters["median_off_ms"] = std::fabs(percentile(intervals, 0.5) - kTickMilliseconds);
-        state.counters["p99_ms"] = percentile(intervals, 0.99);
         state.counters["max_ms"] = percentile(intervals, 1.0);
         state.counters["intervals"] = static_cast<double>(intervals.size());
         state.counters["busy_processes"] = busyProcesses;
