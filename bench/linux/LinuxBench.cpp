@@ -5,6 +5,7 @@
 #include "FigureTable.h"
 #include "WindowWait.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
