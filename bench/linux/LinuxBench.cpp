@@ -41,5 +41,9 @@ int main(int argc, char** argv) {
                                "TickIntervals/busy", "max_ms", 550),
             bench::counterRule("linux: ticks in a real minute, slow ticks: |n - 120|", "TicksInAMinute",
                                "ticks_off", 1),
+            bench::counterRule("linux: wake-ups a second, window shown, nothing changing", "IdleWindow",
+                               "wake_ups_per_s", 2.2),
+            bench::counterRule("linux: CPU ms per idle minute, window shown (absolute)", "IdleWindow",
+                               "cpu_ms_per_min", std::nan("")),
         });
 }
