@@ -5,9 +5,9 @@ set -euo pipefail
 
 want="${1:-all}"
 core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
-      clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev)
+      clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev)
 linux=(libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core)
-windows=(cmake libgtest-dev nlohmann-json3-dev g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)
+windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)
 
 case "$want" in
   core) pkgs=("${core[@]}") ;;

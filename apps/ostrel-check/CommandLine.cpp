@@ -1,16 +1,21 @@
 #include "ostrel-check/CommandLine.h"
 
+#include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/BackendChoice.h"
+#include "ostrel-check/ScenarioPlayer.h"
+#include "ostrel-check/Subcommand.h"
 #ifdef OSTREL_HAVE_CAIRO
 #include "ostrel-check/DemoCommand.h"
 #endif
-#include "ostrel-check/ScenarioPlayer.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <ostream>
 
 namespace player {
@@ -19,35 +24,55 @@ namespace {
 
 constexpr int kUsage = 2;
 
-int usageError(std::ostream& err, const std::string& reason) {
-    err << "ostrel-check: " << reason << "\nRun 'ostrel-check --help' for the commands and their options.\n";
-    return kUsage;
+constexpr const char* kAbout =
+    "ostrel-check: rehearse the stop-diagnosis window of OstrelHeader_Check without the machine.";
+
+constexpr const char* kFooter =
+    R"(Run 'ostrel-check COMMAND --help' for a command's options; the scenarios that play runs
+are described in docs/scenario-format.md.
+The assets (lamp pictures and language files) are the folder given with --assets, else the one
+the environment variable OSTREL_ASSETS names, else the one beside the program: named by the file
+ostrel-check.assets in a build, <prefix>/share/ostrel-header-check when installed.
+Exit status: 0 the command ran; 1 the program could not run (a file not readable, no assets,
+a backend not available); 2 a usage error or a malformed scenario.)";
+
+constexpr const char* kScenarioFooter =
+    R"(A scenario is UTF-8 text with one JSON object a line; blank lines and lines starting with #
+are skipped. Ops: screen, set, unset, lang, pictures, fail, heal, new, call, tick, advance,
+mouse, resize, state, snapshot; every op and field is described in docs/scenario-format.md.
+The host starts with 15 twips per pixel, no language texts (the labels show their German
+defaults), the shipped lamp pictures, and the object "main". A "lang" op replaces all language
+texts. Relative paths ("pictures", "snapshot", a "lang" file) are taken from the scenario
+file's folder.
+Exit status: 0 every line ran; 2 a malformed line (the message names FILE:LINE and nothing
+after it runs) or an op this build cannot carry out; 1 the player could not run (file not
+readable, backend not available).)";
+
+std::string backendHelp(const std::vector<std::string>& backends) {
+    std::string help = "where the window is shown:";
+    for (const std::string& name : backends) {
+        if (name == "headless") help += "\nheadless  no screen, virtual time, real picture files";
+        if (name == "linux")
+            help += "\nlinux     a real X11 window on DISPLAY; time passes for real\n"
+                    "          and a message box waits for the operator";
+        if (name == "win32")
+            help += "\nwin32     a real Win32 window; with the environment variable\n"
+                    "          OSTREL_CONFIRM_MESSAGES_AFTER_MS=N each message box is\n"
+                    "          confirmed after N ms, for unattended rehearsals";
+    }
+    return help;
 }
 
-int play(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    PlayOptions options;
+struct PlayArguments {
+    std::string backend;
     std::string file;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--backend") {
-            if (i + 1 == arguments.size())
-                return usageError(err, "--backend needs a name: headless or linux");
-            options.backend = arguments[++i];
-        } else if (argument.rfind("--backend=", 0) == 0) {
-            options.backend = argument.substr(10);
-        } else if (argument == "--help" || argument == "-h") {
-            out << helpText();
-            return 0;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return usageError(err, "play does not know the option '" + argument + "'");
-        } else if (file.empty()) {
-            file = argument;
-        } else {
-            return usageError(err, "play takes one scenario file, got '" + file + "' and '" + argument + "'");
-        }
-    }
-    if (file.empty()) return usageError(err, "play needs a scenario file (or - for standard input)");
+};
 
+int play(const PlayArguments& arguments, const CommonOptions& common, std::ostream& out, std::ostream& err) {
+    PlayOptions options;
+    options.backend = arguments.backend;
+    options.pictureFolder = findAssetFolder(assetSearchFor(common.assets));
+    const std::string& file = arguments.file;
     if (file == "-") {
         options.sourceName = "<stdin>";
         return runScenario(std::cin, out, err, options);
@@ -76,73 +101,114 @@ int play(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
     return runScenario(scenario, out, err, options);
 }
 
-int notYetAvailable(const std::string& command, std::ostream& err) {
-    err << "ostrel-check: '" << command << "' is not available yet in this build.\n"
-        << "Use 'ostrel-check play FILE' to rehearse a scenario on the headless backend.\n";
-    return kPlayerFailed;
+Subcommand addPlayCommand(CLI::App& app, const CommonOptions& common) {
+    auto arguments = std::make_shared<PlayArguments>();
+    std::vector<std::string> backends = knownBackends();
+    arguments->backend = backends.front();
+    CLI::App* command = app.add_subcommand(
+        "play", "Runs the scenario FILE against the component and prints one JSON line per \"state\" op");
+    command->add_option("--backend", arguments->backend, backendHelp(backends))
+        ->check(CLI::IsMember(backends))
+        ->capture_default_str();
+    command->add_option("FILE", arguments->file, "the scenario; - reads standard input")->required();
+    command->footer(kScenarioFooter);
+    return {command, [arguments, &common](std::ostream& out, std::ostream& err) {
+                return play(*arguments, common, out, err);
+            }};
+}
+
+#ifndef OSTREL_HAVE_CAIRO
+// A command this build has not: it takes any arguments and says so.
+Subcommand addUnavailableCommand(CLI::App& app, const std::string& name, const std::string& description) {
+    CLI::App* command = app.add_subcommand(name, description + " (not in this build)");
+    command->allow_extras();
+    return {command, [name](std::ostream&, std::ostream& err) {
+                err << "ostrel-check: '" << name << "' is not available in this build.\n"
+                    << "Use 'ostrel-check play FILE' to rehearse a scenario.\n";
+                return kPlayerFailed;
+            }};
+}
+#endif
+
+Subcommand addHelpCommand(CLI::App& app) {
+    CLI::App* command = app.add_subcommand("help", "Shows this text");
+    return {command, [&app](std::ostream& out, std::ostream&) {
+                // The program's help, not that of the command "help" the parser chose.
+                out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+                return 0;
+            }};
+}
+
+std::vector<Subcommand> addCommands(CLI::App& app, const CommonOptions& common) {
+    std::vector<Subcommand> commands;
+    commands.push_back(addPlayCommand(app, common));
+#ifdef OSTREL_HAVE_CAIRO
+    commands.push_back(addSnapshotCommand(app, common));
+    commands.push_back(addDemoCommand(app, common));
+#else
+    commands.push_back(addUnavailableCommand(app, "snapshot", "Writes a PNG picture of the window"));
+    commands.push_back(
+        addUnavailableCommand(app, "demo", "The demo host: a packaging line whose stations stop"));
+#endif
+    commands.push_back(addHelpCommand(app));
+    return commands;
+}
+
+// The command the parser had reached, for the hint where its options are described.
+std::string reachedCommand(const CLI::App& app) {
+    auto reached = app.get_subcommands();
+    return reached.empty() ? "ostrel-check" : "ostrel-check " + reached.front()->get_name();
+}
+
+int usageError(const CLI::App& app, const CLI::ParseError& wrong, std::ostream& err) {
+    std::string command = reachedCommand(app);
+    std::string reason = wrong.what();
+    // The parser reports a mistyped command as a missing one.
+    std::vector<std::string> left = app.remaining();
+    if (command == "ostrel-check" && !left.empty()) {
+        reason = "'" + left.front() + "' is not a command; the commands are:";
+        for (const CLI::App* known : app.get_subcommands({}))
+            reason += " " + known->get_name();
+    }
+    err << command << ": " << reason << "\nRun '" << command << " --help' for "
+        << (command == "ostrel-check" ? "the commands and their options" : "its options") << ".\n";
+    return kUsage;
 }
 
 } // namespace
 
-std::string helpText() {
-    return R"(ostrel-check: rehearse the stop-diagnosis window of OstrelHeader_Check without the machine.
-
-Usage:
-  ostrel-check play [--backend headless|linux] FILE
-  ostrel-check snapshot [--resolution 800|1024|1280] [--lang de|en|ar] [--aktuell WORD]
-                       [--ausloeser WORD] --out FILE.png
-  ostrel-check demo [--resolution 800|1024|1280] [--lang de|en|ar] [--seconds N]
-                    [--headless] [--out DIR]
-  ostrel-check help | --help
-
-Commands:
-  play      Runs the scenario FILE (- reads standard input) against the component and prints one
-            JSON line per "state" op on standard output.
-            --backend headless  no screen, virtual time, real picture files (the default)
-            --backend linux     a real X11 window on DISPLAY; time passes for real and a
-                                message box waits for the operator
-            --backend win32     (ostrel-check.exe) a real Win32 window; with the environment
-                                variable OSTREL_CONFIRM_MESSAGES_AFTER_MS=N each message box
-                                is confirmed after N ms, for unattended rehearsals
-            A scenario is UTF-8 text with one JSON object a line; blank lines and lines starting
-            with # are skipped. Ops: screen, set, unset, lang, pictures, fail, heal, new, call,
-            tick, advance, mouse, resize, state, snapshot. The host starts with 15 twips per pixel,
-            no language texts (the labels show their German defaults), the shipped lamp pictures,
-            and the object "main". A "lang" op replaces all language texts. Relative paths
-            ("pictures", "snapshot") are taken from the scenario file's folder.
-            Exit status: 0 every line ran; 2 a malformed line (the message names FILE:LINE and
-            nothing after it runs) or an op this build cannot carry out; 1 the player could not
-            run (file not readable, backend not available).
-  snapshot  Writes a PNG picture of the window as a panel of that resolution and language shows
-            it for the two status words (current state and trigger, machine prefix "2").
-            Needs no X server.
-  demo      The demo host: a packaging line whose stations stop one after another on both
-            sides and heights of the screen; a simulated controller publishes the status
-            words and the host calls ShowMe, Werte and CloseMe as the panel does.
-            --resolution  the panel's width in pixels (default 1280)
-            --lang        de, en or ar; ar also sets the right-to-left switch (default de)
-            --seconds     how long to play (default 28, one round of four stops)
-            --headless    draw PNG frames of the whole screen (host and window) instead of
-                          opening windows; the default when there is no DISPLAY
-            --out         the folder for the frames (default out/demo)
-  help      Shows this text.
-)";
-}
-
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty()) return usageError(err, "no command given");
-    const std::string& command = arguments[0];
-    if (command == "help" || command == "--help" || command == "-h") {
-        out << helpText();
-        return 0;
+    CLI::App app(kAbout, "ostrel-check");
+    app.set_version_flag("--version", std::string("ostrel-check ") + OSTREL_VERSION);
+    CommonOptions common;
+    app.add_option("--assets", common.assets, "the folder with the lamp pictures and language files")
+        ->type_name("DIR");
+    // --assets may also follow the command's name.
+    app.fallthrough();
+    app.require_subcommand(1);
+    std::vector<Subcommand> commands = addCommands(app, common);
+    // After the commands, which would take it over as their own.
+    app.footer(kFooter);
+
+    // CLI11 reads the arguments from the back.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& stop) {
+        // Help and version end the parse as well, with status 0.
+        if (stop.get_exit_code() == 0) return app.exit(stop, out, err);
+        return usageError(app, stop, err);
     }
-    if (command == "play") return play(arguments, out, err);
-#ifdef OSTREL_HAVE_CAIRO
-    if (command == "demo") return runDemo(arguments, out, err);
-    if (command == "snapshot") return runSnapshot(arguments, out, err);
-#endif
-    if (command == "snapshot" || command == "demo") return notYetAvailable(command, err);
-    return usageError(err, "unknown command '" + command + "'");
+    for (const Subcommand& chosen : commands) {
+        if (!chosen.command->parsed()) continue;
+        try {
+            return chosen.run(out, err);
+        } catch (const AssetsMissing& missing) {
+            err << "ostrel-check: " << missing.what() << "\n";
+            return kPlayerFailed;
+        }
+    }
+    return usageError(app, CLI::RequiredError("a command"), err);
 }
 
 } // namespace player

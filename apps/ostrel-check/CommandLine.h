@@ -1,5 +1,5 @@
 #pragma once
-// The ostrel-check command line: play, snapshot, demo and help.
+// The ostrel-check command line: play, snapshot, demo and help, each with its own --help, and --version.
 
 #include <iosfwd>
 #include <string>
@@ -7,10 +7,8 @@
 
 namespace player {
 
-// Runs the command the arguments (without the program name) give; returns the exit status.
+// Runs the command the arguments (without the program name) give; returns the exit status:
+// 0 it ran, 1 the program could not run, 2 a usage error (or a malformed scenario).
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
-
-// The text of `ostrel-check --help`.
-std::string helpText();
 
 } // namespace player

@@ -1,18 +1,25 @@
 #include "ostrel-check/DemoCommand.h"
 
+#include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/DemoHost.h"
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/LinuxScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
+#include "ostrel-check/StopCauses.h"
 #include "platform/backends/linux/FormSnapshot.h"
+
+// Before X11, whose macros (Success, None) would rename what CLI11 declares.
+#include <CLI/CLI.hpp>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo-xlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -26,24 +33,6 @@ struct DemoOptions {
     bool headless{false};
     std::string out{"out/demo"};
 };
-
-DemoOptions readDemoOptions(const std::vector<std::string>& arguments) {
-    DemoOptions options;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (readPanelOption(arguments, i, options.panel)) continue;
-        if (option == "--seconds")
-            options.seconds = numberAfter(arguments, i, 1, 24 * 3600);
-        else if (option == "--headless")
-            options.headless = true;
-        else if (option == "--out") {
-            if (i + 1 == arguments.size()) throw std::invalid_argument("--out needs a folder for the frames");
-            options.out = arguments[++i];
-        } else
-            throw std::invalid_argument("demo does not know the option '" + option + "'");
-    }
-    return options;
-}
 
 void writeFrame(DemoHost& demo, const std::string& path) {
     const HostScreenState& screen = demo.screen();
@@ -60,8 +49,25 @@ void writeFrame(DemoHost& demo, const std::string& path) {
         throw std::runtime_error("cannot write the frame " + path + ": " + cairo_status_to_string(status));
 }
 
+// The frames' folder, made with its parents; a failure says which folder and why.
+void makeFrameFolder(const std::filesystem::path& folder) {
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (!failed) return;
+    // A file where a folder should be reads "File exists" or "Not a directory": name the file.
+    std::error_code ignored;
+    for (std::filesystem::path part = folder; !part.empty(); part = part.parent_path()) {
+        if (std::filesystem::exists(part, ignored) && !std::filesystem::is_directory(part, ignored))
+            throw std::runtime_error("cannot make the folder " + folder.string() + " for the frames: " +
+                                     part.string() + " is a file, not a folder. Give --out another folder.");
+        if (part == part.parent_path()) break;
+    }
+    throw std::runtime_error("cannot make the folder " + folder.string() + " for the frames: " +
+                             failed.message() + ". Give --out a folder you may write to.");
+}
+
 int runHeadless(const DemoOptions& options, std::ostream& out) {
-    std::filesystem::create_directories(options.out);
+    makeFrameFolder(options.out);
     DemoHost demo(
         [](const platform::FaultSwitches& faults) {
             return std::make_unique<HeadlessScenarioBackend>(faults);
@@ -162,16 +168,8 @@ int runOnDisplay(const DemoOptions& options, std::ostream& out) {
     return 0;
 }
 
-} // namespace
-
-int runDemo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    DemoOptions options;
-    try {
-        options = readDemoOptions(arguments);
-    } catch (const std::invalid_argument& wrong) {
-        err << "ostrel-check demo: " << wrong.what() << "\nRun 'ostrel-check --help' for the options.\n";
-        return 2;
-    }
+int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out, std::ostream& err) {
+    options.panel.assets = findAssetFolder(assetSearchFor(common.assets));
     const char* display = std::getenv("DISPLAY");
     bool headless = options.headless || !display || !*display;
     try {
@@ -187,52 +185,101 @@ int runDemo(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
 }
 
-int runSnapshot(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+struct SnapshotOptions {
     PanelOptions panel;
-    long current = 0;
-    long trigger = 0;
+    int16_t current{0};
+    int16_t trigger{0};
     std::string file;
-    try {
-        for (size_t i = 1; i < arguments.size(); ++i) {
-            const std::string& option = arguments[i];
-            if (readPanelOption(arguments, i, panel)) continue;
-            if (option == "--aktuell")
-                current = numberAfter(arguments, i, -32768, 32767);
-            else if (option == "--ausloeser")
-                trigger = numberAfter(arguments, i, -32768, 32767);
-            else if (option == "--out") {
-                if (i + 1 == arguments.size()) throw std::invalid_argument("--out needs a PNG file name");
-                file = arguments[++i];
-            } else
-                throw std::invalid_argument("snapshot does not know the option '" + option + "'");
-        }
-        if (file.empty()) throw std::invalid_argument("snapshot needs --out FILE.png");
-    } catch (const std::invalid_argument& wrong) {
-        err << "ostrel-check snapshot: " << wrong.what() << "\nRun 'ostrel-check --help' for the options.\n";
-        return 2;
-    }
+};
+
+int runSnapshot(SnapshotOptions options, const CommonOptions& common, std::ostream& out, std::ostream& err) {
+    options.panel.assets = findAssetFolder(assetSearchFor(common.assets));
     try {
         PlayerHost host(
             [](const platform::FaultSwitches& faults) {
                 return std::make_unique<HeadlessScenarioBackend>(faults);
             },
-            OSTREL_ASSETS_DIR);
-        configurePanel(host, panel);
-        host.kit().store().set(currentStateVariable("2"), platform::Variant(static_cast<int16_t>(current)));
-        host.kit().store().set(triggerVariable("2"), platform::Variant(static_cast<int16_t>(trigger)));
+            options.panel.assets);
+        configurePanel(host, options.panel);
+        host.kit().store().set(currentStateVariable("2"), platform::Variant(options.current));
+        host.kit().store().set(triggerVariable("2"), platform::Variant(options.trigger));
         ostrel::LoadedLibrary library(host);
         ostrel::CCheck check(library);
         int16_t x = 0, y = 0, fault = 0, machine = 2;
         std::string prefix = "2";
         check.ShowMe(x, y, fault, machine, prefix);
-        platform::renderFormToPng(library.window(), file, host.backend().nativeTwipsPerPixelX(),
+        platform::renderFormToPng(library.window(), options.file, host.backend().nativeTwipsPerPixelX(),
                                   host.backend().nativeTwipsPerPixelY());
-        out << "snapshot: " << file << "\n";
+        out << "snapshot: " << options.file << "\n";
         return 0;
     } catch (const std::exception& failure) {
         err << "ostrel-check snapshot: " << failure.what() << "\n";
         return 1;
     }
+}
+
+// The bit -> cause table of the snapshot's help, in the window's own texts.
+std::string bitTable() {
+    std::string table = "The status words' bits 0 to 7 light the lamps of these stop causes "
+                        "(bit 0 is 1 or 0x01, bit 7 is 128 or 0x80):";
+    std::vector<std::string> causes = stopCauses();
+    for (size_t bit = 0; bit < causes.size(); ++bit)
+        table += "\n  bit " + std::to_string(bit) + "  " + causes[bit];
+    return table;
+}
+
+// Only PNG is written; a name that says otherwise would get a PNG under a false name.
+CLI::Validator pngFileName() {
+    return CLI::Validator(
+        [](const std::string& name) {
+            std::string extension = std::filesystem::path(name).extension().string();
+            for (char& c : extension)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (extension == ".png") return std::string();
+            return "the snapshot is written as PNG; give a file name ending in .png, not '" + name + "'";
+        },
+        "");
+}
+
+} // namespace
+
+Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common) {
+    auto options = std::make_shared<DemoOptions>();
+    CLI::App* command = app.add_subcommand(
+        "demo", "The demo host: a packaging line whose stations stop one after another on both sides and\n"
+                "heights of the screen; a simulated controller publishes the status words and the host\n"
+                "calls ShowMe, Werte and CloseMe as the panel does");
+    addPanelOptions(*command, options->panel);
+    command->add_option("--seconds", options->seconds, "how long to play; 28 is one round of four stops")
+        ->check(CLI::Range(1L, 24L * 3600L))
+        ->capture_default_str();
+    command->add_flag("--headless", options->headless,
+                      "draw PNG frames of the whole screen (host and window) instead of opening\n"
+                      "windows; the default when there is no DISPLAY");
+    command->add_option("--out", options->out, "the folder for the frames")
+        ->type_name("DIR")
+        ->capture_default_str();
+    return {command, [options, &common](std::ostream& out, std::ostream& err) {
+                return runDemo(*options, common, out, err);
+            }};
+}
+
+Subcommand addSnapshotCommand(CLI::App& app, const CommonOptions& common) {
+    auto options = std::make_shared<SnapshotOptions>();
+    CLI::App* command = app.add_subcommand(
+        "snapshot", "Writes a PNG picture of the window as a panel of that resolution and language shows it\n"
+                    "for the two status words (machine prefix \"2\"); needs no X server");
+    addPanelOptions(*command, options->panel);
+    addStatusWordOption(*command, "--aktuell", options->current, "the current-state word");
+    addStatusWordOption(*command, "--ausloeser", options->trigger, "the trigger word");
+    command->add_option("--out", options->file, "the PNG file to write")
+        ->type_name("FILE.png")
+        ->required()
+        ->check(pngFileName());
+    command->footer(bitTable);
+    return {command, [options, &common](std::ostream& out, std::ostream& err) {
+                return runSnapshot(*options, common, out, err);
+            }};
 }
 
 } // namespace player

@@ -1,16 +1,13 @@
 #pragma once
 // `ostrel-check demo`: the main job. A host screen with a packaging line plays machine stops and
 // calls the component as the panel does; on a display in real windows, otherwise as PNG frames.
+// `ostrel-check snapshot`: one PNG picture of the window for a panel and a pair of status words.
 
-#include <iosfwd>
-#include <string>
-#include <vector>
+#include "ostrel-check/Subcommand.h"
 
 namespace player {
 
-int runDemo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
-
-// `ostrel-check snapshot`: one PNG picture of the window for a panel and a pair of status words.
-int runSnapshot(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common);
+Subcommand addSnapshotCommand(CLI::App& app, const CommonOptions& common);
 
 } // namespace player

@@ -1,44 +1,57 @@
 #include "ostrel-check/DemoOptions.h"
 
-#include <stdexcept>
+#include <CLI/CLI.hpp>
+
+#include <charconv>
 
 namespace player {
 
-long numberAfter(const std::vector<std::string>& arguments, size_t& i, long low, long high) {
-    const std::string& option = arguments[i];
-    if (i + 1 == arguments.size()) throw std::invalid_argument(option + " needs a number");
-    const std::string& text = arguments[++i];
-    size_t used = 0;
-    long value = 0;
-    try {
-        value = std::stol(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || value < low || value > high)
-        throw std::invalid_argument(option + " takes a whole number from " + std::to_string(low) + " to " +
-                                    std::to_string(high) + ", not '" + text + "'");
-    return value;
+void addPanelOptions(CLI::App& command, PanelOptions& panel) {
+    command.add_option("--resolution", panel.resolution, "the panel's width in pixels")
+        ->check(CLI::IsMember({800, 1024, 1280}))
+        ->capture_default_str();
+    command
+        .add_option("--lang", panel.language, "the panel's language; ar also sets the right-to-left switch")
+        ->check(CLI::IsMember({"de", "en", "ar"}))
+        ->capture_default_str();
 }
 
-bool readPanelOption(const std::vector<std::string>& arguments, size_t& i, PanelOptions& options) {
-    const std::string& option = arguments[i];
-    if (option == "--resolution") {
-        long value = numberAfter(arguments, i, 0, 100000);
-        if (value != 800 && value != 1024 && value != 1280)
-            throw std::invalid_argument("--resolution takes 800, 1024 or 1280, not " + std::to_string(value));
-        options.resolution = static_cast<int>(value);
-        return true;
+void addStatusWordOption(CLI::App& command, const std::string& name, int16_t& word, const std::string& what) {
+    // Rewrites the text as a decimal number, which the parser then stores.
+    CLI::Validator statusWord(
+        [](std::string& text) {
+            std::optional<int16_t> value = statusWordFrom(text);
+            if (!value)
+                return "'" + text +
+                       "' is not a 16-bit status word: give -32768 to 32767, or hex 0x0 to 0xFFFF " +
+                       "(also written &H0 to &HFFFF)";
+            text = std::to_string(*value);
+            return std::string();
+        },
+        "");
+    command.add_option(name, word, what + "; decimal or hex (0x0C, &H0C)")
+        ->type_name("WORD")
+        ->transform(statusWord)
+        ->capture_default_str();
+}
+
+std::optional<int16_t> statusWordFrom(std::string_view text) {
+    int base = 10;
+    for (std::string_view prefix : {"0x", "0X", "&H", "&h"}) {
+        if (text.substr(0, 2) == prefix) {
+            text.remove_prefix(2);
+            base = 16;
+            break;
+        }
     }
-    if (option == "--lang") {
-        if (i + 1 == arguments.size()) throw std::invalid_argument("--lang needs de, en or ar");
-        const std::string& language = arguments[++i];
-        if (language != "de" && language != "en" && language != "ar")
-            throw std::invalid_argument("--lang takes de, en or ar, not '" + language + "'");
-        options.language = language;
-        return true;
-    }
-    return false;
+    if (text.empty() || (base == 16 && (text.size() > 4 || text[0] == '-' || text[0] == '+')))
+        return std::nullopt;
+    long value = 0;
+    auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (failed != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (base == 16) return static_cast<int16_t>(static_cast<uint16_t>(value));
+    if (value < INT16_MIN || value > INT16_MAX) return std::nullopt;
+    return static_cast<int16_t>(value);
 }
 
 int panelHeight(int resolution) {

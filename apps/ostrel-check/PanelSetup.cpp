@@ -9,7 +9,7 @@ void configurePanel(PlayerHost& host, const PanelOptions& panel) {
     variables.set("parameter<.aufloesung>", platform::Variant(static_cast<int32_t>(panel.resolution)));
     variables.set("Ch-1.param_client<.arabisch>",
                   platform::Variant(static_cast<int32_t>(panel.language == "ar")));
-    host.kit().language().loadFile(platform::languageFilePath(OSTREL_ASSETS_DIR, panel.language));
+    host.kit().language().loadFile(platform::languageFilePath(panel.assets, panel.language));
 }
 
 std::string currentStateVariable(const std::string& maschine) {

@@ -1,0 +1,26 @@
+#pragma once
+// One command of ostrel-check: CLI11 reads its options into what `run` holds, and `run` does the work
+// once the whole command line has been read. Each command has one function that adds it.
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace player {
+
+// What the program takes before or after any command.
+struct CommonOptions {
+    std::string assets; // --assets DIR, empty when not given
+};
+
+struct Subcommand {
+    CLI::App* command{nullptr};
+    // Returns the exit status; AssetsMissing may pass through (the program cannot run).
+    std::function<int(std::ostream& out, std::ostream& err)> run;
+};
+
+} // namespace player
