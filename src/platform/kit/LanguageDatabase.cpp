@@ -1,9 +1,11 @@
 #include "platform/kit/LanguageDatabase.h"
 
+#include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <filesystem>
@@ -22,15 +24,6 @@ namespace {
 
 constexpr int32_t kLanguageFileError = kObjectErrorBase + 4;
 constexpr const char* kSource = "HmiKitLib.KitLanguage";
-
-std::string_view trimBlanks(std::string_view text) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isUtf8(std::string_view text) {
@@ -183,7 +176,67 @@ void LanguageDatabase::loadFile(const std::string& path) {
                         "; keep only one of them");
         texts[key] = std::string(text.substr(equals + 1));
     }
+    switchTo(std::move(texts));
+}
+
+struct LanguageDatabase::Followers {
+    std::map<uint64_t, FollowSwitch> byToken;
+    uint64_t lastToken{0};
+};
+
+LanguageDatabase::LanguageDatabase() : m_followers(std::make_shared<Followers>()) {}
+
+LanguageDatabase::~LanguageDatabase() = default;
+
+void LanguageDatabase::switchTo(Texts texts) {
     m_texts = std::move(texts);
+    tellFollowers();
+}
+
+LanguageDatabase::Subscription LanguageDatabase::subscribe(FollowSwitch follow) const {
+    uint64_t token = ++m_followers->lastToken;
+    m_followers->byToken.emplace(token, std::move(follow));
+    return Subscription(m_followers, token);
+}
+
+void LanguageDatabase::tellFollowers() const {
+    // A follower may end another's following (or its own) while it runs: each is looked up anew and
+    // runs from a copy.
+    std::vector<uint64_t> tokens;
+    for (const auto& [token, follow] : m_followers->byToken)
+        tokens.push_back(token);
+    for (uint64_t token : tokens) {
+        auto found = m_followers->byToken.find(token);
+        if (found == m_followers->byToken.end()) continue;
+        FollowSwitch follow = found->second;
+        follow(*this);
+    }
+}
+
+LanguageDatabase::Subscription::Subscription(std::weak_ptr<Followers> followers, uint64_t token)
+    : m_followers(std::move(followers)), m_token(token) {}
+
+LanguageDatabase::Subscription::Subscription(Subscription&& other) noexcept
+    : m_followers(std::move(other.m_followers)), m_token(other.m_token) {
+    other.m_followers.reset();
+}
+
+LanguageDatabase::Subscription& LanguageDatabase::Subscription::operator=(Subscription&& other) noexcept {
+    if (this == &other) return *this;
+    leave();
+    m_followers = std::move(other.m_followers);
+    m_token = other.m_token;
+    other.m_followers.reset();
+    return *this;
+}
+
+LanguageDatabase::Subscription::~Subscription() {
+    leave();
+}
+
+void LanguageDatabase::Subscription::leave() {
+    if (auto followers = m_followers.lock()) followers->byToken.erase(m_token);
+    m_followers.reset();
 }
 
 std::optional<std::string> LanguageDatabase::lookup(const std::string& key) const {
