@@ -12,11 +12,29 @@ bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// nlohmann's messages start with an internal tag in brackets; the reader needs what follows.
-std::string parseReason(const nlohmann::json::exception& error) {
+// The character (not byte) column of a byte position in the line, counted from 1; the end of the
+// line is one past its last character.
+std::size_t characterColumn(std::string_view text, std::size_t bytePosition) {
+    std::size_t column = 1;
+    for (std::size_t i = 0; i + 1 < bytePosition && i < text.size(); ++i)
+        if (!isContinuationByte(text[i])) ++column;
+    return column;
+}
+
+// nlohmann's messages start with an internal tag in brackets, and a syntax error's with its
+// position in the text it parsed, which is "line 1" for every scenario line; the reader needs the
+// column and what follows.
+std::string parseReason(const nlohmann::json::exception& error, std::string_view text) {
     std::string what = error.what();
     auto tagEnd = what.find("] ");
     if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
+    std::string at;
+    if (const auto* syntax = dynamic_cast<const nlohmann::json::parse_error*>(&error)) {
+        auto positionEnd = what.find(": ");
+        if (what.rfind("parse error", 0) == 0 && positionEnd != std::string::npos)
+            what = what.substr(positionEnd + 2);
+        at = " at column " + std::to_string(characterColumn(text, syntax->byte));
+    }
     // From its first quote on, the message quotes the line ("last read: '...'", "parsing '...'"),
     // which can be most of it.
     auto quote = what.find('\'');
@@ -25,7 +43,7 @@ std::string parseReason(const nlohmann::json::exception& error) {
         std::string shortened = shortQuote(quoted);
         if (shortened != quoted) what = what.substr(0, quote + 1) + shortened + "'";
     }
-    return "not valid JSON: " + what;
+    return "not valid JSON" + at + ": " + what;
 }
 
 } // namespace
@@ -56,7 +74,7 @@ nlohmann::json parseScenarioLine(const std::string& text) {
     try {
         return nlohmann::json::parse(text, limitDepth);
     } catch (const nlohmann::json::exception& error) { // a syntax error, or a number out of range
-        throw ScenarioError(parseReason(error));
+        throw ScenarioError(parseReason(error, text));
     }
 }
 

@@ -23,8 +23,9 @@ enum class LineRead { Line, End, TooLong };
 // rest of it stays unread.
 LineRead readScenarioLine(std::istream& in, std::string& line);
 
-// The line as JSON; a ScenarioError when it is not valid JSON or nests deeper than kDeepestNesting
-// (checked while parsing, so that no deep value is ever built).
+// The line as JSON; a ScenarioError when it is not valid JSON (naming the column, in characters,
+// where the JSON went wrong) or nests deeper than kDeepestNesting (checked while parsing, so that
+// no deep value is ever built).
 nlohmann::json parseScenarioLine(const std::string& text);
 
 // The text itself when it is short, else its first few characters and "...".
