@@ -1,7 +1,7 @@
 // The kit's controls: the language-aware label with its font, and the variable-server control.
 
 #include "platform/kit/KitLabel.h"
-#include "platform/backends/headless/HeadlessBackend.h"
+#include "RecordingBackend.h"
 #include "platform/kit/FontObject.h"
 #include "platform/kit/KitVarServer.h"
 #include "platform/toolkit/Form.h"
@@ -12,39 +12,6 @@ namespace {
 
 using platform::KitLabel;
 using platform::Variant;
-
-// Counts what the form asks its window to show anew: the point of the setters' comparisons.
-class CountingPeer : public platform::WindowPeer {
-  public:
-    CountingPeer(std::unique_ptr<platform::WindowPeer> inner, int& repaints)
-        : m_inner(std::move(inner)), m_repaints(repaints) {}
-    intptr_t handle() const override { return m_inner->handle(); }
-    void geometryChanged() override { m_inner->geometryChanged(); }
-    void visibilityChanged() override { m_inner->visibilityChanged(); }
-    void controlChanged(platform::Control& control) override {
-        ++m_repaints;
-        m_inner->controlChanged(control);
-    }
-    void timerChanged(platform::Timer& timer) override { m_inner->timerChanged(timer); }
-    void setWindowPos(intptr_t after, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) override {
-        m_inner->setWindowPos(after, x, y, cx, cy, flags);
-    }
-    bool isTopmost() const override { return m_inner->isTopmost(); }
-    bool isActivated() const override { return m_inner->isActivated(); }
-
-  private:
-    std::unique_ptr<platform::WindowPeer> m_inner;
-    int& m_repaints;
-};
-
-class CountingBackend : public platform::HeadlessBackend {
-  public:
-    using HeadlessBackend::HeadlessBackend;
-    std::unique_ptr<platform::WindowPeer> createWindow(platform::Form& form) override {
-        return std::make_unique<CountingPeer>(HeadlessBackend::createWindow(form), repaints);
-    }
-    int repaints{0};
-};
 
 class LabelForm : public platform::Form {
   public:
@@ -127,7 +94,7 @@ TEST(KitLabel, TheShownTextIsDispatchId28AndTheDesignIsApplied) {
 
 TEST(KitLabel, AskForARepaintOnlyWhenAValueChanged) {
     platform::FaultSwitches faults;
-    CountingBackend backend(faults);
+    RecordingBackend backend(faults);
     platform::LanguageDatabase language;
     LabelForm form(backend, language);
     auto& label = form.controlAs<KitLabel>("Heading");
@@ -151,9 +118,9 @@ TEST(KitLabel, AskForARepaintOnlyWhenAValueChanged) {
         {"geometry", [&] { label.setProperty("Left", 45); }, 1},
     };
     for (const auto& c : cases) {
-        backend.repaints = 0;
+        backend.shownAnew.clear();
         c.write();
-        EXPECT_EQ(backend.repaints, c.repaints) << c.what;
+        EXPECT_EQ(backend.shownAnew.size(), size_t(c.repaints)) << c.what;
     }
     EXPECT_EQ(label.font().size(), 9.75f);
     EXPECT_EQ(failureOf([&] { font->setProperty("Size", 0); }), 380);

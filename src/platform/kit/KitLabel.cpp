@@ -14,7 +14,9 @@ KitLabel::KitLabel(std::string name, int16_t index, const Design& design, const 
     : Control("KitLabel", std::move(name), index), m_textKey(design.textKey),
       m_caption(language.lookup(design.textKey).value_or(design.textKey)),
       m_font(std::make_shared<FontObject>(kOwnFontName, design.fontSize, true)),
-      m_alignment(design.alignment), m_foreColor(design.foreColor), m_backColor(design.backColor) {
+      m_alignment(design.alignment), m_foreColor(design.foreColor), m_backColor(design.backColor),
+      m_languageSwitch(
+          language.subscribe([this](const LanguageDatabase& switched) { followLanguage(switched); })) {
     setLeft(design.left);
     setTop(design.top);
     setWidth(design.width);
@@ -48,6 +50,10 @@ KitLabel::KitLabel(std::string name, int16_t index, const Design& design, const 
 KitLabel::~KitLabel() {
     // Whoever still holds the font must not reach a label that is gone.
     m_font->onChanged = nullptr;
+}
+
+void KitLabel::followLanguage(const LanguageDatabase& language) {
+    if (auto text = language.lookup(m_textKey)) setCaption(*text);
 }
 
 void KitLabel::setCaption(std::string text) {

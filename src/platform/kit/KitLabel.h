@@ -1,7 +1,7 @@
 #pragma once
 // The kit's language-aware label. It shows the language database's text for its text key, or the
-// key itself where the database has none; the shown text is also the property with dispatch
-// identifier 28. Mouse events report X and Y in twips.
+// key itself where the database has none, and follows the database when it switches language; the
+// shown text is also the property with dispatch identifier 28. Mouse events report X and Y in twips.
 
 #include "platform/kit/FontObject.h"
 #include "platform/kit/LanguageDatabase.h"
@@ -42,6 +42,8 @@ class KitLabel : public Control {
     uint32_t backColor() const { return m_backColor; }
 
   private:
+    // A switched language shows its text for the key; a key it has no text for keeps the shown one.
+    void followLanguage(const LanguageDatabase& language);
     std::string m_textKey;
     std::string m_caption;
     std::string m_fontClass;
@@ -49,6 +51,8 @@ class KitLabel : public Control {
     int16_t m_alignment{0};
     uint32_t m_foreColor{0};
     uint32_t m_backColor{0x00C0C0C0};
+    // Last, so that it is left first: no switch reaches a label that is being taken down.
+    LanguageDatabase::Subscription m_languageSwitch;
 };
 
 } // namespace platform
