@@ -173,16 +173,26 @@ void Session::unset(const ScenarioLine& line) {
 }
 
 void Session::lang(const ScenarioLine& line) {
-    line.allowOnly({"texts"});
-    const nlohmann::json& texts = line.object("texts");
-    for (const auto& [key, text] : texts.items())
+    line.allowOnly({"texts", "file"});
+    if (line.has("texts") == line.has("file"))
+        throw ScenarioError("op 'lang' takes either texts or file, not both and not neither");
+    // Either way the language switches: its texts replace every entry, and shown labels follow.
+    platform::LanguageDatabase& language = m_host.kit().language();
+    if (line.has("file")) {
+        try {
+            language.loadFile(resolvePath(line.text("file")));
+        } catch (const platform::Failure& failure) {
+            throw ScenarioError(failure.description());
+        }
+        return;
+    }
+    platform::LanguageDatabase::Texts texts;
+    for (const auto& [key, text] : line.object("texts").items()) {
         if (!text.is_string())
             throw ScenarioError("the text of '" + shortQuote(key) + "' in op 'lang' must be a string");
-    // The texts replace the whole database, as switching the language does.
-    platform::LanguageDatabase& language = m_host.kit().language();
-    language.clear();
-    for (const auto& [key, text] : texts.items())
-        language.set(key, text.get<std::string>());
+        texts[key] = text.get<std::string>();
+    }
+    language.switchTo(std::move(texts));
 }
 
 void Session::pictures(const ScenarioLine& line) {
