@@ -4,7 +4,8 @@
 # Options are passed on to `ostrel-check demo` (see `ostrel-check --help`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh linux
-cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc 2>/dev/null || echo 2)" --target ostrel-check
-exec build/default/apps/ostrel-check/ostrel-check demo "$@"
+scripts/install-deps.sh demo
+# A build folder of its own without the tests, so that none of the test tools is needed.
+cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF >/dev/null
+cmake --build build/demo -j"$(nproc 2>/dev/null || echo 2)" --target ostrel-check
+exec build/demo/apps/ostrel-check/ostrel-check demo "$@"

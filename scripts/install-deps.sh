@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with; installs only what is missing.
-# Usage: scripts/install-deps.sh [core|linux|windows|all]   (default: all)
+# Usage: scripts/install-deps.sh [core|linux|windows|demo|all]   (default: all)
+# demo: only what building and running `ostrel-check demo` needs (scripts/demo.sh), no test tools.
 set -euo pipefail
 
 want="${1:-all}"
 core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev)
 linux=(libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core)
+demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
+      libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
 windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)
 
 case "$want" in
   core) pkgs=("${core[@]}") ;;
   linux) pkgs=("${core[@]}" "${linux[@]}") ;;
   windows) pkgs=("${windows[@]}") ;;
+  demo) pkgs=("${demo[@]}") ;;
   all) pkgs=("${core[@]}" "${linux[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [core|linux|windows|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [core|linux|windows|demo|all]" >&2; exit 2 ;;
 esac
 
 missing=()
