@@ -1,13 +1,87 @@
 #include "ostrel-check/StateLine.h"
 
 #include "ostrel-check/JsonWriter.h"
-#include "platform/kit/KitLabel.h"
-#include "platform/toolkit/Image.h"
-#include "platform/toolkit/Timer.h"
+#include "platform/toolkit/Picture.h"
+#include "window/CheckFormControls.h"
+
+#include <array>
+#include <string_view>
 
 namespace player {
 
 namespace {
+
+// A field of the state line and the registered property it shows (with `part`: that property of
+// the object the property holds), in the order the scenario format fixes. An object shows the
+// fields it has the property for.
+struct Field {
+    std::string_view key;
+    std::string_view property;
+    std::string_view part{};
+};
+constexpr std::array<Field, 12> kPropertyFields{{
+    {"left", "Left"},
+    {"top", "Top"},
+    {"width", "Width"},
+    {"height", "Height"},
+    {"borderStyle", "BorderStyle"},
+    {"text", "Caption"},
+    {"fontClass", "FontClass"},
+    {"fontSize", "Font", "Size"},
+    {"alignment", "Alignment"},
+    {"picture", "Picture"},
+    {"enabled", "Enabled"},
+    {"interval", "Interval"},
+}};
+
+// The last element of a file name, whichever separator it uses.
+std::string lastPathElement(const std::string& fileName) {
+    auto slash = fileName.find_last_of("/\\");
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+void writeValue(JsonWriter& json, const platform::Variant& value) {
+    using platform::VariantType;
+    switch (value.type()) {
+    case VariantType::Integer:
+    case VariantType::Long:
+        json.integer(static_cast<int64_t>(value.numericValue()));
+        return;
+    case VariantType::Single:
+        json.single(value.asSingle());
+        return;
+    case VariantType::Double:
+        json.number(value.asDouble());
+        return;
+    case VariantType::String:
+        json.string(value.asString());
+        return;
+    case VariantType::Boolean:
+        json.boolean(value.asBoolean());
+        return;
+    case VariantType::Object:
+        // The one object a field holds is a picture, shown by its file name.
+        if (auto picture = std::dynamic_pointer_cast<const platform::Picture>(value.asObject())) {
+            json.string(lastPathElement(picture->fileName()));
+            return;
+        }
+        break;
+    case VariantType::Empty:
+    case VariantType::Null:
+        break;
+    }
+    json.null();
+}
+
+void writeProperties(JsonWriter& json, platform::Object& object) {
+    for (const Field& field : kPropertyFields) {
+        if (!object.hasProperty(field.property)) continue;
+        platform::Variant value = object.getProperty(field.property);
+        if (!field.part.empty()) value = value.asObject()->getProperty(field.part);
+        json.key(field.key);
+        writeValue(json, value);
+    }
+}
 
 void writeForm(JsonWriter& json, ostrel::CheckForm* form) {
     json.key("form").beginObject();
@@ -20,13 +94,7 @@ void writeForm(JsonWriter& json, ostrel::CheckForm* form) {
         json.key("visible").boolean(loaded && form->visible());
         json.key("topmost").boolean(peer && peer->isTopmost());
         json.key("activated").boolean(peer && peer->isActivated());
-        if (loaded) {
-            json.key("left").single(form->left());
-            json.key("top").single(form->top());
-            json.key("width").single(form->width());
-            json.key("height").single(form->height());
-            json.key("borderStyle").integer(form->borderStyle());
-        }
+        if (loaded) writeProperties(json, *form);
     }
     json.endObject();
 }
@@ -62,49 +130,10 @@ void writeScale(JsonWriter& json, const ostrel::MGlobal& global) {
     json.endObject();
 }
 
-void writeTimer(JsonWriter& json, const platform::Timer& timer) {
-    json.beginObject();
-    json.key("enabled").boolean(timer.enabled());
-    json.key("interval").integer(timer.interval());
+void writeControl(JsonWriter& json, platform::Control& control) {
+    json.key(control.qualifiedName()).beginObject();
+    writeProperties(json, control);
     json.endObject();
-}
-
-// The last element of a file name, whichever separator it uses.
-std::string lastPathElement(const std::string& fileName) {
-    auto slash = fileName.find_last_of("/\\");
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-void writeControl(JsonWriter& json, const platform::Control& control) {
-    json.key(control.qualifiedName());
-    if (const auto* timer = dynamic_cast<const platform::Timer*>(&control)) {
-        writeTimer(json, *timer);
-        return;
-    }
-    json.beginObject();
-    json.key("left").single(control.left());
-    json.key("top").single(control.top());
-    json.key("width").single(control.width());
-    json.key("height").single(control.height());
-    if (const auto* label = dynamic_cast<const platform::KitLabel*>(&control)) {
-        json.key("text").string(label->caption());
-        json.key("fontClass").string(label->fontClass());
-        json.key("fontSize").single(label->font().size());
-        json.key("alignment").integer(label->alignment());
-    } else if (const auto* image = dynamic_cast<const platform::Image*>(&control)) {
-        json.key("picture");
-        if (image->picture())
-            json.string(lastPathElement(image->picture()->fileName()));
-        else
-            json.null();
-    }
-    json.endObject();
-}
-
-const platform::Timer* findTimer(const std::vector<platform::Control*>& controls) {
-    for (const platform::Control* control : controls)
-        if (const auto* timer = dynamic_cast<const platform::Timer*>(control)) return timer;
-    return nullptr;
 }
 
 void writeReports(JsonWriter& json, const platform::ErrorReportLog& reports) {
@@ -134,13 +163,14 @@ std::string stateLine(ostrel::LoadedLibrary& library, PlayerHost& host) {
     writeForm(json, form);
     if (form) writeMembers(json, *form);
     writeScale(json, library.global());
-    if (const platform::Timer* timer = findTimer(controls)) {
-        json.key("timer");
-        writeTimer(json, *timer);
+    if (loaded) {
+        json.key("timer").beginObject();
+        writeProperties(json, form->control(ostrel::kTimer.Name));
+        json.endObject();
     }
     if (form) {
         json.key("controls").beginObject();
-        for (const platform::Control* control : controls)
+        for (platform::Control* control : controls)
             writeControl(json, *control);
         json.endObject();
     }

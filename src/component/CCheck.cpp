@@ -2,8 +2,7 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorModes.h"
-
-#include <cctype>
+#include "window/CheckFormControls.h"
 
 namespace ostrel {
 
@@ -42,7 +41,7 @@ void CCheck::CloseMe() {
     // start it up and show it again only to close it.
     skipOnFailure([&] {
         if (m_library.window().isLoaded())
-            m_library.window().controlAs<platform::Timer>("Timer").setEnabled(false);
+            m_library.window().controlAs<platform::Timer>(kTimer.Name).setEnabled(false);
     });
     skipOnFailure([&] {
         if (m_library.window().isLoaded()) m_library.window().setVisible(false);
@@ -51,8 +50,8 @@ void CCheck::CloseMe() {
 }
 
 platform::Variant CCheck::call(std::string_view name, std::span<platform::Variant* const> arguments) {
-    bool Zeigen = platform::isSameName(name, "ShowMe");
-    if (Zeigen || platform::isSameName(name, "Werte")) {
+    bool Zeigen = platform::isSameName(name, kShowMe);
+    if (Zeigen || platform::isSameName(name, kWerte)) {
         platform::expectArgumentCount(arguments, 5);
         int16_t PosX = platform::toInteger(*arguments[0]);
         int16_t PosY = platform::toInteger(*arguments[1]);
@@ -65,7 +64,7 @@ platform::Variant CCheck::call(std::string_view name, std::span<platform::Varian
             Werte(PosX, PosY, FNr, Maschine, MaschineStr);
         return {};
     }
-    if (platform::isSameName(name, "CloseMe")) {
+    if (platform::isSameName(name, kCloseMe)) {
         platform::expectArgumentCount(arguments, 0);
         CloseMe();
         return {};

@@ -4,27 +4,11 @@
 
 namespace ostrel {
 
-namespace {
-// Vertical pixels of a horizontal resolution; 0 for one outside the table.
-int16_t VertikalePixel(int16_t Horizontal) {
-    switch (Horizontal) {
-    case 800:
-        return 600;
-    case 1024:
-        return 768;
-    case 1280:
-        return 1024;
-    default:
-        return 0;
-    }
-}
-} // namespace
-
 void MGlobal::HoleAufloesung(int16_t DesignAufloesung) {
     platform::ReportAndContinue Schritt = Berichte("HoleAufloesung");
     int16_t DesignHoehe = VertikalePixel(DesignAufloesung);
 
-    Schritt([&] { Aufloesung = platform::toInteger(Variablen().read("parameter<.aufloesung>")); });
+    Schritt([&] { Aufloesung = platform::toInteger(Variablen().read(kAufloesungVariable)); });
     if (Aufloesung > DesignAufloesung || Aufloesung < 800) Aufloesung = DesignAufloesung;
     Schritt([&] { AufloesungStr = platform::decimalText(Aufloesung); });
     Schritt([&] { TwipPixX = m_host.backend().screenTwipsPerPixelX(); });
@@ -41,7 +25,7 @@ void MGlobal::HoleAufloesung(int16_t DesignAufloesung) {
             FaktorYGesetzt = true;
         }
     });
-    Schritt([&] { Arabisch = platform::toBoolean(Variablen().read("Ch-1.param_client<.arabisch>")); });
+    Schritt([&] { Arabisch = platform::toBoolean(Variablen().read(kArabischVariable)); });
 }
 
 } // namespace ostrel

@@ -10,6 +10,7 @@
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Picture.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,24 @@ namespace ostrel {
 
 // The component's name, the source of the failures raised inside it.
 inline constexpr const char* kKomponente = "XOstrelHeader_Check";
+
+// The host's configuration variables: the panel's horizontal resolution and its right-to-left switch.
+inline constexpr const char* kAufloesungVariable = "parameter<.aufloesung>";
+inline constexpr const char* kArabischVariable = "Ch-1.param_client<.arabisch>";
+
+// The panel resolutions the lamp pictures are made for, and the vertical pixels of each.
+struct Aufloesungsstufe {
+    int16_t Horizontal;
+    int16_t Vertikal;
+};
+inline constexpr std::array<Aufloesungsstufe, 3> kAufloesungen{{{800, 600}, {1024, 768}, {1280, 1024}}};
+
+// The vertical pixels of a horizontal resolution of kAufloesungen; 0 for one outside it.
+constexpr int16_t VertikalePixel(int16_t Horizontal) {
+    for (const Aufloesungsstufe& Stufe : kAufloesungen)
+        if (Stufe.Horizontal == Horizontal) return Stufe.Vertikal;
+    return 0;
+}
 
 class MGlobal {
   public:
@@ -35,11 +54,15 @@ class MGlobal {
     // Reports handed to the error-message service so far.
     int16_t FehlerZaehler{0};
 
+    // HoleAufloesung: reads the panel's resolution and language direction and sets the scale state.
     void HoleAufloesung(int16_t DesignAufloesung);
+    // PosObjekt: moves and sizes one control from its design values to the panel's scale, and its font.
     void PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, float Oben, float Breite,
                    int16_t MitSchrift, int16_t MinSchrift, int16_t DesignAufloesung, int16_t DesignTwipPixX,
                    int16_t DesignTwipPixY, int16_t AusrichtungFest);
+    // LadeBild: loads a picture by its name relative to the host's folders; tells the operator if it fails.
     platform::PictureRef LadeBild(const std::string& BildName);
+    // MeldeFehler: hands a failure with the procedure's name to the host's error-message service.
     void MeldeFehler(double Nummer, const std::string& Beschreibung, const std::string& Quelle,
                      const std::string& Prozedur);
 

@@ -8,11 +8,14 @@
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
 #include "platform/toolkit/Timer.h"
+#include "window/StatusVariable.h"
 
 #include <cstdint>
 #include <string>
 
 namespace ostrel {
+
+struct Steuerelement;
 
 class CheckForm : public platform::Form {
   public:
@@ -25,7 +28,9 @@ class CheckForm : public platform::Form {
     int16_t Maschine{0};
     std::string MaschineStr;
 
+    // WertChange: places the window beside the fault arrow (PfeilPosX, PfeilPosY), on its roomier sides.
     void WertChange();
+    // Timer_Timer: the lamp refresh; each lamp whose status bit changed gets its on or off picture.
     void Timer_Timer();
 
     // Private state, readable for the host's diagnosis (the scenario player's state line).
@@ -42,17 +47,26 @@ class CheckForm : public platform::Form {
     long platzierungen() const { return Platzierungen; }
 
   protected:
+    // The window's controls at their design places and sizes (names in CheckFormControls.h).
     void createControls() override;
+    // The window object's creation: its first start-up.
     void Form_Initialize() override;
+    // The window loads: starts the timer, and a window loaded again after CloseMe starts up again.
     void Form_Load() override;
+    // Any size change: the window goes back to its fixed size at the panel's scale.
     void Form_Resize() override;
 
   private:
+    // Anlauf: the start-up; scales window and controls, fills in texts, places the window, shows it topmost.
     void Anlauf();
+    // Maus_Druck: remembers where a press on the window began, the anchor of a drag.
     void Maus_Druck(int16_t Button, int16_t Shift, float X, float Y);
+    // Maus_Bewegung: a move with the left button held drags the window.
     void Maus_Bewegung(int16_t Button, int16_t Shift, float X, float Y);
+    // VerschiebeForm: moves the window by the pointer's way from the drag's anchor.
     void VerschiebeForm(float X, float Y);
-    void SpalteAuffrischen(const char* Spalte, int16_t StatusWort, int16_t AltWort);
+    // SpalteAuffrischen: one column of eight lamps following its status word (Timer_Timer's step).
+    void SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort);
 
     MGlobal& m_global;
 
@@ -67,7 +81,7 @@ class CheckForm : public platform::Form {
     int16_t LetztTop{0};
 
     bool AuffrischungLaeuft{false};
-    std::string VariablenName; // the refresh's status variable names, built in place
+    StatusNamen Statusnamen;
     bool Initialisiert{false};
     bool ImAnlauf{false};
     long Platzierungen{0};

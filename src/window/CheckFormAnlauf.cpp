@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorModes.h"
+#include "window/CheckFormControls.h"
 #include "window/Laufmerker.h"
 
 #include <array>
@@ -23,17 +24,17 @@ struct Standardtext {
 };
 
 constexpr std::array<Standardtext, 11> kStandardtexte{{
-    {"Überschrift", platform::Control::kNoIndex, "Stoppdiagnose"},
-    {"Beschriftung", 0, "Aktuell"},
-    {"Beschriftung", 1, "Auslöser"},
-    {"BeschriftungFehler", 0, "Stop bei Einrichten"},
-    {"BeschriftungFehler", 1, "Endstellung"},
-    {"BeschriftungFehler", 2, "Positionierter Schnellhalt"},
-    {"BeschriftungFehler", 3, "Schnellhalt"},
-    {"BeschriftungFehler", 4, "Sicherheitskreis"},
-    {"BeschriftungFehler", 5, "Not-Aus-Kreis"},
-    {"BeschriftungFehler", 6, "Watchdog-Fehler"},
-    {"BeschriftungFehler", 7, "IO-Fehler"},
+    {kUeberschrift.Name, platform::Control::kNoIndex, "Stoppdiagnose"},
+    {kBeschriftung.Name, 0, "Aktuell"},
+    {kBeschriftung.Name, 1, "Auslöser"},
+    {kBeschriftungFehler.Name, 0, "Stop bei Einrichten"},
+    {kBeschriftungFehler.Name, 1, "Endstellung"},
+    {kBeschriftungFehler.Name, 2, "Positionierter Schnellhalt"},
+    {kBeschriftungFehler.Name, 3, "Schnellhalt"},
+    {kBeschriftungFehler.Name, 4, "Sicherheitskreis"},
+    {kBeschriftungFehler.Name, 5, "Not-Aus-Kreis"},
+    {kBeschriftungFehler.Name, 6, "Watchdog-Fehler"},
+    {kBeschriftungFehler.Name, 7, "IO-Fehler"},
 }};
 
 float Einfach(double Wert) {
@@ -48,7 +49,7 @@ void CheckForm::Form_Initialize() {
 }
 
 void CheckForm::Form_Load() {
-    skipOnFailure([&] { controlAs<platform::Timer>("Timer").setEnabled(true); });
+    skipOnFailure([&] { controlAs<platform::Timer>(kTimer.Name).setEnabled(true); });
     // A window loaded again after CloseMe opens as it was first opened, and its next lamp refresh
     // gives every lamp its picture.
     if (Initialisiert && !ImAnlauf) {
@@ -94,7 +95,7 @@ void CheckForm::Anlauf() {
         float Oben = Einfach(Rand * TPY);
         float Breite =
             Einfach(platform::checkedDifference(platform::checkedDifference(W, 2 * Rand * TPX), 7 * TPX));
-        platform::Control* Objekt = &control("PicBox");
+        platform::Control* Objekt = &control(kPicBox.Name);
         G.PosObjekt(Objekt, Hoehe, Links, Oben, Breite, 0, kMinSchrift, kDesignAufloesung, kDesignTwipPix,
                     kDesignTwipPix, 0);
     });
@@ -106,27 +107,27 @@ void CheckForm::Anlauf() {
                         kDesignTwipPix, 0);
         });
     };
-    Platziere("Überschrift", platform::Control::kNoIndex, 0, -1);
-    Platziere("Beschriftung", 0, 0, -1);
-    Platziere("Beschriftung", 1, 0, -1);
+    Platziere(kUeberschrift.Name, platform::Control::kNoIndex, 0, -1);
+    Platziere(kBeschriftung.Name, 0, 0, -1);
+    Platziere(kBeschriftung.Name, 1, 0, -1);
     for (int16_t i = 0; i <= 1; ++i) {
-        Platziere("BeschriftungFehler", i, 0, -1);
-        Platziere("Aktuell", i, 0, 0);
-        Platziere("Ausloeser", i, 0, 0);
+        Platziere(kBeschriftungFehler.Name, i, 0, -1);
+        Platziere(kAktuell.Name, i, 0, 0);
+        Platziere(kAusloeser.Name, i, 0, 0);
     }
-    for (int16_t i = 2; i <= 7; ++i) {
+    for (int16_t i = 2; i < kBeschriftungFehler.Anzahl; ++i) {
         // Rows 2 to 7 follow row 0 at the pitch rows 0 and 1 have on this screen.
         skipOnFailure([&] {
-            double Oben0 = control("BeschriftungFehler", 0).top();
-            double Oben1 = control("BeschriftungFehler", 1).top();
+            double Oben0 = control(kBeschriftungFehler.Name, 0).top();
+            double Oben1 = control(kBeschriftungFehler.Name, 1).top();
             float T = Einfach(
                 platform::checkedSum(platform::checkedProduct(Oben1 - Oben0, static_cast<float>(i)), Oben0));
-            platform::Control* Objekt = &control("BeschriftungFehler", i);
+            platform::Control* Objekt = &control(kBeschriftungFehler.Name, i);
             G.PosObjekt(Objekt, 0, 0, T, 0, -1, kMinSchrift, kDesignAufloesung, kDesignTwipPix,
                         kDesignTwipPix, 0);
         });
-        Platziere("Aktuell", i, 0, 0);
-        Platziere("Ausloeser", i, 0, 0);
+        Platziere(kAktuell.Name, i, 0, 0);
+        Platziere(kAusloeser.Name, i, 0, 0);
     }
 
     for (const Standardtext& S : kStandardtexte) {

@@ -74,6 +74,20 @@ TEST(LampRefresh, TheMachinePrefixNamesTheVariablesAndEmptyIsAllowed) {
     EXPECT_EQ(host.lamps("Ausloeser"), "00000001");
 }
 
+TEST(LampRefresh, AnotherMachinePrefixIsReadFromTheNextRefreshOn) {
+    TestHost host;
+    host.setWords(1, 0, "2");
+    host.setWords(2, 4, "3");
+    host.call("ShowMe", 0, 0, "2");
+    EXPECT_EQ(host.lamps("Aktuell"), "10000000");
+    host.call("Werte", 0, 0, "3");
+    EXPECT_EQ(host.lamps("Aktuell"), "01000000");
+    EXPECT_EQ(host.lamps("Ausloeser"), "00100000");
+    host.call("Werte", 0, 0, "2");
+    EXPECT_EQ(host.lamps("Aktuell"), "10000000");
+    EXPECT_EQ(host.lamps("Ausloeser"), "00000000");
+}
+
 TEST(LampRefresh, PicturesFollowTheResolutionAndTheLampTakesTheirSize) {
     TestHost host;
     host.set("parameter<.aufloesung>", int32_t(1024));

@@ -1,6 +1,7 @@
 // The window's start-up: fixed size, panel, control scaling, label texts, topmost without focus.
 
 #include "TestHost.h"
+#include "window/CheckFormControls.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,24 @@ TEST(Startup, AReopenedWindowStartsUpAgainBesideTheNewArrowWithAllLamps) {
               570 * 15.0f); // beside the arrow at (100, 100), snapped to whole pixels by the placement call
     EXPECT_EQ(host.headless.pictureLoads() - loads, 16);
     EXPECT_TRUE(w.controlAs<platform::Timer>("Timer").enabled());
+}
+
+// The names a rehearsal accepts are the controls the window has, in the order they are made.
+TEST(Startup, TheWindowHasExactlyTheControlsOfItsNameTable) {
+    TestHost host;
+    host.call("ShowMe");
+    std::vector<std::string> made;
+    for (const platform::Control* control : host.window().controls())
+        made.push_back(control->qualifiedName());
+    std::vector<std::string> listed;
+    for (const ostrel::Steuerelement& entry : ostrel::kCheckFormNamen) {
+        if (entry.Art == ostrel::Steuerelementart::Fenster) continue;
+        if (!entry.IstFeld()) listed.push_back(entry.Name);
+        for (int16_t i = 0; i < entry.Anzahl; ++i)
+            listed.push_back(std::string(entry.Name) + "(" + std::to_string(i) + ")");
+    }
+    EXPECT_EQ(made, listed);
+    EXPECT_EQ(host.window().className(), ostrel::kFenster.Name);
 }
 
 TEST(Startup, CloseMeStopsTheTimerHidesAndUnloads) {

@@ -7,11 +7,13 @@
 #include "platform/kit/HmiKit.h"
 #include "platform/kit/Host.h"
 #include "platform/runtime/Dispatchable.h"
+#include "window/StatusVariable.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The headless backend, counting the windows it opens: a window that was never opened was never
 // shown, moved or made topmost either.
@@ -47,8 +49,8 @@ class TestHost : public platform::Host {
         ostrel::registerCCheck(components, library);
         headless.setPictureFolder(OSTREL_ASSETS_DIR);
         // A configured panel, as hosts have it; tests change or unset these.
-        set("parameter<.aufloesung>", int32_t(1280));
-        set("Ch-1.param_client<.arabisch>", int32_t(0));
+        set(ostrel::kAufloesungVariable, int32_t(1280));
+        set(ostrel::kArabischVariable, int32_t(0));
     }
 
     platform::Backend& backend() override { return headless; }
@@ -77,8 +79,8 @@ class TestHost : public platform::Host {
     }
 
     void set(const std::string& name, platform::Variant value) { kit.store().set(name, std::move(value)); }
-    static std::string word(const char* column, const std::string& maschine = "2") {
-        return "Ch1." + maschine + "_T_status<.m" + maschine + "_st_check_" + column + ">";
+    static std::string word(std::string_view column, const std::string& maschine = "2") {
+        return ostrel::StatusVariable(maschine, column);
     }
     void setWords(int aktuell, int ausloeser, const std::string& maschine = "2") {
         set(word("aktuell", maschine), int32_t(aktuell));

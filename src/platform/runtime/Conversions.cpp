@@ -1,5 +1,6 @@
 #include "platform/runtime/Conversions.h"
 
+#include "platform/runtime/Dispatchable.h"
 #include "platform/runtime/Failure.h"
 
 #include <cctype>
@@ -18,23 +19,6 @@ double roundHalfEven(double value) {
 double checkedFinite(double value) {
     if (!std::isfinite(value)) raise(kOverflow);
     return value;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 double numberFromText(const std::string& text) {
@@ -90,6 +74,15 @@ bool beyondLargest(std::string_view text) {
 }
 
 } // namespace
+
+std::string_view trimBlanks(std::string_view text) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
 bool parseNumber(std::string_view text, double& out) {
     text = trimBlanks(text);
@@ -178,8 +171,8 @@ bool toBoolean(const Variant& value) {
         raise(kTypeMismatch);
     case VariantType::String: {
         std::string_view text = trimBlanks(value.asString());
-        if (equalsIgnoringCase(text, "True")) return true;
-        if (equalsIgnoringCase(text, "False")) return false;
+        if (isSameName(text, "True")) return true;
+        if (isSameName(text, "False")) return false;
         double number = 0;
         if (!parseNumber(text, number)) raise(kTypeMismatch);
         return number != 0.0;

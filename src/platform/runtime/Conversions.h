@@ -37,6 +37,9 @@ std::string decimalText(int32_t value);
 // Reads numeric text as the platform does; false when the text is no number.
 bool parseNumber(std::string_view text, double& out);
 
+// The text without the blanks and tabs before and after it.
+std::string_view trimBlanks(std::string_view text);
+
 // Floating-point steps that fail like the platform's: x / 0 is 11, 0 / 0 and an infinite or NaN
 // result are 6.
 double checkedDivide(double dividend, double divisor);
