@@ -224,6 +224,7 @@ INSTANTIATE_TEST_SUITE_P(ByEveryPart, DragTest,
                                            DragCase{"label", 40, 40, "Caption", true},
                                            DragCase{"lamp", 95, 95, "Lamp(1)", true},
                                            DragCase{"frame", 1, 100, "", true},
+                                           DragCase{"between the parts", 10, 100, "", true},
                                            DragCase{"panel, moves queued up", 150, 150, "Panel", false}),
                          [](const auto& test) {
                              std::string name = test.param.what;
@@ -231,6 +232,28 @@ INSTANTIATE_TEST_SUITE_P(ByEveryPart, DragTest,
                                  name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                              return name;
                          });
+
+TEST_F(LinuxWindowTest, MovesWhileAButtonIsHeldGoToThePressedPart) {
+    show();
+    PixelRect start = modelPlace();
+    // Lamp(0) stands at (33, 83) and Lamp(1) at (83, 83), both 35 pixels square.
+    session->movePointer(start.x + 40, start.y + 90);
+    settle(50);
+    session->button(3, true); // the right button drags nothing: the window stays where it is
+    ASSERT_TRUE(pumpUntil([&] { return !form->pressed.empty(); }));
+    EXPECT_EQ(form->pressed.back(), "Lamp(0)");
+    form->moved.clear();
+    session->movePointer(start.x + 95, start.y + 95);
+    ASSERT_TRUE(pumpUntil([&] { return !form->moved.empty(); }));
+    EXPECT_EQ(form->moved.back(), "Lamp(0)") << "over Lamp(1), with the button held";
+
+    session->button(3, false);
+    settle(50);
+    form->moved.clear();
+    session->movePointer(start.x + 96, start.y + 96);
+    ASSERT_TRUE(pumpUntil([&] { return !form->moved.empty(); }));
+    EXPECT_EQ(form->moved.back(), "Lamp(1)") << "with no button held";
+}
 
 TEST_F(LinuxWindowTest, NewPictureRepaintsExactlyItsLamp) {
     show();

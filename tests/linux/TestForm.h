@@ -37,8 +37,10 @@ class TestForm : public platform::Form {
     platform::Timer& ticker() { return controlAs<platform::Timer>("Ticker"); }
 
     int resizes{0};
-    // The qualified name of each pressed control ("" for the form's own surface).
+    // The qualified name of each pressed control and of each that heard a move ("" for the form's
+    // own surface).
     std::vector<std::string> pressed;
+    std::vector<std::string> moved;
     std::function<void()> onTick;
 
   protected:
@@ -90,7 +92,8 @@ class TestForm : public platform::Form {
             m_anchorX = x;
             m_anchorY = y;
         };
-        handlers.onMouseMove = [this](int16_t button, int16_t, float x, float y) {
+        handlers.onMouseMove = [this, name](int16_t button, int16_t, float x, float y) {
+            moved.push_back(name);
             if (button != 1) return;
             setTop(top() - (m_anchorY - y));
             setLeft(left() - (m_anchorX - x));

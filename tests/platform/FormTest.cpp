@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -174,6 +175,126 @@ TEST_F(FormTest, AnImageTakesItsPicturesSize) {
     lamp.setPicture(nullptr); // no picture: the size stays
     EXPECT_EQ(lamp.width(), 35.0f * 12);
     EXPECT_EQ(failureOf([&] { lamp.setProperty("Picture", "lamp.gif"); }), platform::kTypeMismatch);
+}
+
+TEST_F(FormTest, EachPropertyTypeTakesAndGivesTheVariantsThePlatformDoes) {
+    auto& clock = form.controlAs<platform::Timer>("Clock");
+    auto& panel = form.controlAs<platform::PictureBox>("Panel");
+    clock.setProperty("Interval", "250"); // a Long from text
+    EXPECT_EQ(clock.getProperty("Interval"), platform::Variant(int32_t(250)));
+    clock.setProperty("Enabled", int16_t(-1));
+    EXPECT_EQ(clock.getProperty("Enabled"), platform::Variant(true));
+    panel.setProperty("BackColor", int32_t(0x8000000F)); // a system colour reads as a negative Long
+    EXPECT_EQ(panel.backColor(), 0x8000000Fu);
+    EXPECT_EQ(panel.getProperty("BackColor"), platform::Variant(static_cast<int32_t>(0x8000000Fu)));
+    form.setProperty("BorderStyle", 0.4); // an Integer rounds
+    EXPECT_EQ(form.getProperty("BorderStyle"), platform::Variant(int16_t(0)));
+    EXPECT_EQ(failureOf([&] { form.setProperty("BorderStyle", 40000); }), platform::kOverflow);
+    EXPECT_EQ(form.control("Lamp", 1).getProperty("Index"), platform::Variant(int16_t(1)));
+    EXPECT_EQ(failureOf([&] { panel.getProperty("Index"); }), platform::kNotSupported);
+    EXPECT_EQ(panel.getProperty("Name"), platform::Variant("Panel"));
+}
+
+// A window of 3090 x 2090 twips with its 45-twip frame: an inside area of 3000 x 2000 holding a
+// panel at (300, 300) of 1500 x 900, in it Lamp(0) at (150, 150), Lamp(1) at (1350, 150) reaching
+// past the panel's edge, a hidden lamp at (600, 600), all 300 x 300, and a timer.
+class PointerForm : public platform::Form {
+  public:
+    explicit PointerForm(platform::Backend& backend) : Form(backend, "PointerForm") {}
+
+    // "down Lamp(0) 50 50": what each handler heard, with the X and Y it was given.
+    std::vector<std::string> heard;
+
+  protected:
+    void createControls() override {
+        setDesignGeometry(0, 0, 3090, 2090, kBorderFixedDialog);
+        auto& panel = add(std::make_unique<platform::PictureBox>("Panel", 0x00C0C0C0), nullptr);
+        place(panel, 300, 300, 1500, 900);
+        place(add(std::make_unique<platform::Image>("Lamp", 0), &panel), 150, 150, 300, 300);
+        place(add(std::make_unique<platform::Image>("Lamp", 1), &panel), 1350, 150, 300, 300);
+        auto& hidden = add(std::make_unique<platform::Image>("Hidden", platform::Control::kNoIndex), &panel);
+        place(hidden, 600, 600, 300, 300);
+        hidden.setVisible(false);
+        place(add(std::make_unique<platform::Timer>("Clock", 500), &panel), 0, 0, 1500, 900);
+        listen(mouse, "form");
+    }
+
+  private:
+    void place(platform::Control& control, float left, float top, float width, float height) {
+        control.setLeft(left);
+        control.setTop(top);
+        control.setWidth(width);
+        control.setHeight(height);
+        listen(control.mouse, control.qualifiedName());
+    }
+    void listen(platform::MouseHandlers& handlers, const std::string& name) {
+        auto record = [this, name](const char* what, float x, float y) {
+            heard.push_back(std::string(what) + " " + name + " " + std::to_string(static_cast<int>(x)) + " " +
+                            std::to_string(static_cast<int>(y)));
+        };
+        handlers.onMouseDown = [record](int16_t, int16_t, float x, float y) { record("down", x, y); };
+        handlers.onMouseMove = [record](int16_t, int16_t, float x, float y) { record("move", x, y); };
+    }
+};
+
+class PointerTest : public ::testing::Test {
+  protected:
+    platform::FaultSwitches faults;
+    platform::HeadlessBackend backend{faults};
+    PointerForm form{backend};
+};
+
+struct PointCase {
+    const char* what;
+    float x, y; // in the inside area
+    const char* heard;
+};
+
+TEST_F(PointerTest, APressGoesToTheTopmostPartThatShowsThere) {
+    const PointCase cases[] = {
+        {"the panel", 400, 400, "down Panel 100 100"},
+        {"a lamp on the panel", 500, 500, "down Lamp(0) 50 50"},
+        {"a lamp where its panel shows it", 1700, 500, "down Lamp(1) 50 50"},
+        {"a lamp where its panel hides it", 1850, 500, "down form 1850 500"},
+        {"a hidden lamp", 950, 950, "down Panel 650 650"},
+        {"between the parts", 2500, 1500, "down form 2500 1500"},
+        {"the frame", -30, 100, "down form -30 100"},
+        {"past the inside area", 3010, 100, "down form 3010 100"},
+    };
+    form.load();
+    for (const PointCase& c : cases) {
+        form.heard.clear();
+        form.pointerDown(1, 0, c.x, c.y);
+        form.pointerUp(0);
+        EXPECT_EQ(form.heard, std::vector<std::string>{c.heard}) << c.what;
+    }
+}
+
+TEST_F(PointerTest, ThePressedPartGetsTheMovesUntilTheLastButtonIsLetGo) {
+    form.load();
+    form.pointerDown(1, 0, 500, 500);  // Lamp(0)
+    form.pointerMove(1, 0, 1700, 500); // over Lamp(1)
+    form.pointerDown(2, 0, 1700, 500); // a second button: now Lamp(1) is pressed
+    form.pointerUp(2);                 // the left button is still held
+    form.pointerMove(2, 0, 4000, -500);
+    form.pointerUp(0);
+    form.pointerMove(0, 0, 500, 500);
+    EXPECT_EQ(form.heard,
+              (std::vector<std::string>{"down Lamp(0) 50 50", "move Lamp(0) 1250 50", "down Lamp(1) 50 50",
+                                        "move Lamp(1) 2350 -950", "move Lamp(0) 50 50"}));
+
+    // A move with no button held lets go too, and a caller may name the part under the pointer.
+    form.heard.clear();
+    form.pointerDown(1, 0, 400, 400);
+    form.pointerMove(0, 0, 500, 500);
+    form.pointerDown(&form.control("Panel"), 1, 0, 500, 500);
+    form.pointerMove(nullptr, 1, 0, 2500, 1500);
+    EXPECT_EQ(form.heard, (std::vector<std::string>{"down Panel 100 100", "move Lamp(0) 50 50",
+                                                    "down Panel 200 200", "move Panel 2200 1200"}));
+
+    form.unload(); // the pressed part is gone with its window: nothing may still reach it
+    form.pointerMove(1, 0, 400, 400);
+    EXPECT_EQ(form.heard.back(), "move form 400 400");
 }
 
 } // namespace

@@ -9,11 +9,10 @@ namespace platform {
 
 FontObject::FontObject(std::string name, float size, bool bold)
     : Object("Font"), m_name(std::move(name)), m_size(size), m_bold(bold) {
-    registerProperty({"Name", 0, [this] { return Variant(m_name); }, {}});
-    registerProperty(
-        {"Size", 0, [this] { return Variant(m_size); }, [this](const Variant& v) { setSize(toSingle(v)); }});
-    registerProperty({"Bold", 0, [this] { return Variant(m_bold); }, {}});
-    registerProperty({"Weight", 0, [this] { return Variant(weight()); }, {}});
+    property("Name", &FontObject::name);
+    property("Size", &FontObject::size, &FontObject::setSize);
+    property("Bold", &FontObject::bold);
+    property("Weight", &FontObject::weight);
 }
 
 void FontObject::setSize(float points) {

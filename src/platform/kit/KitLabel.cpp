@@ -24,27 +24,13 @@ KitLabel::KitLabel(std::string name, int16_t index, const Design& design, const 
     m_font->onChanged = [this] { changed(); };
 
     registerGeometryProperties();
-    registerProperty({"Caption", kCaptionDispatchId, [this] { return Variant(m_caption); },
-                      [this](const Variant& v) { setCaption(toText(v)); }});
-    registerProperty({"TextKey", 0, [this] { return Variant(m_textKey); }, {}});
-    registerProperty({"FontClass", 0, [this] { return Variant(m_fontClass); },
-                      [this](const Variant& v) { setFontClass(toText(v)); }});
-    registerProperty({"Font", 0, [this] { return Variant(std::shared_ptr<Dispatchable>(m_font)); }, {}});
-    registerProperty({"Alignment", 0, [this] { return Variant(m_alignment); },
-                      [this](const Variant& v) { setAlignment(toInteger(v)); }});
-    // A colour setter for one of the label's two colours.
-    auto colorSetter = [this](uint32_t& color) {
-        return [this, &color](const Variant& v) {
-            auto value = static_cast<uint32_t>(toLong(v));
-            if (value == color) return;
-            color = value;
-            changed();
-        };
-    };
-    registerProperty({"ForeColor", 0, [this] { return Variant(static_cast<int32_t>(m_foreColor)); },
-                      colorSetter(m_foreColor)});
-    registerProperty({"BackColor", 0, [this] { return Variant(static_cast<int32_t>(m_backColor)); },
-                      colorSetter(m_backColor)});
+    property("Caption", &KitLabel::caption, &KitLabel::setCaption, kCaptionDispatchId);
+    property("TextKey", &KitLabel::textKey);
+    property("FontClass", &KitLabel::fontClass, &KitLabel::setFontClass);
+    property("Font", &KitLabel::sharedFont);
+    property("Alignment", &KitLabel::alignment, &KitLabel::setAlignment);
+    property("ForeColor", &KitLabel::foreColor, &KitLabel::setForeColor);
+    property("BackColor", &KitLabel::backColor, &KitLabel::setBackColor);
 }
 
 KitLabel::~KitLabel() {
@@ -65,6 +51,20 @@ void KitLabel::setCaption(std::string text) {
 void KitLabel::setFontClass(std::string name) {
     if (name == m_fontClass) return;
     m_fontClass = std::move(name);
+    changed();
+}
+
+void KitLabel::setForeColor(uint32_t color) {
+    setColor(m_foreColor, color);
+}
+
+void KitLabel::setBackColor(uint32_t color) {
+    setColor(m_backColor, color);
+}
+
+void KitLabel::setColor(uint32_t& color, uint32_t value) {
+    if (value == color) return;
+    color = value;
     changed();
 }
 

@@ -39,11 +39,18 @@ class KitLabel : public Control {
     int16_t alignment() const { return m_alignment; }
     void setAlignment(int16_t value);
     uint32_t foreColor() const { return m_foreColor; }
+    void setForeColor(uint32_t color);
     uint32_t backColor() const { return m_backColor; }
+    void setBackColor(uint32_t color);
+
+    bool hasSurface() const override { return true; }
 
   private:
     // A switched language shows its text for the key; a key it has no text for keeps the shown one.
     void followLanguage(const LanguageDatabase& language);
+    const std::shared_ptr<FontObject>& sharedFont() const { return m_font; }
+    void setColor(uint32_t& color, uint32_t value);
+
     std::string m_textKey;
     std::string m_caption;
     std::string m_fontClass;

@@ -8,14 +8,14 @@ namespace platform {
 
 Control::Control(std::string className, std::string name, int16_t index)
     : Object(std::move(className)), m_name(std::move(name)), m_index(index) {
-    registerProperty({"Name", 0, [this] { return Variant(m_name); }, {}});
-    registerProperty({"Index",
-                      0,
-                      [this] {
-                          if (m_index == kNoIndex) raise(kNotSupported);
-                          return Variant(m_index);
-                      },
-                      {}});
+    property("Name", &Control::name);
+    property("Index", &Control::arrayIndex);
+}
+
+int16_t Control::arrayIndex() const {
+    // A control outside an array has no Index property at all.
+    if (m_index == kNoIndex) raise(kNotSupported);
+    return m_index;
 }
 
 std::string Control::qualifiedName() const {
@@ -71,6 +71,15 @@ float Control::clientTop() const {
     return m_top + (m_parent ? m_parent->clientTop() : 0.0f);
 }
 
+bool Control::showsAt(float x, float y) const {
+    for (const Control* c = this; c; c = c->parent()) {
+        bool inside = x >= c->clientLeft() && x < c->clientLeft() + c->width() && y >= c->clientTop() &&
+                      y < c->clientTop() + c->height();
+        if (!c->visible() || !inside) return false;
+    }
+    return true;
+}
+
 void Control::mouseDown(int16_t button, int16_t shift, float x, float y) {
     if (mouse.onMouseDown) mouse.onMouseDown(button, shift, x, y);
 }
@@ -80,16 +89,11 @@ void Control::mouseMove(int16_t button, int16_t shift, float x, float y) {
 }
 
 void Control::registerGeometryProperties() {
-    Control* c = this;
-    auto add = [this](Property p) { registerProperty(std::move(p)); };
-    add({"Left", 0, [c] { return Variant(c->left()); }, [c](const Variant& v) { c->setLeft(toSingle(v)); }});
-    add({"Top", 0, [c] { return Variant(c->top()); }, [c](const Variant& v) { c->setTop(toSingle(v)); }});
-    add({"Width", 0, [c] { return Variant(c->width()); },
-         [c](const Variant& v) { c->setWidth(toSingle(v)); }});
-    add({"Height", 0, [c] { return Variant(c->height()); },
-         [c](const Variant& v) { c->setHeight(toSingle(v)); }});
-    add({"Visible", 0, [c] { return Variant(c->visible()); },
-         [c](const Variant& v) { c->setVisible(toBoolean(v)); }});
+    property("Left", &Control::left, &Control::setLeft);
+    property("Top", &Control::top, &Control::setTop);
+    property("Width", &Control::width, &Control::setWidth);
+    property("Height", &Control::height, &Control::setHeight);
+    property("Visible", &Control::visible, &Control::setVisible);
 }
 
 } // namespace platform

@@ -47,6 +47,11 @@ class Control : public Object {
     // Position of the control's top left corner in the form's inside area, in twips.
     float clientLeft() const;
     float clientTop() const;
+    // Drawn on the form and taking the pointer there; timers and variable servers are not.
+    virtual bool hasSurface() const { return false; }
+    // Whether the control shows at a point of the form's inside area: it and its containers are
+    // visible and the point lies inside each of them.
+    bool showsAt(float x, float y) const;
 
     MouseHandlers mouse;
     void mouseDown(int16_t button, int16_t shift, float x, float y);
@@ -61,6 +66,7 @@ class Control : public Object {
   private:
     friend class Form;
     void attach(Form* form, Control* parent);
+    int16_t arrayIndex() const;
 
     std::string m_name;
     int16_t m_index{kNoIndex};

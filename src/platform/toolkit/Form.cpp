@@ -13,19 +13,13 @@ void checkSize(float twips) {
 } // namespace
 
 Form::Form(Backend& backend, std::string className) : Object(std::move(className)), m_backend(backend) {
-    registerProperty(
-        {"Left", 0, [this] { return Variant(left()); }, [this](const Variant& v) { setLeft(toSingle(v)); }});
-    registerProperty(
-        {"Top", 0, [this] { return Variant(top()); }, [this](const Variant& v) { setTop(toSingle(v)); }});
-    registerProperty({"Width", 0, [this] { return Variant(width()); },
-                      [this](const Variant& v) { setWidth(toSingle(v)); }});
-    registerProperty({"Height", 0, [this] { return Variant(height()); },
-                      [this](const Variant& v) { setHeight(toSingle(v)); }});
-    registerProperty({"Visible", 0, [this] { return Variant(visible()); },
-                      [this](const Variant& v) { setVisible(toBoolean(v)); }});
-    registerProperty({"BorderStyle", 0, [this] { return Variant(borderStyle()); },
-                      [this](const Variant& v) { setBorderStyle(toInteger(v)); }});
-    registerProperty({"hWnd", 0, [this] { return Variant(static_cast<int32_t>(hWnd())); }, {}});
+    property("Left", &Form::left, &Form::setLeft);
+    property("Top", &Form::top, &Form::setTop);
+    property("Width", &Form::width, &Form::setWidth);
+    property("Height", &Form::height, &Form::setHeight);
+    property("Visible", &Form::visible, &Form::setVisible);
+    property("BorderStyle", &Form::borderStyle, &Form::setBorderStyle);
+    property("hWnd", &Form::handleAsLong);
 }
 
 Form::~Form() {
@@ -49,6 +43,7 @@ void Form::load() {
 void Form::unload() {
     if (!m_loaded) return;
     m_peer.reset();
+    m_pressed.reset();
     m_controls.clear();
     m_visible = false;
     m_loaded = false;
@@ -146,6 +141,11 @@ intptr_t Form::hWnd() {
     return m_peer ? m_peer->handle() : 0;
 }
 
+int32_t Form::handleAsLong() {
+    // Window handles keep their value in 32 bits, which is what the platform's Long holds.
+    return static_cast<int32_t>(hWnd());
+}
+
 void Form::setBackColor(uint32_t color) {
     if (color == m_backColor) return;
     m_backColor = color;
@@ -170,6 +170,47 @@ std::vector<Control*> Form::controls() {
     for (auto& control : m_controls)
         all.push_back(control.get());
     return all;
+}
+
+void Form::pointerDown(int16_t button, int16_t shift, float x, float y) {
+    pointerDown(controlAt(x, y), button, shift, x, y);
+}
+
+void Form::pointerMove(int16_t buttons, int16_t shift, float x, float y) {
+    pointerMove(controlAt(x, y), buttons, shift, x, y);
+}
+
+void Form::pointerDown(Control* under, int16_t button, int16_t shift, float x, float y) {
+    m_pressed = under;
+    raiseMouse(under, true, button, shift, x, y);
+}
+
+void Form::pointerMove(Control* under, int16_t buttons, int16_t shift, float x, float y) {
+    if (buttons == 0) m_pressed.reset();
+    raiseMouse(m_pressed.value_or(under), false, buttons, shift, x, y);
+}
+
+void Form::pointerUp(int16_t buttonsHeld) {
+    if (buttonsHeld == 0) m_pressed.reset();
+}
+
+Control* Form::controlAt(float x, float y) {
+    bool inside = x >= 0 && y >= 0 && x < m_width - 2 * frameWidthX() && y < m_height - 2 * frameWidthY();
+    if (!inside) return nullptr;
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+        if ((*it)->hasSurface() && (*it)->showsAt(x, y)) return it->get();
+    return nullptr;
+}
+
+void Form::raiseMouse(Control* part, bool down, int16_t button, int16_t shift, float x, float y) {
+    if (part) {
+        float partX = x - part->clientLeft();
+        float partY = y - part->clientTop();
+        down ? part->mouseDown(button, shift, partX, partY) : part->mouseMove(button, shift, partX, partY);
+        return;
+    }
+    const auto& handler = down ? mouse.onMouseDown : mouse.onMouseMove;
+    if (handler) handler(button, shift, x, y);
 }
 
 float Form::frameWidthX() const {

@@ -17,6 +17,7 @@
 #include "platform/toolkit/Object.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,24 @@ class Form : public Object {
     // The mouse on the window's own surface.
     MouseHandlers mouse;
 
+    // Pointer input from the window system, at x, y twips from the top left corner of the inside
+    // area (the frame lies at negative values and beyond the inside size). The form finds the part
+    // under the pointer, keeps the pressed part while a button is held (it gets the moves wherever
+    // the pointer goes, as its drag anchor is in its own twips) and raises that part's MouseDown or
+    // MouseMove, or its own on its own surface, with X and Y in the part's twips.
+    void pointerDown(int16_t button, int16_t shift, float x, float y);
+    // `buttons`: those held during the move; a move with none lets the pressed part go.
+    void pointerMove(int16_t buttons, int16_t shift, float x, float y);
+    // A button was let go; `buttonsHeld` are those still down. With none the pressed part lets go.
+    void pointerUp(int16_t buttonsHeld);
+    // The same for a caller that names the part under the pointer itself (nullptr: the form's own
+    // surface), as a scenario does, instead of asking controlAt.
+    void pointerDown(Control* under, int16_t button, int16_t shift, float x, float y);
+    void pointerMove(Control* under, int16_t buttons, int16_t shift, float x, float y);
+    // The topmost part that shows and takes the pointer at a point of the inside area; nullptr for
+    // the form's own surface.
+    Control* controlAt(float x, float y);
+
     // Frame width on each side for the border style, in twips.
     float frameWidthX() const;
     float frameWidthY() const;
@@ -119,6 +138,8 @@ class Form : public Object {
     virtual void Form_Resize() {}
 
   private:
+    int32_t handleAsLong();
+    void raiseMouse(Control* part, bool down, int16_t button, int16_t shift, float x, float y);
     void attach(std::unique_ptr<Control> control, Control* parent);
     void changeSize(float width, float height);
     void moveTo(int32_t pixelLeft, int32_t pixelTop);
@@ -129,6 +150,8 @@ class Form : public Object {
     Backend& m_backend;
     std::unique_ptr<WindowPeer> m_peer;
     std::vector<std::unique_ptr<Control>> m_controls;
+    // The part pressed while a button is held (nullptr: the form's own surface).
+    std::optional<Control*> m_pressed;
     bool m_loaded{false};
     int32_t m_pixelLeft{0};
     int32_t m_pixelTop{0};

@@ -7,16 +7,7 @@ namespace platform {
 
 Image::Image(std::string name, int16_t index) : Control("Image", std::move(name), index) {
     registerGeometryProperties();
-    registerProperty(
-        {"Picture", 0,
-         [this] { return m_picture ? Variant(std::shared_ptr<Dispatchable>(m_picture)) : Variant(); },
-         [this](const Variant& v) {
-             if (v.isEmpty()) return setPicture(nullptr);
-             if (v.type() != VariantType::Object) raise(kTypeMismatch);
-             auto picture = std::dynamic_pointer_cast<Picture>(v.asObject());
-             if (v.asObject() && !picture) raise(kTypeMismatch);
-             setPicture(picture);
-         }});
+    property("Picture", &Image::picture, &Image::setPicture);
 }
 
 void Image::setPicture(PictureRef picture) {

@@ -15,6 +15,8 @@ class Image : public Control {
     // None clears the picture and keeps the control's size.
     void setPicture(PictureRef picture);
 
+    bool hasSurface() const override { return true; }
+
   private:
     PictureRef m_picture;
 };

@@ -4,10 +4,12 @@
 // and the tests, so no second list of property names can drift from it.
 
 #include "platform/runtime/Dispatchable.h"
+#include "platform/toolkit/PropertyValue.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -35,9 +37,47 @@ class Object : public Dispatchable {
     const std::vector<Property>& properties() const { return m_properties; }
 
   protected:
+    // One property by its getter, and its setter unless it is read-only, both member functions
+    // of the registering class: property("Left", &Form::left, &Form::setLeft). The value travels
+    // in a Variant as PropertyValue says for the getter's type.
+    template <class Getter> void property(std::string name, Getter get) {
+        registerProperty({std::move(name), 0, getterOf(get), {}});
+    }
+    template <class Getter, class Setter>
+    void property(std::string name, Getter get, Setter set, int32_t dispatchId = 0) {
+        registerProperty({std::move(name), dispatchId, getterOf(get), setterOf(set)});
+    }
     void registerProperty(Property property) { m_properties.push_back(std::move(property)); }
 
   private:
+    template <class Member> struct GetterTraits;
+    template <class Owner, class Result> struct GetterTraits<Result (Owner::*)() const> {
+        using Class = Owner;
+        using Value = std::remove_cvref_t<Result>;
+    };
+    template <class Owner, class Result> struct GetterTraits<Result (Owner::*)()> {
+        using Class = Owner;
+        using Value = std::remove_cvref_t<Result>;
+    };
+    template <class Member> struct SetterTraits;
+    template <class Owner, class Argument> struct SetterTraits<void (Owner::*)(Argument)> {
+        using Class = Owner;
+        using Value = std::remove_cvref_t<Argument>;
+    };
+
+    template <class Member> std::function<Variant()> getterOf(Member get) {
+        using Traits = GetterTraits<Member>;
+        auto* owner = static_cast<typename Traits::Class*>(this);
+        return [owner, get] { return PropertyValue<typename Traits::Value>::toVariant((owner->*get)()); };
+    }
+    template <class Member> std::function<void(const Variant&)> setterOf(Member set) {
+        using Traits = SetterTraits<Member>;
+        auto* owner = static_cast<typename Traits::Class*>(this);
+        return [owner, set](const Variant& value) {
+            (owner->*set)(PropertyValue<typename Traits::Value>::fromVariant(value));
+        };
+    }
+
     Property& find(std::string_view name);
     Property& find(int32_t dispatchId);
 

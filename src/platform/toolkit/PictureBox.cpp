@@ -7,8 +7,7 @@ namespace platform {
 PictureBox::PictureBox(std::string name, uint32_t backColor)
     : Control("PictureBox", std::move(name), kNoIndex), m_backColor(backColor) {
     registerGeometryProperties();
-    registerProperty({"BackColor", 0, [this] { return Variant(static_cast<int32_t>(m_backColor)); },
-                      [this](const Variant& v) { setBackColor(static_cast<uint32_t>(toLong(v))); }});
+    property("BackColor", &PictureBox::backColor, &PictureBox::setBackColor);
 }
 
 void PictureBox::setBackColor(uint32_t color) {

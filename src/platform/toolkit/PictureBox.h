@@ -13,6 +13,8 @@ class PictureBox : public Control {
     uint32_t backColor() const { return m_backColor; }
     void setBackColor(uint32_t color);
 
+    bool hasSurface() const override { return true; }
+
   private:
     uint32_t m_backColor{0x00C0C0C0};
 };

@@ -9,10 +9,8 @@ namespace platform {
 
 Timer::Timer(std::string name, int32_t interval)
     : Control("Timer", std::move(name), kNoIndex), m_interval(interval) {
-    registerProperty({"Interval", 0, [this] { return Variant(m_interval); },
-                      [this](const Variant& v) { setInterval(toLong(v)); }});
-    registerProperty({"Enabled", 0, [this] { return Variant(m_enabled); },
-                      [this](const Variant& v) { setEnabled(toBoolean(v)); }});
+    property("Interval", &Timer::interval, &Timer::setInterval);
+    property("Enabled", &Timer::enabled, &Timer::setEnabled);
 }
 
 void Timer::setInterval(int32_t milliseconds) {

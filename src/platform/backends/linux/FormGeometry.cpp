@@ -1,9 +1,5 @@
 #include "platform/backends/linux/FormGeometry.h"
 
-#include "platform/kit/KitLabel.h"
-#include "platform/toolkit/Image.h"
-#include "platform/toolkit/PictureBox.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +21,7 @@ int twipsToPixels(double twips, float twipsPerPixel) {
     return static_cast<int>(pixels);
 }
 
-FormGeometry::FormGeometry(Form& form, PixelScale scale) : m_scale(scale), m_controls(form.controls()) {
+FormGeometry::FormGeometry(Form& form, PixelScale scale) : m_scale(scale) {
     m_width = std::max(1, twipsToPixels(form.width(), scale.twipsPerPixelX));
     m_height = std::max(1, twipsToPixels(form.height(), scale.twipsPerPixelY));
     // The frame is a number of pixels whatever the scale, so take it in the toolkit's own units.
@@ -55,18 +51,6 @@ PixelRect FormGeometry::visibleRect(const Control& control) const {
         rect = rect.intersected(controlRect(*container));
     }
     return rect;
-}
-
-Control* FormGeometry::controlAt(int x, int y) const {
-    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
-        if (isDrawn(**it) && visibleRect(**it).contains(x, y)) return *it;
-    }
-    return nullptr;
-}
-
-bool FormGeometry::isDrawn(const Control& control) {
-    return dynamic_cast<const PictureBox*>(&control) || dynamic_cast<const KitLabel*>(&control) ||
-           dynamic_cast<const Image*>(&control);
 }
 
 } // namespace platform

@@ -42,16 +42,12 @@ class FormGeometry {
     // The part of the control that shows: clipped by its containers and the frame; empty while it
     // or one of its containers is hidden.
     PixelRect visibleRect(const Control& control) const;
-    // The topmost drawn control under the window pixel, nullptr for the form's own surface.
-    Control* controlAt(int x, int y) const;
-
-    // Picture boxes, labels and images are drawn and take the mouse; timers and the variable
-    // server are not on the screen.
-    static bool isDrawn(const Control& control);
+    // Picture boxes, labels and images are drawn; timers and the variable server are not on the
+    // screen.
+    static bool isDrawn(const Control& control) { return control.hasSurface(); }
 
   private:
     PixelScale m_scale;
-    std::vector<Control*> m_controls;
     int m_width{0};
     int m_height{0};
     int m_frameX{0};

@@ -2,6 +2,7 @@
 
 #include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/LinuxBackend.h"
+#include "platform/backends/linux/WindowManagerHints.h"
 #include "platform/backends/linux/X11Atoms.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
@@ -124,25 +125,11 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     XChangeProperty(display, m_window, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motifHints), 5);
 
-    // Never takes the focus: no input, and only WM_DELETE_WINDOW among the protocols.
-    XWMHints* wmHints = XAllocWMHints();
-    wmHints->flags = InputHint | StateHint;
-    wmHints->input = False;
-    wmHints->initial_state = NormalState;
-    XSetWMHints(display, m_window, wmHints);
-    XFree(wmHints);
-    Atom protocols[1] = {atoms.wmDeleteWindow};
-    XSetWMProtocols(display, m_window, protocols, 1);
+    // Never takes the focus.
+    describeWindow(display, m_window, atoms, m_form.className(), false);
     long userTime = 0; // EWMH: not to be activated when mapped
     XChangeProperty(display, m_window, atoms.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&userTime), 1);
-
-    const std::string& title = m_form.className();
-    XStoreName(display, m_window, title.c_str());
-    XChangeProperty(display, m_window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-    XClassHint classHint{const_cast<char*>("ostrel-check"), const_cast<char*>("OstrelCheck")};
-    XSetClassHint(display, m_window, &classHint);
     writeSizeHints();
 
     m_gc = XCreateGC(display, m_window, 0, nullptr);
@@ -271,16 +258,7 @@ void LinuxWindow::setTopmost(bool topmost) {
 }
 
 void LinuxWindow::writeSizeHints() {
-    XSizeHints* hints = XAllocSizeHints();
-    // USPosition: openbox would place the window itself otherwise.
-    hints->flags = USPosition | PPosition | PMinSize | PMaxSize | PWinGravity;
-    hints->x = m_x;
-    hints->y = m_y;
-    hints->min_width = hints->max_width = m_width;
-    hints->min_height = hints->max_height = m_height;
-    hints->win_gravity = NorthWestGravity;
-    XSetWMNormalHints(m_backend.display(), m_window, hints);
-    XFree(hints);
+    holdSizeAndPlace(m_backend.display(), m_window, m_x, m_y, m_width, m_height, true);
 }
 
 void LinuxWindow::writeStateProperty() {
@@ -371,14 +349,14 @@ void LinuxWindow::handleEvent(XEvent& event) {
     case ButtonPress: {
         if (m_backend.modalLoopRunning()) break;
         int16_t button = pressedButton(event.xbutton.button);
-        if (button)
-            deliverMouse(true, button, shiftKeys(event.xbutton.state), event.xbutton.x_root,
-                         event.xbutton.y_root);
+        if (!button) break;
+        auto [x, y] = insidePoint(event.xbutton.x_root, event.xbutton.y_root);
+        int16_t shift = shiftKeys(event.xbutton.state);
+        guarded("a mouse handler", [&] { m_form.pointerDown(button, shift, x, y); });
         break;
     }
     case ButtonRelease:
-        // The capture ends with the last button let go.
-        if ((heldButtons(event.xbutton.state) & ~pressedButton(event.xbutton.button)) == 0) m_capture.reset();
+        m_form.pointerUp(heldButtons(event.xbutton.state) & ~pressedButton(event.xbutton.button));
         break;
     case MotionNotify: {
         if (m_backend.modalLoopRunning()) break;
@@ -390,8 +368,10 @@ void LinuxWindow::handleEvent(XEvent& event) {
             if (next.type != MotionNotify || next.xmotion.window != m_window) break;
             XNextEvent(display, &event);
         }
-        deliverMouse(false, heldButtons(event.xmotion.state), shiftKeys(event.xmotion.state),
-                     event.xmotion.x_root, event.xmotion.y_root);
+        auto [x, y] = insidePoint(event.xmotion.x_root, event.xmotion.y_root);
+        int16_t buttons = heldButtons(event.xmotion.state);
+        int16_t shift = shiftKeys(event.xmotion.state);
+        guarded("a mouse handler", [&] { m_form.pointerMove(buttons, shift, x, y); });
         break;
     }
     default:
@@ -419,36 +399,13 @@ void LinuxWindow::serverResized(int width, int height) {
     syncGeometry();
 }
 
-void LinuxWindow::deliverMouse(bool press, int16_t button, int16_t shift, int rootX, int rootY) {
-    PixelScale scale = m_backend.scale();
+std::pair<float, float> LinuxWindow::insidePoint(int rootX, int rootY) {
     // From the pointer's root position and the model's window position: coordinates relative to
     // the window are stale while the window manager is still applying the last move.
-    double left = m_form.left();
-    double top = m_form.top();
-    Control* control = nullptr;
-    if (m_capture && (press || button != 0)) {
-        // While a button is held, the part that was pressed gets the moves, wherever the pointer
-        // is: the drag's anchor is in that part's coordinates.
-        control = *m_capture;
-    } else {
-        FormGeometry geometry(m_form, scale);
-        control =
-            geometry.controlAt(rootX - xPosition(m_form.pixelLeft()), rootY - xPosition(m_form.pixelTop()));
-        m_capture.reset();
-    }
-    if (press) m_capture = control;
-    double formX = rootX * static_cast<double>(scale.twipsPerPixelX) - left - m_form.frameWidthX();
-    double formY = rootY * static_cast<double>(scale.twipsPerPixelY) - top - m_form.frameWidthY();
-    guarded("a mouse handler", [&] {
-        if (control) {
-            auto x = static_cast<float>(formX - control->clientLeft());
-            auto y = static_cast<float>(formY - control->clientTop());
-            press ? control->mouseDown(button, shift, x, y) : control->mouseMove(button, shift, x, y);
-            return;
-        }
-        auto& handler = press ? m_form.mouse.onMouseDown : m_form.mouse.onMouseMove;
-        if (handler) handler(button, shift, static_cast<float>(formX), static_cast<float>(formY));
-    });
+    PixelScale scale = m_backend.scale();
+    double x = rootX * static_cast<double>(scale.twipsPerPixelX) - m_form.left() - m_form.frameWidthX();
+    double y = rootY * static_cast<double>(scale.twipsPerPixelY) - m_form.top() - m_form.frameWidthY();
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 } // namespace platform

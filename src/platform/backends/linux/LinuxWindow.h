@@ -9,7 +9,6 @@
 #include "platform/toolkit/Backend.h"
 
 #include <map>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,7 +62,8 @@ class LinuxWindow : public WindowPeer {
     void present();
     void invalidateControl(const Control& control, const FormGeometry& geometry);
     void serverResized(int width, int height);
-    void deliverMouse(bool press, int16_t button, int16_t shift, int rootX, int rootY);
+    // The pointer's place in the form's inside area, in twips.
+    std::pair<float, float> insidePoint(int rootX, int rootY);
 
     LinuxBackend& m_backend;
     Form& m_form;
@@ -85,8 +85,6 @@ class LinuxWindow : public WindowPeer {
     RegionHandle m_unpresented; // what the screen must be shown of the back buffer
     // Where each control was last drawn, so that a change repaints its old place too.
     std::map<const Control*, PixelRect> m_shown;
-    // The part pressed while a button is held (nullptr: the form's own surface).
-    std::optional<Control*> m_capture;
     long m_paintedPixels{0};
 };
 

@@ -3,6 +3,7 @@
 #include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/backends/linux/TextOptions.h"
+#include "platform/backends/linux/WindowManagerHints.h"
 #include "platform/backends/linux/X11Atoms.h"
 
 #include <X11/Xatom.h>
@@ -110,11 +111,7 @@ MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, co
                              static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixmap | CWEventMask, &attributes);
 
-    XStoreName(display, m_window, title.c_str());
-    XChangeProperty(display, m_window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
-    XClassHint classHint{const_cast<char*>("ostrel-check"), const_cast<char*>("OstrelCheck")};
-    XSetClassHint(display, m_window, &classHint);
+    describeWindow(display, m_window, atoms, title, true);
     if (owner != None) XSetTransientForHint(display, m_window, owner);
     Atom type = atoms.netWmWindowTypeDialog;
     XChangeProperty(display, m_window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
@@ -123,23 +120,7 @@ MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, co
     XChangeProperty(display, m_window, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states), 2);
 
-    XWMHints* wmHints = XAllocWMHints();
-    wmHints->flags = InputHint | StateHint;
-    wmHints->input = True;
-    wmHints->initial_state = NormalState;
-    XSetWMHints(display, m_window, wmHints);
-    XFree(wmHints);
-    Atom protocols[1] = {atoms.wmDeleteWindow};
-    XSetWMProtocols(display, m_window, protocols, 1);
-
-    XSizeHints* sizeHints = XAllocSizeHints();
-    sizeHints->flags = PPosition | PMinSize | PMaxSize;
-    sizeHints->x = x;
-    sizeHints->y = y;
-    sizeHints->min_width = sizeHints->max_width = m_width;
-    sizeHints->min_height = sizeHints->max_height = m_height;
-    XSetWMNormalHints(display, m_window, sizeHints);
-    XFree(sizeHints);
+    holdSizeAndPlace(display, m_window, x, y, m_width, m_height, false);
 
     int revert = 0;
     Window focus = None;

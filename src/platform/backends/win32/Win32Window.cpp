@@ -3,7 +3,6 @@
 #include "platform/backends/win32/Utf16.h"
 #include "platform/backends/win32/Win32Backend.h"
 #include "platform/kit/KitLabel.h"
-#include "platform/kit/KitVarServer.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Image.h"
@@ -38,11 +37,6 @@ bool shown(const Control& control) {
     for (const Control* c = &control; c; c = c->parent())
         if (!c->visible()) return false;
     return true;
-}
-
-// Timers and variable servers have no surface of their own.
-bool hasSurface(Control& control) {
-    return !dynamic_cast<Timer*>(&control) && !dynamic_cast<KitVarServer*>(&control);
 }
 
 void fill(HDC dc, const RECT& area, uint32_t color) {
@@ -184,8 +178,8 @@ LRESULT Win32Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         mouseMessage(message, wParam, lParam);
         return 0;
     case WM_CAPTURECHANGED:
-        m_state.captured = nullptr;
-        m_state.capturedForm = false;
+        // Another window took the mouse: no button is held for this one any more.
+        m_state.form->pointerUp(0);
         return 0;
     case WM_TIMER:
         if (wParam >= 1 && wParam <= m_state.timers.size()) m_state.timers[wParam - 1]->tick();
@@ -265,21 +259,6 @@ bool Win32Window::isActivated() const {
     return GetActiveWindow() == m_state.window || GetForegroundWindow() == m_state.window;
 }
 
-Control* Win32Window::controlAt(float x, float y) {
-    std::vector<Control*> controls = m_state.form->controls();
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-        Control& control = **it;
-        if (!hasSurface(control) || !shown(control)) continue;
-        // Inside the control and inside each of its containers.
-        bool inside = true;
-        for (const Control* c = &control; c && inside; c = c->parent())
-            inside = x >= c->clientLeft() && x < c->clientLeft() + c->width() && y >= c->clientTop() &&
-                     y < c->clientTop() + c->height();
-        if (inside) return &control;
-    }
-    return nullptr;
-}
-
 void Win32Window::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     Form& form = *m_state.form;
     HWND window = m_state.window;
@@ -299,38 +278,21 @@ void Win32Window::mouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         static_cast<float>(cursor.y) * ty - (form.top() + static_cast<float>(inside.y - outer.top) * ty);
     int16_t shift = shiftMask(wParam);
 
-    auto deliver = [&](Control* target, bool down, int16_t button) {
-        if (target) {
-            float cx = x - target->clientLeft();
-            float cy = y - target->clientTop();
-            if (down)
-                target->mouseDown(button, shift, cx, cy);
-            else
-                target->mouseMove(button, shift, cx, cy);
-            return;
-        }
-        auto& handler = down ? form.mouse.onMouseDown : form.mouse.onMouseMove;
-        if (handler) handler(button, shift, x, y);
-    };
-
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
         int16_t button = message == WM_LBUTTONDOWN ? 1 : message == WM_RBUTTONDOWN ? 2 : 4;
-        Control* target = controlAt(x, y);
+        // The moves keep coming while the button is held, outside the window too.
         SetCapture(window);
-        m_state.captured = target;
-        m_state.capturedForm = target == nullptr;
-        deliver(target, true, button);
+        form.pointerDown(button, shift, x, y);
         return;
     }
-    case WM_MOUSEMOVE: {
-        bool held = m_state.captured || m_state.capturedForm;
-        deliver(held ? m_state.captured : controlAt(x, y), false, buttonMask(wParam));
+    case WM_MOUSEMOVE:
+        form.pointerMove(buttonMask(wParam), shift, x, y);
         return;
-    }
     default:
+        form.pointerUp(buttonMask(wParam));
         if (buttonMask(wParam) == 0 && GetCapture() == window) ReleaseCapture();
         return;
     }
@@ -373,7 +335,7 @@ void Win32Window::paint(HDC target) {
         return area;
     };
     for (Control* control : form.controls()) {
-        if (!hasSurface(*control) || !shown(*control)) continue;
+        if (!control->hasSurface() || !shown(*control)) continue;
         RECT area = pixelRect(*control);
         // A control shows only inside its containers, as child windows do.
         RECT clip = client;

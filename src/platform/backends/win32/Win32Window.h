@@ -36,7 +36,6 @@ class Win32Window : public WindowPeer {
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void positionChanged(const WINDOWPOS& position);
     void mouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    Control* controlAt(float x, float y);
     void paint(HDC target);
 
     struct State {
@@ -44,9 +43,6 @@ class Win32Window : public WindowPeer {
         HWND window{nullptr};
         // Set while the window follows the model, so the window system's echo is not fed back.
         int applying{0};
-        // The control that took the button press receives the moves until the button is released.
-        Control* captured{nullptr};
-        bool capturedForm{false};
         // Timer ids are positions in this list plus one.
         std::vector<Timer*> timers;
     } m_state;
