@@ -1,6 +1,6 @@
 #pragma once
-// The scenario player on the headless backend: the player is the window system, so ticks, mouse
-// events and size changes go straight into the toolkit's model.
+// The scenario player on the headless backend: the player is the window system, so ticks and size
+// changes go straight into the toolkit's model.
 
 #include "ostrel-check/ScenarioBackend.h"
 #include "platform/backends/headless/HeadlessBackend.h"
@@ -16,9 +16,6 @@ class HeadlessScenarioBackend : public ScenarioBackend {
     void setTwipsPerPixel(float x, float y) override { m_backend.setTwipsPerPixel(x, y); }
     void setPictureFolder(const std::string& folder) override { m_backend.setPictureFolder(folder); }
     void advance(int64_t milliseconds) override { m_backend.advance(milliseconds); }
-    void tick(platform::Timer& timer) override;
-    void mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button,
-               int16_t shift, float x, float y) override;
     void resize(platform::Form& form, float width, float height) override;
     const std::vector<std::string>& messages() const override { return m_backend.messages(); }
     long pictureLoads() const override { return m_backend.pictureLoads(); }

@@ -2,33 +2,12 @@
 
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
-#include "platform/toolkit/Timer.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
 
 namespace player {
-
-float RehearsalLinuxBackend::screenTwipsPerPixelX() {
-    m_rehearsal.readingMetrics();
-    return LinuxBackend::screenTwipsPerPixelX();
-}
-
-float RehearsalLinuxBackend::screenTwipsPerPixelY() {
-    m_rehearsal.readingMetrics();
-    return LinuxBackend::screenTwipsPerPixelY();
-}
-
-platform::PictureRef RehearsalLinuxBackend::loadPicture(const std::string& fileName) {
-    m_rehearsal.loadingPicture(fileName);
-    return LinuxBackend::loadPicture(fileName);
-}
-
-void RehearsalLinuxBackend::messageBox(const std::string& prompt) {
-    m_rehearsal.showingMessage(prompt);
-    LinuxBackend::messageBox(prompt); // waits for the operator, as on the panel
-}
 
 void LinuxScenarioBackend::setTwipsPerPixel(float, float) {
     throw BackendUnavailable("the linux backend reads the screen's twips per pixel from the X server; "
@@ -37,19 +16,6 @@ void LinuxScenarioBackend::setTwipsPerPixel(float, float) {
 
 void LinuxScenarioBackend::advance(int64_t milliseconds) {
     m_backend.runFor(static_cast<int>(std::clamp<int64_t>(milliseconds, 0, 24 * 3600 * 1000)));
-}
-
-void LinuxScenarioBackend::tick(platform::Timer& timer) {
-    timer.tick();
-    m_backend.processPending();
-}
-
-void LinuxScenarioBackend::mouse(platform::Form& form, platform::Control* control, MouseEvent event,
-                                 int16_t button, int16_t shift, float x, float y) {
-    const platform::MouseHandlers& handlers = control ? control->mouse : form.mouse;
-    const auto& handler = event == MouseEvent::Down ? handlers.onMouseDown : handlers.onMouseMove;
-    if (handler) handler(button, shift, x, y);
-    m_backend.processPending();
 }
 
 void LinuxScenarioBackend::resize(platform::Form& form, float width, float height) {

@@ -3,8 +3,10 @@
 // switches on there ("metrics", "picture:NAME"), as the headless backend does in-process.
 
 #include "platform/runtime/FaultSwitches.h"
+#include "platform/toolkit/Picture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace player {
@@ -29,6 +31,39 @@ class Rehearsal {
     std::string m_pictureFolder;
     std::vector<std::string> m_messages;
     long m_pictureLoads{0};
+};
+
+// A window system's backend that keeps a rehearsal's records and faults on top of whatever else it
+// does, so that each window system's rehearsal counts the same way.
+template <class WindowBackend> class Rehearsed : public WindowBackend {
+  public:
+    template <class... Arguments>
+    explicit Rehearsed(const platform::FaultSwitches& faults, Arguments&&... arguments)
+        : WindowBackend(std::forward<Arguments>(arguments)...), m_rehearsal(faults) {}
+
+    float screenTwipsPerPixelX() override {
+        m_rehearsal.readingMetrics();
+        return WindowBackend::screenTwipsPerPixelX();
+    }
+    float screenTwipsPerPixelY() override {
+        m_rehearsal.readingMetrics();
+        return WindowBackend::screenTwipsPerPixelY();
+    }
+    platform::PictureRef loadPicture(const std::string& fileName) override {
+        m_rehearsal.loadingPicture(fileName);
+        return WindowBackend::loadPicture(fileName);
+    }
+    // Waits for the operator, as on the panel.
+    void messageBox(const std::string& prompt) override {
+        m_rehearsal.showingMessage(prompt);
+        WindowBackend::messageBox(prompt);
+    }
+
+    Rehearsal& rehearsal() { return m_rehearsal; }
+    const Rehearsal& rehearsal() const { return m_rehearsal; }
+
+  private:
+    Rehearsal m_rehearsal;
 };
 
 } // namespace player

@@ -1,8 +1,8 @@
 #pragma once
 // What the scenario player needs of a backend besides the toolkit's Backend: its clock, the way
-// the window system delivers timer ticks, mouse events and size changes, and what it recorded.
-// The headless backend answers all of it in-process; a windowing backend routes the same requests
-// through its window system.
+// the window system delivers timer ticks and size changes, and what it recorded. The headless
+// backend answers all of it in-process; a windowing backend routes the same requests through its
+// window system. Pointer input goes to the form's own entry, on every backend the same.
 
 #include "platform/toolkit/Backend.h"
 
@@ -42,10 +42,15 @@ class ScenarioBackend {
     // Lets virtual time pass; every tick that falls due is delivered.
     virtual void advance(int64_t milliseconds) = 0;
     // One tick of an enabled timer on a loaded form.
-    virtual void tick(platform::Timer& timer) = 0;
-    // A mouse event at x, y in the control's units; control null: the window's own surface.
-    virtual void mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button,
-                       int16_t shift, float x, float y) = 0;
+    void tick(platform::Timer& timer);
+    // A mouse event at x, y in the control's units (control null: the window's own surface). The
+    // scenario names the part under the pointer; the form presses, holds and raises as for any
+    // pointer, and the window system catches up.
+    void mouse(platform::Form& form, platform::Control* control, MouseEvent event, int16_t button,
+               int16_t shift, float x, float y);
+    // Lets the window system catch up with what the last input changed (paints, moves), as its
+    // event loop does right after delivering it; nothing to do without a window system.
+    virtual void settle() {}
     // The window system tries to give the loaded form this outer size, in twips.
     virtual void resize(platform::Form& form, float width, float height) = 0;
 

@@ -2,7 +2,6 @@
 
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
-#include "platform/toolkit/Timer.h"
 
 #include <ole2.h>
 #include <windows.h>
@@ -47,28 +46,11 @@ void pumpMessages() {
 
 } // namespace
 
-RehearsalWin32Backend::RehearsalWin32Backend(const platform::FaultSwitches& faults,
-                                             int confirmMessagesAfterMs)
-    : Win32Backend(GetModuleHandleW(nullptr)), m_rehearsal(faults),
-      m_confirmMessagesAfterMs(std::max(0, confirmMessagesAfterMs)) {}
-
-float RehearsalWin32Backend::screenTwipsPerPixelX() {
-    m_rehearsal.readingMetrics();
-    return Win32Backend::screenTwipsPerPixelX();
+ConfirmingWin32Backend::ConfirmingWin32Backend(int confirmMessagesAfterMs)
+    : Win32Backend(GetModuleHandleW(nullptr)), m_confirmMessagesAfterMs(std::max(0, confirmMessagesAfterMs)) {
 }
 
-float RehearsalWin32Backend::screenTwipsPerPixelY() {
-    m_rehearsal.readingMetrics();
-    return Win32Backend::screenTwipsPerPixelY();
-}
-
-platform::PictureRef RehearsalWin32Backend::loadPicture(const std::string& fileName) {
-    m_rehearsal.loadingPicture(fileName);
-    return Win32Backend::loadPicture(fileName);
-}
-
-void RehearsalWin32Backend::messageBox(const std::string& prompt) {
-    m_rehearsal.showingMessage(prompt);
+void ConfirmingWin32Backend::messageBox(const std::string& prompt) {
     // A thread timer: the box's modal loop dispatches it, and it repeats should one press get lost.
     UINT_PTR confirm = 0;
     if (m_confirmMessagesAfterMs > 0)
@@ -78,7 +60,7 @@ void RehearsalWin32Backend::messageBox(const std::string& prompt) {
 }
 
 Win32ScenarioBackend::Win32ScenarioBackend(const platform::FaultSwitches& faults, int confirmMessagesAfterMs)
-    : m_backend(faults, confirmMessagesAfterMs) {
+    : WindowScenarioBackend(faults, confirmMessagesAfterMs) {
     // The OLE picture loader needs COM on this (the UI) thread.
     if (FAILED(OleInitialize(nullptr)))
         throw std::runtime_error("the win32 backend cannot start COM (OleInitialize) for its picture loader");
@@ -119,16 +101,7 @@ void Win32ScenarioBackend::advance(int64_t milliseconds) {
     }
 }
 
-void Win32ScenarioBackend::tick(platform::Timer& timer) {
-    timer.tick();
-    pumpMessages();
-}
-
-void Win32ScenarioBackend::mouse(platform::Form& form, platform::Control* control, MouseEvent event,
-                                 int16_t button, int16_t shift, float x, float y) {
-    const platform::MouseHandlers& handlers = control ? control->mouse : form.mouse;
-    const auto& handler = event == MouseEvent::Down ? handlers.onMouseDown : handlers.onMouseMove;
-    if (handler) handler(button, shift, x, y);
+void Win32ScenarioBackend::settle() {
     pumpMessages();
 }
 

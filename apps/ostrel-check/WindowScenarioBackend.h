@@ -1,0 +1,32 @@
+#pragma once
+// The scenario player on a real window system: what is the same on each of them, the rehearsal's
+// records and the folder its picture faults name pictures below.
+
+#include "ostrel-check/Rehearsal.h"
+#include "ostrel-check/ScenarioBackend.h"
+#include "platform/runtime/FaultSwitches.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace player {
+
+template <class WindowBackend> class WindowScenarioBackend : public ScenarioBackend {
+  public:
+    template <class... Arguments>
+    explicit WindowScenarioBackend(const platform::FaultSwitches& faults, Arguments&&... arguments)
+        : m_backend(faults, std::forward<Arguments>(arguments)...) {}
+
+    platform::Backend& backend() override { return m_backend; }
+    void setPictureFolder(const std::string& folder) override {
+        m_backend.rehearsal().setPictureFolder(folder);
+    }
+    const std::vector<std::string>& messages() const override { return m_backend.rehearsal().messages(); }
+    long pictureLoads() const override { return m_backend.rehearsal().pictureLoads(); }
+
+  protected:
+    Rehearsed<WindowBackend> m_backend;
+};
+
+} // namespace player
