@@ -8,9 +8,11 @@
 #include "ostrel-check/StateLine.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Timer.h"
+#include "window/CheckFormControls.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <istream>
 #include <limits>
@@ -31,26 +33,19 @@ constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
 struct ControlName {
     std::string name;
     int16_t index{platform::Control::kNoIndex};
-    bool isWindow() const { return name == "CheckForm"; }
+    bool isWindow{false};
 };
+
+// "A, B or C"
+std::string alternatives(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
 
 // The window's controls as scenarios name them: "Aktuell(3)", "PicBox", or "CheckForm" itself.
 ControlName parseControlName(const std::string& text) {
-    struct Known {
-        const char* name;
-        int16_t count; // 0: not an array
-    };
-    static constexpr std::array<Known, 9> kKnown{{
-        {"CheckForm", 0},
-        {"PicBox", 0},
-        {"Überschrift", 0},
-        {"Beschriftung", 2},
-        {"BeschriftungFehler", 8},
-        {"Aktuell", 8},
-        {"Ausloeser", 8},
-        {"Timer", 0},
-        {"LineGroup", 0},
-    }};
     ControlName parsed{text};
     auto open = text.find('(');
     if (open != std::string::npos && text.size() > open + 2 && text.back() == ')') {
@@ -61,20 +56,20 @@ ControlName parseControlName(const std::string& text) {
             parsed.index = static_cast<int16_t>(std::stoi(digits));
         }
     }
-    for (const Known& known : kKnown) {
-        if (parsed.name != known.name) continue;
-        bool isArray = known.count > 0;
+    std::vector<std::string> known;
+    for (const ostrel::Steuerelement& control : ostrel::kCheckFormNamen) {
+        std::string name = control.Name;
+        known.push_back(control.IstFeld() ? name + "(0.." + std::to_string(control.Anzahl - 1) + ")" : name);
+        if (parsed.name != name) continue;
         bool hasIndex = parsed.index != platform::Control::kNoIndex;
-        if (isArray == hasIndex && (!isArray || parsed.index < known.count)) return parsed;
-        if (isArray)
-            throw ScenarioError("control '" + text + "' does not exist: " + known.name +
-                                " runs from (0) to (" + std::to_string(known.count - 1) + ")");
-        throw ScenarioError("control '" + text + "' does not exist: " + known.name + " takes no index");
+        parsed.isWindow = control.Art == ostrel::Steuerelementart::Fenster;
+        if (control.IstFeld() == hasIndex && (!hasIndex || parsed.index < control.Anzahl)) return parsed;
+        if (control.IstFeld())
+            throw ScenarioError("control '" + text + "' does not exist: " + name + " runs from (0) to (" +
+                                std::to_string(control.Anzahl - 1) + ")");
+        throw ScenarioError("control '" + text + "' does not exist: " + name + " takes no index");
     }
-    throw ScenarioError(
-        "unknown control '" + shortQuote(text) +
-        "' (use CheckForm, PicBox, Überschrift, Beschriftung(0..1), BeschriftungFehler(0..7), "
-        "Aktuell(0..7), Ausloeser(0..7), Timer or LineGroup)");
+    throw ScenarioError("unknown control '" + shortQuote(text) + "' (use " + alternatives(known) + ")");
 }
 
 bool isFaultTarget(const std::string& target) {
@@ -230,8 +225,10 @@ void Session::newObject(const ScenarioLine& line) {
 void Session::call(const ScenarioLine& line) {
     line.allowOnly({"method", "args", "object"});
     std::string method = line.text("method");
-    if (method != "ShowMe" && method != "Werte" && method != "CloseMe")
-        throw ScenarioError("unknown method '" + shortQuote(method) + "' (use ShowMe, Werte or CloseMe)");
+    const auto& methods = ostrel::kCCheckMethoden;
+    if (std::find(methods.begin(), methods.end(), method) == methods.end())
+        throw ScenarioError("unknown method '" + shortQuote(method) + "' (use " +
+                            alternatives(std::vector<std::string>(methods.begin(), methods.end())) + ")");
     std::string id = line.text("object", "main");
     auto object = m_objects.find(id);
     if (object == m_objects.end())
@@ -260,13 +257,8 @@ void Session::tick(const ScenarioLine& line) {
     line.allowOnly({});
     ostrel::CheckForm* window = loadedWindow();
     if (!window) return;
-    for (platform::Control* control : window->controls()) {
-        auto* timer = dynamic_cast<platform::Timer*>(control);
-        if (timer && timer->enabled()) {
-            m_host.scenarioBackend().tick(*timer);
-            return;
-        }
-    }
+    auto& timer = window->controlAs<platform::Timer>(ostrel::kTimer.Name);
+    if (timer.enabled()) m_host.scenarioBackend().tick(timer);
 }
 
 void Session::advance(const ScenarioLine& line) {
@@ -288,7 +280,7 @@ void Session::mouse(const ScenarioLine& line) {
     ostrel::CheckForm* window = loadedWindow();
     if (!window) return;
     platform::Control* control = nullptr;
-    if (!target.isWindow()) {
+    if (!target.isWindow) {
         try {
             control = &window->control(target.name, target.index);
         } catch (const platform::Failure& failure) {
