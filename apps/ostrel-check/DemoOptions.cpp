@@ -1,14 +1,20 @@
 #include "ostrel-check/DemoOptions.h"
 
+#include "display/MGlobal.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <vector>
 
 namespace player {
 
 void addPanelOptions(CLI::App& command, PanelOptions& panel) {
+    std::vector<int> widths;
+    for (const ostrel::Aufloesungsstufe& stufe : ostrel::kAufloesungen)
+        widths.push_back(stufe.Horizontal);
     command.add_option("--resolution", panel.resolution, "the panel's width in pixels")
-        ->check(CLI::IsMember({800, 1024, 1280}))
+        ->check(CLI::IsMember(widths))
         ->capture_default_str();
     command
         .add_option("--lang", panel.language, "the panel's language; ar also sets the right-to-left switch")
@@ -55,14 +61,7 @@ std::optional<int16_t> statusWordFrom(std::string_view text) {
 }
 
 int panelHeight(int resolution) {
-    switch (resolution) {
-    case 800:
-        return 600;
-    case 1024:
-        return 768;
-    default:
-        return 1024;
-    }
+    return ostrel::VertikalePixel(static_cast<int16_t>(resolution));
 }
 
 } // namespace player
