@@ -1,9 +1,12 @@
 #include "ostrel-check/GifRecorder.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -88,9 +91,15 @@ GifRecorder::GifRecorder(const std::string& path, int width, int height)
     : m_path(path), m_width(width), m_height(height) {
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
         throw std::invalid_argument("a GIF recording is 1 to 65535 pixels wide and high");
+    // Opened here rather than by giflib, which would make the file readable by its owner alone.
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) fail(std::strerror(errno));
     int error = 0;
-    m_gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (!m_gif) fail(errorText(error));
+    m_gif = EGifOpenFileHandle(descriptor, &error);
+    if (!m_gif) {
+        ::close(descriptor);
+        fail(errorText(error));
+    }
     EGifSetGifVersion(m_gif, true);
     std::array<GifColorType, 256> colors = palette();
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(colors.size()), colors.data());
@@ -164,9 +173,17 @@ void GifRecorder::quantise(const Argb32Frame& frame) {
         for (int x = 0; x < m_width; ++x) {
             uint32_t pixel = 0;
             std::memcpy(&pixel, row + 4 * x, sizeof pixel);
-            out[x] = nearestIndex(pixel);
+            out[x] = m_nearest.indexOf(pixel);
         }
     }
+}
+
+uint8_t GifRecorder::NearestColors::indexOf(uint32_t argb) {
+    // A window has few colours: most pixels find theirs here.
+    uint32_t color = (argb & 0x00FFFFFFu) | kKnown;
+    Entry& entry = m_entries[((color * 2654435761u) >> 20) % m_entries.size()];
+    if (entry.color != color) entry = {color, nearestIndex(argb)};
+    return entry.index;
 }
 
 GifRecorder::Rectangle GifRecorder::changedRectangle() const {

@@ -4,6 +4,7 @@
 // stay flat); only the rectangle where it differs from the frame before is written, and a frame
 // that changes nothing lengthens the one before it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ class GifRecorder {
     struct Rectangle {
         int left{0}, top{0}, width{0}, height{0};
     };
+    // The palette index of each colour met, remembered in a small table.
+    class NearestColors {
+      public:
+        uint8_t indexOf(uint32_t argb);
+
+      private:
+        static constexpr uint32_t kKnown = 0x01000000; // set in every entry that holds a colour
+        struct Entry {
+            uint32_t color{0};
+            uint8_t index{0};
+        };
+        std::array<Entry, 4096> m_entries{};
+    };
 
     void quantise(const Argb32Frame& frame);
     Rectangle changedRectangle() const;
@@ -54,6 +68,7 @@ class GifRecorder {
     GifFileType* m_gif{nullptr};
     int m_width{0};
     int m_height{0};
+    NearestColors m_nearest;
     // Palette indices: what the viewer shows once the pending frame is drawn, and the frame added now.
     std::vector<uint8_t> m_shown;
     std::vector<uint8_t> m_next;
