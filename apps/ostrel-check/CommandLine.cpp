@@ -6,6 +6,7 @@
 #include "ostrel-check/Subcommand.h"
 #ifdef OSTREL_HAVE_CAIRO
 #include "ostrel-check/DemoCommand.h"
+#include "ostrel-check/PlcSimCommand.h"
 #endif
 
 #include <CLI/CLI.hpp>
@@ -145,10 +146,12 @@ std::vector<Subcommand> addCommands(CLI::App& app, const CommonOptions& common) 
 #ifdef OSTREL_HAVE_CAIRO
     commands.push_back(addSnapshotCommand(app, common));
     commands.push_back(addDemoCommand(app, common));
+    commands.push_back(addPlcSimCommand(app, common));
 #else
     commands.push_back(addUnavailableCommand(app, "snapshot", "Writes a PNG picture of the window"));
     commands.push_back(
         addUnavailableCommand(app, "demo", "The demo host: a packaging line whose stations stop"));
+    commands.push_back(addUnavailableCommand(app, "plc-sim", "The demo line's simulated controller"));
 #endif
     commands.push_back(addHelpCommand(app));
     return commands;

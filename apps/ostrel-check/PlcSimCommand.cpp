@@ -1,0 +1,131 @@
+#include "ostrel-check/PlcSimCommand.h"
+
+#include "ostrel-check/AssetFolder.h"
+#include "ostrel-check/ControllerLink.h"
+#include "ostrel-check/PlcSimulator.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstring>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+#include <pthread.h>
+#include <stdexcept>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace player {
+
+namespace {
+
+const char* typeName(platform::RegisterType type) {
+    switch (type) {
+    case platform::RegisterType::Int16:
+        return "int16";
+    case platform::RegisterType::UInt16:
+        return "uint16";
+    case platform::RegisterType::Bool:
+        return "bool";
+    }
+    return "?";
+}
+
+// SIGINT and SIGTERM as data on a descriptor instead of through a handler. Blocked from here on in
+// this thread and in every thread started after, so the signal waits for stopSignal().
+class StopSignals {
+  public:
+    StopSignals() {
+        sigemptyset(&m_stopping);
+        sigaddset(&m_stopping, SIGINT);
+        sigaddset(&m_stopping, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &m_stopping, &m_before);
+        m_descriptor = signalfd(-1, &m_stopping, SFD_CLOEXEC);
+        if (m_descriptor < 0) {
+            pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+            throw std::runtime_error(std::string("cannot wait for SIGINT and SIGTERM: ") +
+                                     std::strerror(errno));
+        }
+    }
+    ~StopSignals() {
+        ::close(m_descriptor);
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // Waits for one; its name.
+    const char* stopSignal() {
+        signalfd_siginfo received{};
+        while (::read(m_descriptor, &received, sizeof received) != static_cast<ssize_t>(sizeof received))
+            if (errno != EINTR)
+                throw std::runtime_error(std::string("cannot read signals: ") + std::strerror(errno));
+        return received.ssi_signo == SIGINT ? "SIGINT" : "SIGTERM";
+    }
+
+  private:
+    sigset_t m_stopping{};
+    sigset_t m_before{};
+    int m_descriptor{-1};
+};
+
+void printServed(const PlcSimulator& simulator, const std::string& map, std::ostream& out) {
+    out << "plc-sim: the demo line's controller serves Modbus TCP on " << simulator.address() << ":"
+        << simulator.port() << "\n";
+    out << "plc-sim: holding registers from " << map << ":\n";
+    for (const ServedRegister& served : simulator.registers())
+        out << "  " << std::setw(5) << served.address << "  " << std::left << std::setw(6)
+            << typeName(served.type) << std::right << "  " << served.name << "\n";
+    out << "plc-sim: playing the line's stops; stop with Ctrl-C (SIGINT) or SIGTERM" << std::endl;
+}
+
+} // namespace
+
+Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common) {
+    auto options = std::make_shared<PlcSimOptions>();
+    CLI::App* command = app.add_subcommand(
+        "plc-sim", "The demo line's simulated controller: a Modbus TCP server whose holding registers\n"
+                   "follow the line's stops in real time, until Ctrl-C or SIGTERM");
+    command->add_option("--port", options->port, "the TCP port; 0 picks a free one and prints it")
+        ->capture_default_str();
+    command
+        ->add_option("--map", options->map, "the map file (default: plc/packaging-line.json in the assets)")
+        ->type_name("FILE");
+    command
+        ->add_option("--bind", options->bind,
+                     "the address to serve on; another than loopback opens the\n"
+                     "controller to the network")
+        ->type_name("ADDR")
+        ->capture_default_str();
+    return {command, [options, &common](std::ostream& out, std::ostream& err) {
+                PlcSimOptions chosen = *options;
+                if (chosen.map.empty())
+                    chosen.map = shippedMapFile(findAssetFolder(assetSearchFor(common.assets)));
+                return runPlcSim(chosen, out, err);
+            }};
+}
+
+int runPlcSim(const PlcSimOptions& options, std::ostream& out, std::ostream& err) {
+    try {
+        // Before the server's threads start, so that none of them takes the signal.
+        StopSignals signals;
+        platform::ModbusMap map = platform::ModbusMap::load(options.map);
+        std::unique_ptr<PlcSimulator> simulator;
+        try {
+            simulator = std::make_unique<PlcSimulator>(map, ServedPanel{}, options.bind, options.port);
+        } catch (const std::invalid_argument& unusable) {
+            throw std::runtime_error(options.map + ": " + unusable.what());
+        }
+        printServed(*simulator, options.map, out);
+        const char* stoppedBy = signals.stopSignal();
+        simulator.reset();
+        out << "plc-sim: stopped by " << stoppedBy << std::endl;
+        return 0;
+    } catch (const std::exception& failure) {
+        err << "ostrel-check plc-sim: " << failure.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace player
