@@ -1,6 +1,8 @@
 #include "ostrel-check/DemoCommand.h"
 
 #include "ostrel-check/AssetFolder.h"
+#include "ostrel-check/ControllerLink.h"
+#include "ostrel-check/ControllerPanelHost.h"
 #include "ostrel-check/DemoHost.h"
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/LinuxScenarioBackend.h"
@@ -32,7 +34,30 @@ struct DemoOptions {
     long seconds{28};
     bool headless{false};
     std::string out{"out/demo"};
+    std::string plc; // HOST:PORT; empty: the simulated controller
+    std::string map; // empty: the shipped one
 };
+
+// --plc HOST:PORT and --map FILE.
+void addControllerOptions(CLI::App& command, std::string& plc, std::string& map, const std::string& plcHelp) {
+    command.add_option("--plc", plc, plcHelp)
+        ->type_name("HOST:PORT")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                try {
+                    controllerAddressFrom(text);
+                    return std::string();
+                } catch (const std::invalid_argument& wrong) {
+                    return std::string(wrong.what());
+                }
+            },
+            ""));
+    command
+        .add_option("--map", map,
+                    "which controller register holds which variable (default: the shipped "
+                    "plc/packaging-line.json in the assets)")
+        ->type_name("FILE");
+}
 
 void writeFrame(DemoHost& demo, const std::string& path) {
     const HostScreenState& screen = demo.screen();
@@ -66,13 +91,13 @@ void makeFrameFolder(const std::filesystem::path& folder) {
                              failed.message() + ". Give --out a folder you may write to.");
 }
 
-int runHeadless(const DemoOptions& options, std::ostream& out) {
+int runHeadless(const DemoOptions& options, const ControllerLink& controller, std::ostream& out) {
     makeFrameFolder(options.out);
     DemoHost demo(
         [](const platform::FaultSwitches& faults) {
             return std::make_unique<HeadlessScenarioBackend>(faults);
         },
-        options.panel);
+        options.panel, controller);
     int frames = 0;
     for (int64_t at = 0; at < options.seconds * 1000; at += 500) {
         demo.runUntil(at + 500);
@@ -142,10 +167,10 @@ class HostWindow {
     cairo_surface_t* m_surface{nullptr};
 };
 
-int runOnDisplay(const DemoOptions& options, std::ostream& out) {
+int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, std::ostream& out) {
     DemoHost demo(
         [](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-        options.panel);
+        options.panel, controller);
     HostWindow host(demo.screen());
     out << "demo: playing " << options.seconds
         << " s of machine stops on the display (close the host window to "
@@ -170,15 +195,27 @@ int runOnDisplay(const DemoOptions& options, std::ostream& out) {
 
 int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out, std::ostream& err) {
     options.panel.assets = findAssetFolder(assetSearchFor(common.assets));
+    std::unique_ptr<ControllerLink> controller;
+    try {
+        controller = linkToController(options.plc, options.map, options.panel.assets,
+                                      ServedPanel{options.panel.resolution, options.panel.language == "ar"});
+        controller->waitForStatusWords(kFirstAnswerPatience);
+    } catch (const std::exception& failure) {
+        err << "ostrel-check demo: " << failure.what() << "\n";
+        return 1;
+    }
+    // An external controller says which panel it talks to.
+    if (!options.plc.empty()) options.panel.resolution = controller->resolution(options.panel.resolution);
+    out << "demo: " << controller->description() << std::endl;
     const char* display = std::getenv("DISPLAY");
     bool headless = options.headless || !display || !*display;
     try {
-        if (!headless) return runOnDisplay(options, out);
+        if (!headless) return runOnDisplay(options, *controller, out);
     } catch (const std::exception& noDisplay) {
         err << "ostrel-check demo: " << noDisplay.what() << "; playing headless instead\n";
     }
     try {
-        return runHeadless(options, out);
+        return runHeadless(options, *controller, out);
     } catch (const std::exception& failure) {
         err << "ostrel-check demo: " << failure.what() << "\n";
         return 1;
@@ -190,19 +227,30 @@ struct SnapshotOptions {
     int16_t current{0};
     int16_t trigger{0};
     std::string file;
+    std::string plc; // HOST:PORT; empty: the words given
+    std::string map; // empty: the shipped one
 };
 
 int runSnapshot(SnapshotOptions options, const CommonOptions& common, std::ostream& out, std::ostream& err) {
     options.panel.assets = findAssetFolder(assetSearchFor(common.assets));
     try {
-        PlayerHost host(
-            [](const platform::FaultSwitches& faults) {
-                return std::make_unique<HeadlessScenarioBackend>(faults);
-            },
-            options.panel.assets);
+        auto headless = [](const platform::FaultSwitches& faults) {
+            return std::make_unique<HeadlessScenarioBackend>(faults);
+        };
+        std::unique_ptr<ControllerLink> controller;
+        std::unique_ptr<PlayerHost> panel;
+        if (options.plc.empty()) {
+            panel = std::make_unique<PlayerHost>(headless, options.panel.assets);
+            panel->kit().store().set(currentStateVariable("2"), platform::Variant(options.current));
+            panel->kit().store().set(triggerVariable("2"), platform::Variant(options.trigger));
+        } else {
+            controller = linkToController(options.plc, options.map, options.panel.assets, {});
+            controller->waitForStatusWords(kFirstAnswerPatience);
+            panel = std::make_unique<ControllerPanelHost>(headless, options.panel.assets,
+                                                          controller->variables());
+        }
+        PlayerHost& host = *panel;
         configurePanel(host, options.panel);
-        host.kit().store().set(currentStateVariable("2"), platform::Variant(options.current));
-        host.kit().store().set(triggerVariable("2"), platform::Variant(options.trigger));
         ostrel::LoadedLibrary library(host);
         ostrel::CCheck check(library);
         int16_t x = 0, y = 0, fault = 0, machine = 2;
@@ -210,7 +258,9 @@ int runSnapshot(SnapshotOptions options, const CommonOptions& common, std::ostre
         check.ShowMe(x, y, fault, machine, prefix);
         platform::renderFormToPng(library.window(), options.file, host.backend().nativeTwipsPerPixelX(),
                                   host.backend().nativeTwipsPerPixelY());
-        out << "snapshot: " << options.file << "\n";
+        out << "snapshot: " << options.file;
+        if (controller) out << " (" << controller->description() << ")";
+        out << "\n";
         return 0;
     } catch (const std::exception& failure) {
         err << "ostrel-check snapshot: " << failure.what() << "\n";
@@ -259,6 +309,8 @@ Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common) {
     command->add_option("--out", options->out, "the folder for the frames")
         ->type_name("DIR")
         ->capture_default_str();
+    addControllerOptions(*command, options->plc, options->map,
+                         "read the status words from this controller instead of starting the simulated one");
     return {command, [options, &common](std::ostream& out, std::ostream& err) {
                 return runDemo(*options, common, out, err);
             }};
@@ -272,6 +324,11 @@ Subcommand addSnapshotCommand(CLI::App& app, const CommonOptions& common) {
     addPanelOptions(*command, options->panel);
     addStatusWordOption(*command, "--aktuell", options->current, "the current-state word");
     addStatusWordOption(*command, "--ausloeser", options->trigger, "the trigger word");
+    addControllerOptions(
+        *command, options->plc, options->map,
+        "read both status words once from this controller (instead of --aktuell, --ausloeser)");
+    command->get_option("--plc")->excludes("--aktuell")->excludes("--ausloeser");
+    command->get_option("--map")->needs("--plc");
     command->add_option("--out", options->file, "the PNG file to write")
         ->type_name("FILE.png")
         ->required()

@@ -5,30 +5,28 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 
 namespace player {
 
 namespace {
-constexpr const char* kMaschine = "2";
 constexpr int64_t kSlice = 100;
+// Before the first call, so that the window starts up on the controller's values.
+std::shared_ptr<platform::VariableService> answering(const ControllerLink& link) {
+    link.waitForStatusWords(kFirstAnswerPatience);
+    return link.variables();
+}
 } // namespace
 
-DemoHost::DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel)
-    : m_panel(panel), m_host(makeBackend, OSTREL_ASSETS_DIR), m_library(m_host) {
+DemoHost::DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel,
+                   const ControllerLink& link)
+    : m_link(link), m_panel(panel), m_host(makeBackend, panel.assets, answering(link)), m_library(m_host) {
     configurePanel(m_host, panel);
     ostrel::registerCCheck(m_host.registry(), m_library);
     m_check = m_host.registry().create(ostrel::kCCheckProgId);
     m_screen.width = panel.resolution;
     m_screen.height = panelHeight(panel.resolution);
     m_screen.language = panel.language;
-    publish({0, 0, 0});
-}
-
-void DemoHost::publish(const WordChange& change) {
-    platform::KitVariables& variables = m_host.kit().store();
-    variables.set(currentStateVariable(kMaschine), platform::Variant(change.current));
-    variables.set(triggerVariable(kMaschine), platform::Variant(change.trigger));
-    m_screen.trigger = change.trigger;
 }
 
 void DemoHost::act(const HostAction& action) {
@@ -43,22 +41,21 @@ void DemoHost::act(const HostAction& action) {
     m_screen.arrowX = arrowX(station, m_screen.width);
     m_screen.arrowY = arrowY(station, m_screen.height);
     // By reference, as the panel's script passes its variables.
-    std::array<platform::Variant, 5> arguments{platform::Variant(static_cast<int32_t>(m_screen.arrowX)),
-                                               platform::Variant(static_cast<int32_t>(m_screen.arrowY)),
-                                               platform::Variant(stop.faultNumber),
-                                               platform::Variant(int16_t{2}), platform::Variant(kMaschine)};
+    std::array<platform::Variant, 5> arguments{
+        platform::Variant(static_cast<int32_t>(m_screen.arrowX)),
+        platform::Variant(static_cast<int32_t>(m_screen.arrowY)), platform::Variant(stop.faultNumber),
+        platform::Variant(int16_t{2}), platform::Variant(kLineMaschine)};
     platform::callByName(*m_check, action.kind == HostAction::Show ? "ShowMe" : "Werte", arguments);
 }
 
 void DemoHost::runUntil(int64_t to) {
     while (m_now < to) {
         int64_t next = std::min(to, m_now + kSlice);
-        // The controller publishes first; the panel reacts to what it sees.
-        for (const WordChange& change : wordChangesBetween(m_now, next))
-            publish(change);
         for (const HostAction& action : hostActionsBetween(m_now, next))
             act(action);
         m_host.scenarioBackend().advance(next - m_now);
+        // A backend on virtual time is done at once; the controller's words change on the clock.
+        std::this_thread::sleep_until(m_link.startedAt() + std::chrono::milliseconds(next));
         m_now = next;
         m_screen.clock = m_now;
     }

@@ -1,23 +1,29 @@
 #pragma once
-// The demo's host: a configured panel with the component loaded, driven by the simulated machine.
+// The demo's host: a configured panel with the component loaded, reading its variables from the
+// line's controller and calling the component for the stops the line plays.
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
+#include "ostrel-check/ControllerLink.h"
+#include "ostrel-check/ControllerPanelHost.h"
 #include "ostrel-check/DemoController.h"
 #include "ostrel-check/DemoOptions.h"
 #include "ostrel-check/HostScreenPainter.h"
-#include "ostrel-check/PlayerHost.h"
 
+#include <chrono>
 #include <memory>
 
 namespace player {
 
 class DemoHost {
   public:
-    DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel);
+    // Reads the controller of `link`, which outlives it, once its status words have come
+    // (ControllerSilent when they do not).
+    DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel,
+             const ControllerLink& link);
 
-    // Lets the machine and the panel act until `to` (milliseconds since the start), in slices of
-    // the backend's time.
+    // Lets the panel act until `to` (milliseconds since the start), in slices of the backend's time
+    // that keep pace with the clock, as the controller does.
     void runUntil(int64_t to);
 
     const HostScreenState& screen() const { return m_screen; }
@@ -27,11 +33,11 @@ class DemoHost {
     int64_t now() const { return m_now; }
 
   private:
-    void publish(const WordChange& change);
     void act(const HostAction& action);
 
+    const ControllerLink& m_link;
     PanelOptions m_panel;
-    PlayerHost m_host;
+    ControllerPanelHost m_host;
     ostrel::LoadedLibrary m_library;
     std::shared_ptr<platform::Dispatchable> m_check;
     HostScreenState m_screen;

@@ -1,0 +1,68 @@
+#pragma once
+// The panel's line to its controller over Modbus TCP: the demo line's simulated controller, started
+// here on the loopback address, or an external one. The kit's Modbus variable service reads it.
+
+#include "ostrel-check/PlcSimulator.h"
+#include "platform/kit/modbus/ModbusMap.h"
+#include "platform/kit/modbus/ModbusVariableService.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace player {
+
+struct ControllerAddress {
+    std::string host;
+    uint16_t port{0};
+};
+
+// The map of the demo line that ships in the assets folder.
+std::string shippedMapFile(const std::string& assetsFolder);
+
+// "HOST:PORT" ("[::1]:PORT" for an IPv6 address); std::invalid_argument says what is wrong.
+ControllerAddress controllerAddressFrom(const std::string& text);
+
+// No good answer came from the controller in time.
+class ControllerSilent : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class ControllerLink {
+  public:
+    // Starts the simulated controller on a free port of the loopback address.
+    ControllerLink(const platform::ModbusMap& map, ServedPanel panel);
+    // Reads the controller at `address`.
+    ControllerLink(const platform::ModbusMap& map, const ControllerAddress& address);
+
+    const std::shared_ptr<platform::ModbusVariableService>& variables() const { return m_variables; }
+    // Where the status words come from, for the first line a command prints.
+    std::string description() const;
+    // The moment the link was made, which is the simulated line's time 0.
+    PlcSimulator::Clock::time_point startedAt() const { return m_startedAt; }
+
+    // Returns once both status words read; ControllerSilent says what to check when they do not
+    // within `patience`.
+    void waitForStatusWords(std::chrono::milliseconds patience) const;
+    // The panel width the controller serves, or `fallback` when it serves none of 800, 1024, 1280.
+    int resolution(int fallback) const;
+
+  private:
+    std::unique_ptr<PlcSimulator> m_simulator; // null for an external controller
+    std::shared_ptr<platform::ModbusVariableService> m_variables;
+    PlcSimulator::Clock::time_point m_startedAt;
+};
+
+// How long a command waits for the first good answer of its controller.
+inline constexpr std::chrono::seconds kFirstAnswerPatience{3};
+
+// The controller a command reads, on the map in `mapFile` (empty: the shipped one in `assets`): the
+// simulated one serving `panel` when `plc` is empty, else the one at `plc`. A map that cannot be
+// used fails with a message naming it.
+std::unique_ptr<ControllerLink> linkToController(const std::string& plc, std::string mapFile,
+                                                 const std::string& assets, ServedPanel panel);
+
+} // namespace player
