@@ -2,6 +2,8 @@
 // server side) and raw sockets that misbehave. Every wait is bounded; no sleep stands for a speed.
 
 #include "RawServer.h"
+#include "TestMap.h"
+#include "Waiting.h"
 
 #include "platform/kit/HmiKit.h"
 #include "platform/kit/modbus/ModbusServer.h"
@@ -23,7 +25,11 @@ using platform::ModbusServer;
 using platform::ModbusVariableService;
 using platform::Variant;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using modbustest::Clock;
+using modbustest::failureOf;
+using modbustest::lineMap;
+using modbustest::reads;
+using modbustest::timeUntil;
 
 constexpr auto kPoll = 20ms;
 constexpr auto kStale = 60ms;
@@ -31,49 +37,8 @@ constexpr auto kResponse = 150ms;
 constexpr auto kReconnectMax = 50ms;
 // What the machine may add to any of these on a loaded test run or under the sanitizers.
 constexpr auto kMargin = 1s;
-constexpr auto kGiveUp = 10s;
 
 const std::string kWord = "Ch1.2_T_status<.m2_st_check_aktuell>";
-
-ModbusMap lineMap(std::string extraVariable = "", int responseTimeoutMs = 150) {
-    return ModbusMap::parse(
-        R"({"pollMs": 20, "staleMs": 60, "connectTimeoutMs": 200, "responseTimeoutMs": )" +
-            std::to_string(responseTimeoutMs) + R"(,
-        "reconnectMinMs": 10, "reconnectMaxMs": 50, "variables": {
-          "parameter<.aufloesung>": {"register": 0, "type": "uint16"},
-          "Ch-1.param_client<.arabisch>": {"register": 1, "type": "bool"},
-          "Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"})" +
-            extraVariable + "}}",
-        "test map");
-}
-
-// The failure's description, or nullopt when the read gave a value.
-std::optional<std::string> failureOf(ModbusVariableService& service, const std::string& name) {
-    try {
-        service.read(name);
-        return std::nullopt;
-    } catch (const Failure& failure) {
-        return failure.description();
-    }
-}
-
-// How long it took until `holds`, or nullopt when it did not within kGiveUp.
-std::optional<Clock::duration> timeUntil(const std::function<bool()>& holds) {
-    const auto start = Clock::now();
-    while (Clock::now() - start < kGiveUp) {
-        if (holds()) return Clock::now() - start;
-        std::this_thread::sleep_for(2ms);
-    }
-    return std::nullopt;
-}
-
-bool reads(ModbusVariableService& service, const std::string& name, const Variant& value) {
-    try {
-        return service.read(name) == value;
-    } catch (const Failure&) {
-        return false;
-    }
-}
 
 bool failsSaying(ModbusVariableService& service, const std::string& name, const std::string& reason) {
     auto failure = failureOf(service, name);
@@ -201,7 +166,7 @@ TEST(ModbusVariableService, AnAnswerThatIsNoReplyIsAFailureWithItsReason) {
              modbustest::send(client, modbustest::framed(r, {uint8_t(r[7] | 0x80), 0x02}));
              return true;
          },
-         "refused the read: Illegal data address (holding registers 0 to 2)"},
+         "refused the read: Illegal data address (holding registers 0 to 3)"},
         {"fewer registers than asked for",
          [](int client, const Request& r) {
              modbustest::send(client, modbustest::framed(r, {r[7], 2, 0, 1}));

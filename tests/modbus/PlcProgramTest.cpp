@@ -1,0 +1,199 @@
+// ostrel-check's simulated controller as a process of its own, and the commands that read a
+// controller, against servers on the loopback address. Every wait is bounded.
+
+#include "Waiting.h"
+
+#include "ostrel-check/CommandLine.h"
+#include "platform/kit/modbus/ModbusServer.h"
+
+#include <gtest/gtest.h>
+#include <modbus/modbus.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A running ostrel-check with its standard output on a pipe.
+class Program {
+  public:
+    explicit Program(std::vector<std::string> arguments) {
+        int pipeEnds[2];
+        EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        m_output = pipeEnds[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        arguments.insert(arguments.begin(), OSTREL_CHECK_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+    }
+    ~Program() {
+        if (m_pid > 0 && !m_exited) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_output);
+    }
+
+    // Reads the output until it holds `text`, for at most the tests' give-up time.
+    bool waitFor(const std::string& text) {
+        const auto giveUp = modbustest::Clock::now() + modbustest::kGiveUp;
+        while (m_read.find(text) == std::string::npos) {
+            pollfd readable{m_output, POLLIN, 0};
+            if (modbustest::Clock::now() > giveUp || ::poll(&readable, 1, 100) < 0) return false;
+            char bytes[512];
+            if (readable.revents == 0) continue;
+            ssize_t got = ::read(m_output, bytes, sizeof bytes);
+            if (got <= 0) return false;
+            m_read.append(bytes, static_cast<size_t>(got));
+        }
+        return true;
+    }
+    const std::string& output() const { return m_read; }
+
+    // The exit status after `signal`, or -1 when the program did not end by itself in time.
+    int stopWith(int signal) {
+        ::kill(m_pid, signal);
+        int status = 0;
+        auto ended = modbustest::timeUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; });
+        if (!ended) return -1;
+        m_exited = true;
+        waitFor("\n\n"); // the rest of the output, up to its end
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    pid_t m_pid{-1};
+    int m_output{-1};
+    bool m_exited{false};
+    std::string m_read;
+};
+
+uint16_t portAfter(const std::string& output, const std::string& prefix) {
+    size_t at = output.find(prefix);
+    if (at == std::string::npos) return 0;
+    return static_cast<uint16_t>(std::stoi(output.substr(at + prefix.size())));
+}
+
+TEST(PlcSim, ServesTheLinesRegistersOnAFreeLoopbackPortAndEndsCleanlyOnEitherSignal) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Program simulator({"plc-sim", "--port", "0"});
+        const std::string serving = "serves Modbus TCP on 127.0.0.1:";
+        ASSERT_TRUE(simulator.waitFor("stop with Ctrl-C")) << simulator.output();
+        const uint16_t port = portAfter(simulator.output(), serving);
+        ASSERT_NE(port, 0) << simulator.output();
+        EXPECT_NE(simulator.output().find("Ch1.2_T_status<.m2_st_check_ausloeser>"), std::string::npos);
+
+        modbus_t* client = modbus_new_tcp("127.0.0.1", port);
+        ASSERT_NE(client, nullptr);
+        ASSERT_EQ(modbus_connect(client), 0) << modbus_strerror(errno);
+        uint16_t registers[4] = {};
+        EXPECT_EQ(modbus_read_registers(client, 0, 4, registers), 4) << modbus_strerror(errno);
+        modbus_close(client);
+        modbus_free(client);
+        EXPECT_EQ(registers[0], 1280) << "the panel's resolution";
+        EXPECT_EQ(registers[1], 0) << "the right-to-left switch";
+        EXPECT_EQ(registers[3], 1 << 3) << "the first stop's trigger word, which holds for the whole stop";
+
+        EXPECT_EQ(simulator.stopWith(signal), 0) << simulator.output();
+        EXPECT_NE(
+            simulator.output().find(std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM")),
+            std::string::npos)
+            << simulator.output();
+    }
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// ostrel-check in-process, on the source tree's assets.
+Outcome run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--assets", OSTREL_ASSETS_DIR});
+    std::ostringstream out, err;
+    int status = player::runCommandLine(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A loopback port that nothing listens on.
+uint16_t unusedPort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+TEST(PlcCommands, TheDemoReadsThroughItsSimulatedControllerAndSaysSoFirst) {
+    const auto frames = std::filesystem::temp_directory_path() / ("plc-demo-" + std::to_string(::getpid()));
+    Outcome demo = run({"demo", "--headless", "--seconds", "2", "--out", frames.string()});
+    std::filesystem::remove_all(frames);
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string first = demo.out.substr(0, demo.out.find('\n'));
+    EXPECT_EQ(first.rfind("demo: status words over Modbus TCP from 127.0.0.1:", 0), 0u) << demo.out;
+    EXPECT_NE(first.find("(simulated controller)"), std::string::npos) << demo.out;
+}
+
+TEST(PlcCommands, ASnapshotFromAControllerDrawsWhatTheSameWordsGivenDraw) {
+    platform::ModbusServer controller(4);
+    for (auto [address, value] : {std::pair{0, 1280}, std::pair{2, 5}, std::pair{3, 4}})
+        controller.write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
+    const auto folder = std::filesystem::temp_directory_path();
+    const auto read = folder / ("plc-read-" + std::to_string(::getpid()) + ".png");
+    const auto given = folder / ("plc-given-" + std::to_string(::getpid()) + ".png");
+    const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
+
+    Outcome fromController = run({"snapshot", "--plc", plc, "--out", read.string()});
+    Outcome fromWords = run({"snapshot", "--aktuell", "5", "--ausloeser", "4", "--out", given.string()});
+    ASSERT_EQ(fromController.status, 0) << fromController.err;
+    ASSERT_EQ(fromWords.status, 0) << fromWords.err;
+    EXPECT_NE(fromController.out.find("status words over Modbus TCP from " + plc), std::string::npos);
+    EXPECT_TRUE(fileBytes(read) == fileBytes(given)) << "the pictures differ";
+    std::filesystem::remove(read);
+    std::filesystem::remove(given);
+}
+
+TEST(PlcCommands, ASnapshotFromAControllerThatIsNotThereFailsSayingWhere) {
+    const std::string plc = "127.0.0.1:" + std::to_string(unusedPort());
+    const auto file =
+        std::filesystem::temp_directory_path() / ("plc-none-" + std::to_string(::getpid()) + ".png");
+    Outcome silent = run({"snapshot", "--plc", plc, "--out", file.string()});
+    EXPECT_EQ(silent.status, 1);
+    EXPECT_NE(silent.err.find("no status words from the controller at " + plc), std::string::npos)
+        << silent.err;
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+} // namespace
