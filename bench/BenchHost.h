@@ -20,6 +20,7 @@ class BenchHost : public platform::Host {
   public:
     BenchHost() {
         kit.registerServices(components);
+        kit.followPictureRounds(headless);
         ostrel::registerCCheck(components, library);
         headless.setPictureFolder(OSTREL_ASSETS_DIR);
         kit.store().set("parameter<.aufloesung>", int32_t(1280));

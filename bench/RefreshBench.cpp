@@ -7,6 +7,7 @@
 #include "BenchHost.h"
 #include "FigureTable.h"
 
+#include "platform/kit/KitFileNames.h"
 #include "platform/kit/KitVariables.h"
 #include "platform/picture/GifLoader.h"
 #include "platform/picture/PictureFile.h"
@@ -27,6 +28,10 @@ constexpr int kAktuell = 0xFF;
 constexpr int kAusloeser = 0x00;
 // The two status words, the resolution and the script switch.
 constexpr int kComponentVariables = 4;
+
+std::string lampName(bool lit) {
+    return std::string("Standard\\OstrelHeader\\OstrelHeader_Check_") + (lit ? "1_" : "0_") + "1280.gif";
+}
 
 std::string lampFile(bool lit) {
     return std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_" +
@@ -145,6 +150,20 @@ void TwoIdentities(benchmark::State& state) {
     }
 }
 
+// What a re-show can not do without: each distinct name walked link by link beneath the folder, as
+// the file-name service does once per round, and each file looked at once.
+void TwoResolutionsAndTwoIdentities(benchmark::State& state) {
+    const std::string folder = OSTREL_ASSETS_DIR;
+    const std::string lit = lampFile(true);
+    const std::string dark = lampFile(false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::resolveInFolder(folder, lampName(true)));
+        benchmark::DoNotOptimize(platform::resolveInFolder(folder, lampName(false)));
+        benchmark::DoNotOptimize(platform::identityOf(lit));
+        benchmark::DoNotOptimize(platform::identityOf(dark));
+    }
+}
+
 // Stores of the component's own four variables, of a panel's thousand and of a large plant's.
 void storeSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(kComponentVariables)->Arg(1000)->Arg(100'000)->Apply(bench::repeated);
@@ -158,6 +177,7 @@ BENCHMARK(FirstRefresh)->Apply(bench::repeated);
 BENCHMARK(FirstRefreshShownAgain)->Apply(bench::repeated);
 BENCHMARK(TwoDecodesAndTwoIdentities)->Apply(bench::repeated);
 BENCHMARK(TwoIdentities)->Apply(bench::repeated);
+BENCHMARK(TwoResolutionsAndTwoIdentities)->Apply(bench::repeated);
 
 int main(int argc, char** argv) {
     std::vector<bench::FigureRule> rules;
@@ -171,5 +191,7 @@ int main(int argc, char** argv) {
                                      "FirstRefresh", "TwoDecodesAndTwoIdentities", 1.5));
     rules.push_back(bench::ratioRule("first refresh after CloseMe / 2 stat()", "FirstRefreshShownAgain",
                                      "TwoIdentities", 1.5));
+    rules.push_back(bench::ratioRule("first refresh after CloseMe / 2 link-free name walks + 2 stat()",
+                                     "FirstRefreshShownAgain", "TwoResolutionsAndTwoIdentities", 1.5));
     return bench::runFigures(argc, argv, rules);
 }

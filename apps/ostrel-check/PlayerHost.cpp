@@ -6,6 +6,7 @@ PlayerHost::PlayerHost(const BackendFactory& makeBackend, std::string pictureFol
     : m_backend(makeBackend(m_faults)), m_kit(m_faults, pictureFolder) {
     m_backend->setPictureFolder(pictureFolder);
     m_kit.registerServices(m_registry);
+    m_kit.followPictureRounds(m_backend->backend());
 }
 
 void PlayerHost::setPictureFolder(const std::string& folder) {

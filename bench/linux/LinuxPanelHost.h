@@ -22,6 +22,7 @@ class LinuxPanelHost : public platform::Host {
   public:
     LinuxPanelHost() {
         kit.registerServices(components);
+        kit.followPictureRounds(x11);
         kit.store().set("parameter<.aufloesung>", int32_t(1280));
         kit.store().set("Ch-1.param_client<.arabisch>", int32_t(0));
         setWords(0, 0);

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -121,24 +121,38 @@ TEST_F(PictureFolderTest, ServesOnlyWhatLiesBeneathTheFolder) {
     }
 }
 
-TEST_F(PictureFolderTest, ALinkPutInLaterIsRefusedOnceTheAnswerIsNoLongerFresh) {
-    platform::FaultSwitches faults;
-    long calls = 0;
-    std::chrono::steady_clock::time_point now{};
-    const std::string folderName = folder().string();
-    platform::KitFileNames service(folderName, faults, calls, [&] { return now; });
-    make("Standard/OstrelHeader/a.gif");
-    EXPECT_EQ(service.fullName("Standard\\OstrelHeader\\a.gif"), folderName + "/Standard/OstrelHeader/a.gif");
+TEST_F(PictureFolderTest, ALinkPutInAfterAGoodAnswerIsRefusedInTheNextRound) {
+    // Rounds of picture loads: the first answer in round `first`, the link put in, then asked in `then`.
+    struct {
+        const char* what;
+        uint64_t first;
+        uint64_t then;
+    } cases[] = {
+        {"the next round", 1, 2},
+        {"outside rounds", 0, 0},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder());
+        make("Standard/OstrelHeader/a.gif");
+        platform::FaultSwitches faults;
+        long calls = 0;
+        uint64_t round = c.first;
+        const std::string folderName = folder().string();
+        platform::KitFileNames service(folderName, faults, calls, [&] { return round; });
+        EXPECT_EQ(service.fullName("Standard\\OstrelHeader\\a.gif"),
+                  folderName + "/Standard/OstrelHeader/a.gif");
 
-    fs::remove_all(folder() / "Standard");
-    make("Standard -> ../outside");
-    now += platform::KitFileNames::kFresh + std::chrono::milliseconds(1);
-    try {
-        service.fullName("Standard\\OstrelHeader\\a.gif");
-        ADD_FAILURE() << "a link out of the folder was followed";
-    } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.number(), 52);
-        EXPECT_NE(failure.description().find("a link on its way leads out of it"), std::string::npos);
+        fs::remove_all(folder() / "Standard");
+        make("Standard -> ../outside");
+        round = c.then;
+        try {
+            service.fullName("Standard\\OstrelHeader\\a.gif");
+            ADD_FAILURE() << c.what << ": a link out of the folder was followed";
+        } catch (const platform::Failure& failure) {
+            EXPECT_EQ(failure.number(), 52) << c.what;
+            EXPECT_NE(failure.description().find("a link on its way leads out of it"), std::string::npos)
+                << c.what;
+        }
     }
 }
 

@@ -46,6 +46,7 @@ class TestHost : public platform::Host {
   public:
     TestHost() {
         kit.registerServices(components);
+        kit.followPictureRounds(headless);
         ostrel::registerCCheck(components, library);
         headless.setPictureFolder(OSTREL_ASSETS_DIR);
         // A configured panel, as hosts have it; tests change or unset these.

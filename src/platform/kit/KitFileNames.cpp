@@ -3,7 +3,6 @@
 #include "platform/runtime/Failure.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -98,20 +97,20 @@ std::optional<std::filesystem::path> followLinks(const std::filesystem::path& fo
 
 } // namespace
 
-KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Clock clock)
-    : m_folder(folder), m_faults(faults), m_calls(calls),
-      m_clock(clock ? std::move(clock) : std::chrono::steady_clock::now) {}
+KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round)
+    : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)) {}
 
 std::string KitFileNames::fullName(const std::string& relativeName) {
     ++m_calls;
     if (m_faults.isOn("filenames.call"))
         throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
                       "HmiKitLib.KitFileNames");
-    const std::chrono::steady_clock::time_point now = m_clock();
-    if (m_folder != m_resolvedIn || now - m_resolvedAt > kFresh) {
+    const uint64_t round = m_round ? m_round() : 0;
+    if (round == 0) return resolveInFolder(m_folder, relativeName);
+    if (m_folder != m_resolvedIn || round != m_resolvedInRound) {
         m_resolved.clear();
         m_resolvedIn = m_folder;
-        m_resolvedAt = now;
+        m_resolvedInRound = round;
     }
     auto known = m_resolved.find(relativeName);
     if (known != m_resolved.end()) return known->second;

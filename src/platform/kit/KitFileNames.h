@@ -8,7 +8,7 @@
 #include "platform/runtime/Failure.h"
 #include "platform/runtime/FaultSwitches.h"
 
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,12 +17,12 @@ namespace platform {
 
 class KitFileNames : public FileNameService {
   public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    // Answers are reused this long: the sixteen lamps of one refresh ask for two names, and the
-    // folder is looked at again before the next refresh.
-    static constexpr std::chrono::milliseconds kFresh{100};
+    // The number of the round of picture loads now open, 0 outside one (Backend::pictureRound).
+    using Round = std::function<uint64_t()>;
 
-    KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Clock clock = {});
+    // Answers are reused within one round: the sixteen lamps of a refresh ask for two names, and
+    // the folder is looked at again in the next round. Without rounds every name is resolved.
+    KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round = {});
 
     std::string fullName(const std::string& relativeName) override;
 
@@ -30,9 +30,9 @@ class KitFileNames : public FileNameService {
     const std::string& m_folder;
     const FaultSwitches& m_faults;
     long& m_calls;
-    Clock m_clock;
+    Round m_round;
     std::string m_resolvedIn;
-    std::chrono::steady_clock::time_point m_resolvedAt{};
+    uint64_t m_resolvedInRound{0};
     std::map<std::string, std::string, std::less<>> m_resolved;
 };
 

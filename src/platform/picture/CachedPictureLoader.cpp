@@ -45,7 +45,7 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
     // Read as the loader reads it: a file that is gone or no picture fails the same way.
     PictureFile file = readPictureFile(fileName);
     PictureRef decoded = loadGifPictureFromMemory(file.bytes, fileName);
-    if (settled(file.identity)) keep({fileName, file.identity, decoded, roundNow()});
+    if (settled(file.identity)) keep({fileName, file.identity, decoded, round()});
     return decoded;
 }
 
@@ -57,15 +57,15 @@ void CachedPictureLoader::endRound() {
     if (m_roundDepth > 0) --m_roundDepth;
 }
 
-uint64_t CachedPictureLoader::roundNow() const {
+uint64_t CachedPictureLoader::round() const {
     return m_roundDepth > 0 ? m_round : 0;
 }
 
 bool CachedPictureLoader::unchanged(Entry& entry) {
-    if (entry.seenInRound != 0 && entry.seenInRound == roundNow()) return true;
+    if (entry.seenInRound != 0 && entry.seenInRound == round()) return true;
     ++m_identityChecks;
     if (identityOf(entry.fileName) != entry.identity) return false;
-    entry.seenInRound = roundNow();
+    entry.seenInRound = round();
     return true;
 }
 

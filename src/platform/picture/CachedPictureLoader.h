@@ -37,6 +37,8 @@ class CachedPictureLoader {
     // so the next round notices a file replaced meanwhile.
     void beginRound();
     void endRound();
+    // The open round's number, new for each outermost round; 0 outside one.
+    uint64_t round() const;
 
     // Pictures held, most recently used first; never more than the capacity.
     std::size_t size() const { return m_entries.size(); }
@@ -50,7 +52,6 @@ class CachedPictureLoader {
         PictureRef decoded;
         uint64_t seenInRound{0};
     };
-    uint64_t roundNow() const; // 0 outside a round
     bool unchanged(Entry& entry);
     bool settled(const FileIdentity& identity) const;
     void keep(Entry entry);

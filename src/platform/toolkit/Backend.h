@@ -66,6 +66,9 @@ class Backend {
     // once per round instead of once per load. Rounds nest.
     virtual void beginPictureRound() {}
     virtual void endPictureRound() {}
+    // The open round's number, new for each outermost round; 0 outside one (and for a loader that
+    // keeps nothing).
+    virtual uint64_t pictureRound() const { return 0; }
 
     // Modal, OK button only, the default title; returns when the operator confirmed it.
     virtual void messageBox(const std::string& prompt) = 0;

@@ -34,6 +34,7 @@ class HeadlessBackend : public Backend {
     PictureRef loadPicture(const std::string& fileName) override;
     void beginPictureRound() override { m_pictures.beginRound(); }
     void endPictureRound() override { m_pictures.endRound(); }
+    uint64_t pictureRound() const override { return m_pictures.round(); }
     void messageBox(const std::string& prompt) override;
 
     void setTwipsPerPixel(float x, float y);

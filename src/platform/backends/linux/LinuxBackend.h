@@ -57,6 +57,7 @@ class LinuxBackend : public Backend {
     PictureRef loadPicture(const std::string& fileName) override;
     void beginPictureRound() override { m_pictures.beginRound(); }
     void endPictureRound() override { m_pictures.endRound(); }
+    uint64_t pictureRound() const override { return m_pictures.round(); }
     void messageBox(const std::string& prompt) override;
 
     // The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
