@@ -22,7 +22,9 @@ struct Usage {
 Usage usageNow() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& time) { return time.tv_sec * 1000.0 + time.tv_usec / 1000.0; };
+    auto ms = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+    };
     return {usage.ru_nvcsw, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
