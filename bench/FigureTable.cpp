@@ -47,6 +47,12 @@ double lookUp(const std::map<std::string, double>& values, const std::string& na
     return found->second;
 }
 
+double counterOf(const Fastest& fastest, const std::string& measured, const std::string& counter) {
+    auto found = fastest.counters.find(measured);
+    if (found == fastest.counters.end()) throw std::runtime_error("no result for " + measured);
+    return lookUp(found->second, counter);
+}
+
 } // namespace
 
 void repeated(benchmark::internal::Benchmark* benchmark) {
@@ -69,10 +75,14 @@ FigureRule comparisonRule(std::string figure, std::string measured, std::string 
 }
 
 FigureRule counterRule(std::string figure, std::string measured, std::string counter, double bound) {
-    return {std::move(figure), bound, [measured, counter](const Fastest& fastest) {
-                auto found = fastest.counters.find(measured);
-                if (found == fastest.counters.end()) throw std::runtime_error("no result for " + measured);
-                return lookUp(found->second, counter);
+    return {std::move(figure), bound,
+            [measured, counter](const Fastest& fastest) { return counterOf(fastest, measured, counter); }};
+}
+
+FigureRule counterRatioRule(std::string figure, std::string measured, std::string floor, std::string counter,
+                            double bound) {
+    return {std::move(figure), bound, [measured, floor, counter](const Fastest& fastest) {
+                return counterOf(fastest, measured, counter) / counterOf(fastest, floor, counter);
             }};
 }
 

@@ -35,6 +35,9 @@ FigureRule ratioRule(std::string figure, std::string measured, std::string floor
 FigureRule comparisonRule(std::string figure, std::string measured, std::string floor);
 // A counter that `measured` sets in its state.
 FigureRule counterRule(std::string figure, std::string measured, std::string counter, double bound);
+// The counter of `measured` divided by the same counter of `floor`.
+FigureRule counterRatioRule(std::string figure, std::string measured, std::string floor, std::string counter,
+                            double bound);
 
 // The benchmark's own command line; runs every benchmark, prints their console report and then the table.
 // Returns 0 when every figure holds, 1 when one does not or could not be measured.

@@ -43,7 +43,11 @@ int main(int argc, char** argv) {
                                "ticks_off", 1),
             bench::counterRule("linux: wake-ups a second, window shown, nothing changing", "IdleWindow",
                                "wake_ups_per_s", 2.2),
+            bench::counterRatioRule("linux: CPU per idle minute, window shown / bare window, 500 ms timer",
+                                    "IdleWindow", "IdleBareWindow", "cpu_ms_per_min", 1.5),
             bench::counterRule("linux: CPU ms per idle minute, window shown (absolute)", "IdleWindow",
+                               "cpu_ms_per_min", std::nan("")),
+            bench::counterRule("linux: CPU ms per idle minute, bare window (absolute)", "IdleBareWindow",
                                "cpu_ms_per_min", std::nan("")),
         });
 }

@@ -1,0 +1,41 @@
+#pragma once
+// The floor the Linux figures are measured against: a bare X11 window of the panel's size, shown
+// and drawn once with straight cairo and pango calls, on a connection of its own as a program of
+// its own would have it; and that window left idle on a plain poll() loop with a 500 ms timer.
+
+#include "PanelScene.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace linuxbench {
+
+struct DisplayClose {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayHandle = std::unique_ptr<Display, DisplayClose>;
+
+DisplayHandle openFloorDisplay();
+
+// Created where the panel's window stands, without a title bar, and mapped; the panel drawn once
+// it shows.
+Window showBareWindow(Display* display, const PanelScene& scene);
+void removeBareWindow(Display* display, Window window);
+
+// Handles the window's events and a 500 ms timer that does nothing, for this long.
+void idleBareWindow(Display* display, int milliseconds);
+
+std::vector<uint32_t> pixelsOf(Display* display, Window window, int width, int height);
+
+// Taken once from a window that the component showed; its texts are drawn once on the way, so
+// that the fonts are warm for the component and the floor alike.
+struct Panel {
+    PanelScene scene;
+    std::vector<uint32_t> windowPixels;
+};
+const Panel& panel();
+
+} // namespace linuxbench
