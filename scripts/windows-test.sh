@@ -4,11 +4,12 @@
 # 96 dpi, no window manager), registers both DLLs with regsvr32, runs the VBScript client under
 # cscript and the test host, plays the example scenarios with ostrel-check.exe on the real window
 # against a native headless build of the player, unregisters and checks that nothing of ours is
-# left in the registry. Everything it makes stays under build/win32. Ends with "N passed, N failed".
+# left in the registry. Everything it makes stays under build/mingw (the build of `cmake --preset mingw`).
+# Ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$root/build/win32
+build=$root/build/mingw
 
 # CMake and the GoogleTest sources (built here with mingw-w64) come with the core packages, and so do
 # nlohmann/json (header-only, used by both players) and giflib (the native headless player).
@@ -33,9 +34,8 @@ finish() {
 }
 
 mkdir -p "$build"
-cmake -S win32 -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DOSTREL_WERROR=ON >"$build/configure.log" 2>&1 &&
-  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)"
+cmake --preset mingw >"$build/configure.log" 2>&1 &&
+  cmake --build --preset mingw -j"$(nproc 2>/dev/null || echo 2)"
 status=$?
 check "Windows build (mingw-w64, warnings as errors)" $status
 [ $status -eq 0 ] || { [ -f "$build/configure.log" ] && tail -20 "$build/configure.log"; finish; }
@@ -63,11 +63,11 @@ export DISPLAY=:$(cat "$build/display")
 # wineboot returns before the prefix's services are up; a script client started too early prints nothing.
 run wineboot -i >/dev/null 2>&1 && timeout 120 wineserver -w &&
   run reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-check "fresh Wine prefix in build/win32/prefix" $?
+check "fresh Wine prefix in build/mingw/prefix" $?
 
 winpath() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
-component=$(winpath "$build/XOstrelHeader_Check.dll")
-kit=$(winpath "$build/HmiKitStandIn.dll")
+component=$(winpath "$build/win32/XOstrelHeader_Check.dll")
+kit=$(winpath "$build/win32/HmiKitStandIn.dll")
 
 run regsvr32 /s "$component"; check "regsvr32 XOstrelHeader_Check.dll" $?
 run regsvr32 /s "$kit"; check "regsvr32 HmiKitStandIn.dll" $?
@@ -79,7 +79,7 @@ echo "$output"
 [ $status -eq 0 ] && grep -q "ran to its end" <<<"$output"
 check "VBScript client under cscript" $?
 
-OSTREL_ASSETS_FOLDER=$(winpath "$root/assets") run "$build/ostrel-win32-tests.exe" 2>&1 | tr -d '\r' |
+OSTREL_ASSETS_FOLDER=$(winpath "$root/assets") run "$build/win32/ostrel-win32-tests.exe" 2>&1 | tr -d '\r' |
   tee "$build/test-host.log"
 host=${PIPESTATUS[0]}
 ran_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$build/test-host.log")
@@ -93,7 +93,7 @@ else
 fi
 
 # The player needs no registration: the component is linked in. Compared with the headless
-# backend of a native build (kept under build/win32 too, without tests or the Linux backend).
+# backend of a native build (kept under build/mingw too, without tests or the Linux backend).
 native=$build/native
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_LINUX_BACKEND=OFF \
   -DOSTREL_WERROR=ON >"$native.configure.log" 2>&1 &&
@@ -101,9 +101,9 @@ cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_L
 status=$?
 check "native ostrel-check for the headless side" $status
 if [ $status -eq 0 ]; then
-  for scenario in "$root"/examples/*.scenario; do
+  for scenario in "$root"/examples/*.scenario "$root"/tests/scenarios/placement/*.scenario; do
     tests/win32/same-state-as-headless.sh "$native/apps/ostrel-check/ostrel-check" "$wine" \
-      "$build/ostrel-check.exe" "$scenario"
+      "$build/apps/ostrel-check/ostrel-check.exe" "$scenario"
     check "$(basename "$scenario"): same state lines on the Win32 window as headless" $?
   done
 else

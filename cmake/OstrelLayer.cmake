@@ -1,0 +1,39 @@
+# One library per layer. ostrel_layer(NAME FOLDER <folder under src/> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
+# makes ostrel_NAME with its alias ostrel::NAME, linked to the layers below it that LINKS names.
+#
+# Each layer sees only its own folder through its include path, staged as a link in the build
+# tree (layers/NAME/<folder> -> src/<folder>); the folders of the layers it links come with them.
+# So an include of a higher layer's header finds no file, and with --no-undefined a call into a
+# higher layer finds no symbol.
+set(OSTREL_LIBRARY_TYPE STATIC)
+if(OSTREL_SHARED_LIBS)
+  set(OSTREL_LIBRARY_TYPE SHARED)
+endif()
+
+function(ostrel_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "FOLDER" "SOURCES;LINKS;PRIVATE_LINKS")
+  set(target ostrel_${name})
+  add_library(${target} ${OSTREL_LIBRARY_TYPE} ${layer_SOURCES})
+  add_library(ostrel::${name} ALIAS ${target})
+  string(REPLACE "_" "-" file_name ostrel-${name})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name} OUTPUT_NAME ${file_name}
+                                             POSITION_INDEPENDENT_CODE ON)
+
+  set(staged ${PROJECT_BINARY_DIR}/layers/${name})
+  get_filename_component(parent ${staged}/${layer_FOLDER} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${layer_FOLDER} ${staged}/${layer_FOLDER} SYMBOLIC)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${staged}>
+                                              $<INSTALL_INTERFACE:${OSTREL_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${target} PUBLIC ${layer_LINKS} PRIVATE ${layer_PRIVATE_LINKS})
+  set_property(GLOBAL APPEND PROPERTY OSTREL_LAYERS ${target})
+  set_property(TARGET ${target} PROPERTY OSTREL_FOLDER ${layer_FOLDER})
+
+  if(OSTREL_SHARED_LIBS)
+    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    # Our own namespaces are the interface; whatever else the objects hold stays inside.
+    target_link_options(${target} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map
+                                          -Wl,--no-undefined)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/exports.map)
+  endif()
+endfunction()
