@@ -24,7 +24,7 @@ struct ShownWords {
 };
 
 inline ::testing::AssertionResult consistentPanel(TestHost& host, const ShownWords& words) {
-    ostrel::CheckForm* window = host.library.existingWindow();
+    ostrel::CheckForm* window = host.library().existingWindow();
     if (!window || !window->isLoaded()) return ::testing::AssertionFailure() << "no window is shown";
     const ostrel::MGlobal& G = host.global();
     if (G.Aufloesung < 800 || G.Aufloesung > 1280)

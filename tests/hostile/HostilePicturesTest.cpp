@@ -3,6 +3,8 @@
 // component goes on.
 
 #include "ConsistentPanel.h"
+#include "PictureBytes.h"
+#include "TestFolder.h"
 #include "TestHost.h"
 
 #include "platform/kit/KitFileNames.h"
@@ -11,34 +13,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<char>;
 
 const fs::path kLamps = fs::path(OSTREL_ASSETS_DIR) / "Standard" / "OstrelHeader";
 constexpr const char* kLitName = "Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif";
 
 Bytes litLamp() {
-    std::ifstream in(kLamps / "OstrelHeader_Check_1_1280.gif", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write(const fs::path& file, const Bytes& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes patched(Bytes bytes, size_t offset, std::initializer_list<uint8_t> values) {
-    for (uint8_t value : values)
-        bytes.at(offset++) = static_cast<char>(value);
-    return bytes;
+    return readBytes(kLamps / "OstrelHeader_Check_1_1280.gif");
 }
 
 struct BadPicture {
@@ -51,25 +38,25 @@ const BadPicture kBadPictures[] = {
      [](const fs::path& lit) {
          Bytes bytes = litLamp();
          bytes.resize(100);
-         write(lit, bytes);
+         writeBytes(lit, bytes);
      }},
-    {"Empty", [](const fs::path& lit) { write(lit, {}); }},
+    {"Empty", [](const fs::path& lit) { writeBytes(lit, {}); }},
     {"ScreenOfMaximalSize",
      [](const fs::path& lit) {
-         write(lit, patched(litLamp(), 6, {0xFF, 0xFF, 0xFF, 0xFF}));
+         writeBytes(lit, patched(litLamp(), 6, {0xFF, 0xFF, 0xFF, 0xFF}));
      }},
     {"ScreenOfZeroSize",
      [](const fs::path& lit) {
-         write(lit, patched(litLamp(), 6, {0, 0, 0, 0}));
+         writeBytes(lit, patched(litLamp(), 6, {0, 0, 0, 0}));
      }},
     {"LargerThanAnyPicture",
      [](const fs::path& lit) {
-         write(lit, litLamp());
+         writeBytes(lit, litLamp());
          fs::resize_file(lit, 65 * 1024 * 1024); // sparse: nothing of it is ever read
      }},
     {"Text",
      [](const fs::path& lit) {
-         write(lit, Bytes{'n', 'o', ' ', 'G', 'I', 'F'});
+         writeBytes(lit, Bytes{'n', 'o', ' ', 'G', 'I', 'F'});
      }},
     {"Folder", [](const fs::path& lit) { fs::create_directory(lit); }},
     {"Missing", [](const fs::path&) {}},
@@ -78,28 +65,25 @@ const BadPicture kBadPictures[] = {
 class HostilePictures : public ::testing::TestWithParam<BadPicture> {
   protected:
     void SetUp() override {
-        m_folder = fs::path(::testing::TempDir()) / ("hostile_pictures_" + std::string(GetParam().name));
-        fs::remove_all(m_folder);
         fs::create_directories(m_folder / "Standard" / "OstrelHeader");
         fs::copy_file(kLamps / "OstrelHeader_Check_0_1280.gif",
                       m_folder / "Standard" / "OstrelHeader" / "OstrelHeader_Check_0_1280.gif");
     }
-    void TearDown() override { fs::remove_all(m_folder); }
 
-    fs::path m_folder;
+    TestFolder m_folder;
 };
 
 TEST_P(HostilePictures, TheOperatorIsToldPerLampAndTheLampShowsNothing) {
     GetParam().make(m_folder / "Standard" / "OstrelHeader" / "OstrelHeader_Check_1_1280.gif");
     TestHost host;
-    host.kit.setPictureFolder(m_folder.string());
-    host.headless.setPictureFolder(m_folder.string());
+    host.kit.setPictureFolder(m_folder.path().string());
+    host.headless.setPictureFolder(m_folder.path().string());
     host.setWords(0x0F, 0x00);
 
     EXPECT_NO_THROW(host.call("ShowMe"));
 
     const std::string message =
-        "Picture '" + platform::resolveInFolder(m_folder.string(), kLitName) + "' can not be loaded !";
+        "Picture '" + platform::resolveInFolder(m_folder.path().string(), kLitName) + "' can not be loaded !";
     EXPECT_EQ(host.headless.messages(), std::vector<std::string>(4, message));
     for (int16_t i = 0; i < 8; ++i) {
         const platform::PictureRef& picture =

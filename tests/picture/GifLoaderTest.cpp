@@ -1,11 +1,13 @@
 #include "platform/picture/GifLoader.h"
+#include "FailureOf.h"
+#include "PictureBytes.h"
+#include "TestFolder.h"
 #include "platform/runtime/Failure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,6 @@ namespace {
 
 using platform::Failure;
 using platform::loadGifPicture;
-using Bytes = std::vector<uint8_t>;
 
 // 3 x 2, four global colours, index 3 transparent.
 const Bytes kSmall = {
@@ -79,29 +80,7 @@ const Bytes kInterlaced = {
 };
 
 // 1 x 1 with two colours whose only pixel is index 3.
-const Bytes kIndexBeyondColours = {
-    'G',  'I',  'F',  '8',  '7', 'a', // signature and version
-    0x01, 0x00, 0x01, 0x00,           // screen 1 x 1
-    0x80,                             // global colour map of 2 entries
-    0x00, 0x00,                       // background index, aspect ratio
-    0x00, 0x00, 0x00,                 // 0: black
-    0xFF, 0xFF, 0xFF,                 // 1: white
-    0x2C,                             // image descriptor
-    0x00, 0x00, 0x00, 0x00,           // left 0, top 0
-    0x01, 0x00, 0x01, 0x00,           // width 1, height 1
-    0x00,                             // no local colour map
-    0x02,                             // LZW minimum code size 2
-    0x02,                             // data block of 2 bytes
-    0x5C, 0x01,                       // codes clear 3 end
-    0x00,                             // end of image data
-    0x3B,                             // trailer
-};
-
-Bytes patched(Bytes bytes, std::size_t offset, std::initializer_list<uint8_t> values) {
-    for (uint8_t value : values)
-        bytes.at(offset++) = value;
-    return bytes;
-}
+const Bytes kIndexBeyondColours = onePixelGif(0xFF, 0xFF, 0xFF, 3);
 
 Bytes erased(Bytes bytes, std::size_t offset, std::size_t count) {
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -114,39 +93,13 @@ Bytes truncated(Bytes bytes, std::size_t size) {
     return bytes;
 }
 
-// A file per test in the test's own temporary folder, so that parallel runs do not meet.
 class GifLoaderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::path(::testing::TempDir()) /
-                   (std::string("picture_tests_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
-    std::string write(const std::string& name, const Bytes& bytes) {
-        const std::filesystem::path file = m_folder / name;
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return file.string();
-    }
-
-    int32_t failureOf(const std::string& fileName) {
-        try {
-            loadGifPicture(fileName);
-        } catch (const Failure& failure) {
-            return failure.number();
-        }
-        return 0;
-    }
-
-    std::filesystem::path m_folder;
+    TestFolder m_folder;
 };
 
 TEST_F(GifLoaderTest, DecodesExactPixelsWithTransparency) {
-    const std::string file = write("small.gif", kSmall);
+    const std::string file = m_folder.write("small.gif", kSmall);
     const platform::PictureRef picture = loadGifPicture(file);
 
     EXPECT_EQ(picture->fileName(), file);
@@ -158,7 +111,7 @@ TEST_F(GifLoaderTest, DecodesExactPixelsWithTransparency) {
 }
 
 TEST_F(GifLoaderTest, ReadsOnlyTheFirstFrameDeinterlacedInItsOwnColours) {
-    const platform::PictureRef picture = loadGifPicture(write("interlaced.gif", kInterlaced));
+    const platform::PictureRef picture = loadGifPicture(m_folder.write("interlaced.gif", kInterlaced));
 
     ASSERT_EQ(picture->width(), 3);
     ASSERT_EQ(picture->height(), 4);
@@ -173,7 +126,7 @@ TEST_F(GifLoaderTest, ReadsOnlyTheFirstFrameDeinterlacedInItsOwnColours) {
 }
 
 TEST_F(GifLoaderTest, FileThatCannotBeOpenedFailsWithFileNotFound) {
-    const std::string cases[] = {(m_folder / "missing.gif").string(), m_folder.string(), ""};
+    const std::string cases[] = {(m_folder / "missing.gif").string(), m_folder.path().string(), ""};
     for (const std::string& fileName : cases) {
         SCOPED_TRACE(fileName);
         try {
@@ -210,7 +163,8 @@ TEST_F(GifLoaderTest, FileThatIsNoReadableGifFailsWithInvalidPicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failureOf(write("bad.gif", c.bytes)), platform::kInvalidPicture);
+        EXPECT_EQ(failureOf([&] { loadGifPicture(m_folder.write("bad.gif", c.bytes)); }),
+                  platform::kInvalidPicture);
     }
 }
 

@@ -1,6 +1,7 @@
 // The platform's conversions and checked arithmetic: exactly where they fail, and with which number.
 
 #include "platform/runtime/Conversions.h"
+#include "FailureOf.h"
 #include "platform/runtime/Failure.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,6 @@ namespace {
 using platform::Variant;
 
 // The failure number of a statement, or 0 when it ran to its end.
-template <class Statement> int32_t failureOf(Statement&& statement) {
-    try {
-        statement();
-        return 0;
-    } catch (const platform::Failure& failure) {
-        return failure.number();
-    }
-}
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

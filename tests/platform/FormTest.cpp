@@ -1,6 +1,7 @@
 // The toolkit's form model: loading on first touch, unloading, Resize, access by name.
 
 #include "platform/toolkit/Form.h"
+#include "FailureOf.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
@@ -38,15 +39,6 @@ class TestForm : public platform::Form {
         if (onResize) onResize();
     }
 };
-
-template <class Statement> int32_t failureOf(Statement&& statement) {
-    try {
-        statement();
-        return 0;
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-}
 
 class FormTest : public ::testing::Test {
   protected:

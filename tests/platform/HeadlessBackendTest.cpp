@@ -2,6 +2,7 @@
 // metrics, real pictures and recorded message boxes.
 
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "FailureOf.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
 
@@ -53,15 +54,6 @@ class ClockForm : public platform::Form {
     int32_t m_fast;
     int32_t m_slow;
 };
-
-template <class Statement> int32_t failureOf(Statement&& statement) {
-    try {
-        statement();
-        return 0;
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-}
 
 class HeadlessBackendTest : public ::testing::Test {
   protected:

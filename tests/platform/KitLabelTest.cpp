@@ -1,6 +1,7 @@
 // The kit's controls: the language-aware label with its font, and the variable-server control.
 
 #include "platform/kit/KitLabel.h"
+#include "FailureOf.h"
 #include "RecordingBackend.h"
 #include "platform/kit/FontObject.h"
 #include "platform/kit/KitVarServer.h"
@@ -31,15 +32,6 @@ class LabelForm : public platform::Form {
     }
     const platform::LanguageDatabase& m_language;
 };
-
-template <class Statement> int32_t failureOf(Statement&& statement) {
-    try {
-        statement();
-        return 0;
-    } catch (const platform::Failure& failure) {
-        return failure.number();
-    }
-}
 
 TEST(KitLabel, ShowsTheDatabasesTextOrItsKey) {
     platform::LanguageDatabase language;

@@ -1,6 +1,7 @@
 // The kit's services as a host registers them: file names, error messages and variables, with
 // their faults switched on and off.
 
+#include "FailureOf.h"
 #include "platform/kit/FileNameService.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/kit/Host.h"
@@ -16,15 +17,6 @@ namespace {
 
 using platform::Failure;
 using platform::Variant;
-
-template <class Statement> std::optional<Failure> failureOf(Statement&& statement) {
-    try {
-        statement();
-        return std::nullopt;
-    } catch (const Failure& failure) {
-        return failure;
-    }
-}
 
 class KitServicesTest : public ::testing::Test {
   protected:
@@ -77,12 +69,12 @@ TEST(ResolveInFolder, RefusesNamesThatWouldLeaveTheFolder) {
         std::string("a.gif\0.txt", 10),
     };
     for (const std::string& name : refused) {
-        auto failure = failureOf([&] { platform::resolveInFolder("/srv/pics", name); });
+        auto failure = caughtFailure([&] { platform::resolveInFolder("/srv/pics", name); });
         ASSERT_TRUE(failure) << name;
         EXPECT_EQ(failure->number(), 52) << name;
         EXPECT_NE(failure->description().find("Bad file name or number"), std::string::npos);
     }
-    EXPECT_TRUE(failureOf([] { platform::resolveInFolder("", "a.gif"); }));
+    EXPECT_TRUE(caughtFailure([] { platform::resolveInFolder("", "a.gif"); }));
 }
 
 TEST_F(KitServicesTest, FileNamesCountEveryCallAndFollowTheFolder) {
@@ -93,15 +85,15 @@ TEST_F(KitServicesTest, FileNamesCountEveryCallAndFollowTheFolder) {
     EXPECT_EQ(platform::callByName(*service, "FullName", name), Variant("/other/b.gif"));
 
     faults.switchOn("filenames.call");
-    auto failure = failureOf([&] { service->fullName("b.gif"); });
+    auto failure = caughtFailure([&] { service->fullName("b.gif"); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->source(), "HmiKitLib.KitFileNames");
     faults.switchOff("filenames.call");
-    EXPECT_TRUE(failureOf([&] { service->fullName("..\\b.gif"); }));
+    EXPECT_TRUE(caughtFailure([&] { service->fullName("..\\b.gif"); }));
     EXPECT_EQ(kit.fileNameCalls(), 4); // failed calls count too
 
     faults.switchOn("filenames.create");
-    EXPECT_EQ(failureOf([&] { registry.create(platform::progid::kFileNames); })->number(), 429);
+    EXPECT_EQ(caughtFailure([&] { registry.create(platform::progid::kFileNames); })->number(), 429);
     EXPECT_EQ(kit.fileNameCalls(), 4);
 }
 
@@ -130,14 +122,14 @@ TEST_F(KitServicesTest, ErrMessageTakesFiveConvertibleArguments) {
         {"first report text", {6.0, "d", "s", "p", "maybe"}},
     };
     for (auto& c : unconvertible) {
-        auto failure = failureOf([&] { errMessage(c.arguments); });
+        auto failure = caughtFailure([&] { errMessage(c.arguments); });
         ASSERT_TRUE(failure) << c.what;
         EXPECT_EQ(failure->number(), platform::kTypeMismatch) << c.what;
     }
     auto service = registry.create(platform::progid::kErrorMessages);
     std::array<Variant, 4> four{6.0, "d", "s", "p"};
-    EXPECT_TRUE(failureOf([&] { platform::callByName(*service, "ErrMessage", four); }));
-    EXPECT_EQ(failureOf([&] { platform::callByName(*service, "Show", four); })->number(),
+    EXPECT_TRUE(caughtFailure([&] { platform::callByName(*service, "ErrMessage", four); }));
+    EXPECT_EQ(caughtFailure([&] { platform::callByName(*service, "Show", four); })->number(),
               platform::kNotSupported);
     EXPECT_EQ(kit.reports().size(), 2u);
 }
@@ -145,7 +137,7 @@ TEST_F(KitServicesTest, ErrMessageTakesFiveConvertibleArguments) {
 TEST_F(KitServicesTest, ErrMessageFaults) {
     auto service = registry.create(platform::progid::kErrorMessages);
     faults.switchOn("errors.call");
-    auto failure = failureOf([&] { errMessage({6.0, "Overflow", "X", "PosObjekt", true}); });
+    auto failure = caughtFailure([&] { errMessage({6.0, "Overflow", "X", "PosObjekt", true}); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->number(), platform::kObjectErrorBase + 2);
     EXPECT_EQ(failure->source(), "HmiKitLib.KitErrMessage");
@@ -153,7 +145,7 @@ TEST_F(KitServicesTest, ErrMessageFaults) {
     faults.switchOff("errors.call");
 
     faults.switchOn("errors.create");
-    EXPECT_EQ(failureOf([&] { registry.create(platform::progid::kErrorMessages); })->number(), 429);
+    EXPECT_EQ(caughtFailure([&] { registry.create(platform::progid::kErrorMessages); })->number(), 429);
     // An instance made before the fault still takes reports, into the same log.
     std::array<Variant, 5> arguments{6.0, "Overflow", "X", "PosObjekt", false};
     platform::callByName(*service, "errmessage", arguments);
@@ -167,7 +159,7 @@ TEST_F(KitServicesTest, VariablesCountReadsAndNameWhatIsUnknown) {
     std::array<Variant, 1> name{Variant("parameter<.aufloesung>")};
     EXPECT_EQ(platform::callByName(*variables, "Read", name), Variant(int32_t(1024)));
 
-    auto unknown = failureOf([&] { variables->read("Ch-1.param_client<.arabisch>"); });
+    auto unknown = caughtFailure([&] { variables->read("Ch-1.param_client<.arabisch>"); });
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->number(), platform::kObjectErrorBase + 1);
     EXPECT_EQ(unknown->description(),
@@ -175,11 +167,11 @@ TEST_F(KitServicesTest, VariablesCountReadsAndNameWhatIsUnknown) {
     EXPECT_EQ(unknown->source(), "HmiKitLib.KitVariables");
 
     kit.store().unset("parameter<.aufloesung>");
-    EXPECT_TRUE(failureOf([&] { variables->read("parameter<.aufloesung>"); }));
+    EXPECT_TRUE(caughtFailure([&] { variables->read("parameter<.aufloesung>"); }));
 
     faults.switchOn("variables");
-    EXPECT_EQ(failureOf([&] { kit.variables(); })->number(), 429);
-    EXPECT_EQ(failureOf([&] { variables->read("x"); })->number(), 429);
+    EXPECT_EQ(caughtFailure([&] { kit.variables(); })->number(), 429);
+    EXPECT_EQ(caughtFailure([&] { variables->read("x"); })->number(), 429);
     EXPECT_EQ(kit.store().reads(), 5);
 }
 

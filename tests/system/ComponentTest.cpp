@@ -50,13 +50,13 @@ TEST(Component, CallsThatDoNotFitFailLikeThePlatformAndLeaveNoWindow) {
             EXPECT_EQ(failure.number(), c.number) << c.method;
         }
     }
-    EXPECT_EQ(host.library.existingWindow(), nullptr);
+    EXPECT_EQ(host.library().existingWindow(), nullptr);
 }
 
 TEST(Component, CloseMeAsTheFirstCallShowsAndClosesAtOnce) {
     TestHost host;
     host.closeMe();
-    ASSERT_NE(host.library.existingWindow(), nullptr);
+    ASSERT_NE(host.library().existingWindow(), nullptr);
     EXPECT_FALSE(host.window().isLoaded());
     EXPECT_EQ(host.window().letztLeft(), 10695);
 }
@@ -73,12 +73,12 @@ TEST(Component, StoringAMemberDoesNotLoadButTheRefreshDoes) {
 
 TEST(Component, TheLibraryCanUnloadOnlyWithoutLiveObjects) {
     TestHost host;
-    EXPECT_TRUE(host.library.canUnload());
+    EXPECT_TRUE(host.library().canUnload());
     {
         auto check = host.newCheck();
-        EXPECT_FALSE(host.library.canUnload());
+        EXPECT_FALSE(host.library().canUnload());
     }
-    EXPECT_TRUE(host.library.canUnload());
+    EXPECT_TRUE(host.library().canUnload());
 }
 
 } // namespace
