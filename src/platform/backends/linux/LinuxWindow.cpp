@@ -133,6 +133,7 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     writeSizeHints();
 
     m_gc = XCreateGC(display, m_window, 0, nullptr);
+    m_copy = std::make_unique<BufferCopy>(display, m_backend.screen(), m_window, m_gc);
     resizeBuffer();
     m_backend.attach(*this);
 
@@ -148,6 +149,7 @@ LinuxWindow::~LinuxWindow() {
     m_backend.forgetTimersOf(m_form);
     m_backend.detach(*this);
     m_buffer.reset();
+    m_copy.reset();
     XFreeGC(m_backend.display(), m_gc);
     XDestroyWindow(m_backend.display(), m_window);
     XFlush(m_backend.display());
@@ -330,7 +332,11 @@ void LinuxWindow::present() {
     if (cairo_region_is_empty(m_unpresented.get())) return;
     RegionHandle shown(std::exchange(m_unpresented, RegionHandle(cairo_region_create())));
     for (const PixelRect& rect : rectsOf(shown))
-        copyBufferToWindow(m_backend.display(), m_backend.screen(), m_window, m_gc, m_buffer.get(), rect);
+        m_copy->copy(m_buffer.get(), rect);
+}
+
+bool LinuxWindow::presentedThroughSharedMemory() const {
+    return m_copy && m_copy->sharedLastTime();
 }
 
 void LinuxWindow::handleEvent(XEvent& event) {

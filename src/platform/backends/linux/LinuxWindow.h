@@ -9,6 +9,7 @@
 #include "platform/toolkit/Backend.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct _XGC;
 
 namespace platform {
 
+class BufferCopy;
 class LinuxBackend;
 
 class LinuxWindow : public WindowPeer {
@@ -48,6 +50,8 @@ class LinuxWindow : public WindowPeer {
 
     // Pixels drawn into the back buffer so far, counted per repainted rectangle.
     long paintedPixels() const { return m_paintedPixels; }
+    // Whether the last present went through MIT-SHM rather than through the socket.
+    bool presentedThroughSharedMemory() const;
 
   private:
     void syncGeometry();
@@ -78,6 +82,7 @@ class LinuxWindow : public WindowPeer {
     std::vector<std::pair<int, int>> m_pendingSizes;
     bool m_mapped{false};
     bool m_topmost{false};
+    std::unique_ptr<BufferCopy> m_copy;
     SurfaceHandle m_buffer;     // the back buffer, what the model looks like
     _XGC* m_gc{nullptr};        // for copying the back buffer to the window
     RegionHandle m_dirty;       // what the back buffer must draw anew
