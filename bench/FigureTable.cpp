@@ -31,6 +31,8 @@ class FastestReporter : public benchmark::ConsoleReporter {
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
             m_fastest.seconds[name] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            m_fastest.cpuSeconds[name] =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             for (const auto& [counter, value] : run.counters)
                 m_fastest.counters[name][counter] = value.value;
         }
@@ -66,6 +68,19 @@ void repeated(benchmark::internal::Benchmark* benchmark) {
 FigureRule ratioRule(std::string figure, std::string measured, std::string floor, double bound) {
     return {std::move(figure), bound, [measured, floor](const Fastest& fastest) {
                 return lookUp(fastest.seconds, measured) / lookUp(fastest.seconds, floor);
+            }};
+}
+
+FigureRule cpuRatioRule(std::string figure, std::string measured, std::string floor, double bound) {
+    return {std::move(figure), bound, [measured, floor](const Fastest& fastest) {
+                return lookUp(fastest.cpuSeconds, measured) / lookUp(fastest.cpuSeconds, floor);
+            }};
+}
+
+FigureRule millisecondsRule(std::string figure, std::string measured, bool cpu) {
+    return {std::move(figure), std::numeric_limits<double>::quiet_NaN(),
+            [measured, cpu](const Fastest& fastest) {
+                return 1000 * lookUp(cpu ? fastest.cpuSeconds : fastest.seconds, measured);
             }};
 }
 

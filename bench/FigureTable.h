@@ -11,9 +11,11 @@
 
 namespace bench {
 
-// The fastest repetition of each benchmark: real time per iteration in seconds, and each counter.
+// The fastest repetition of each benchmark: real time and the process's CPU time per iteration in
+// seconds, and each counter.
 struct Fastest {
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds;
     std::map<std::string, std::map<std::string, double>> counters;
 };
 
@@ -31,6 +33,10 @@ void repeated(benchmark::internal::Benchmark* benchmark);
 
 // Time of `measured` divided by that of `floor` (benchmark names as registered).
 FigureRule ratioRule(std::string figure, std::string measured, std::string floor, double bound);
+// The same ratio of CPU times (this process's; a server's work is not in it).
+FigureRule cpuRatioRule(std::string figure, std::string measured, std::string floor, double bound);
+// Milliseconds of real or CPU time per iteration, shown for comparison only.
+FigureRule millisecondsRule(std::string figure, std::string measured, bool cpu);
 // The same ratio, shown for comparison only.
 FigureRule comparisonRule(std::string figure, std::string measured, std::string floor);
 // A counter that `measured` sets in its state.
