@@ -5,34 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
-std::vector<std::filesystem::path> examples() {
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(OSTREL_EXAMPLES_DIR))
-        if (entry.path().extension() == ".scenario") found.push_back(entry.path());
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-PlayedScenario playFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    player::PlayOptions options;
-    options.sourceName = file.filename().string();
-    options.baseFolder = file.parent_path();
-    return play(text.str(), options);
-}
-
 TEST(ExampleScenarios, EachPlaysToItsEndWithoutANote) {
-    ASSERT_FALSE(examples().empty());
-    for (const auto& file : examples()) {
+    ASSERT_FALSE(scenariosIn(OSTREL_EXAMPLES_DIR).empty());
+    for (const auto& file : scenariosIn(OSTREL_EXAMPLES_DIR)) {
         SCOPED_TRACE(file.filename().string());
         PlayedScenario played = playFile(file);
         EXPECT_EQ(played.status, player::kPlayed) << played.errors;

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -34,6 +37,26 @@ inline PlayedScenario play(const std::string& scenario, player::PlayOptions opti
         played.states.push_back(nlohmann::ordered_json::parse(line));
     }
     return played;
+}
+
+// The scenario files of a folder, in the order of their names.
+inline std::vector<std::filesystem::path> scenariosIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".scenario") found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A scenario file played as `ostrel-check play FILE` plays it.
+inline PlayedScenario playFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    player::PlayOptions options;
+    options.sourceName = file.filename().string();
+    options.baseFolder = file.parent_path();
+    return play(text.str(), options);
 }
 
 // The keys of a JSON object in the order they were written.
