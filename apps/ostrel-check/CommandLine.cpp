@@ -67,12 +67,15 @@ std::string backendHelp(const std::vector<std::string>& backends) {
 struct PlayArguments {
     std::string backend;
     std::string file;
+    bool systemLog{false};
 };
 
 int play(const PlayArguments& arguments, const CommonOptions& common, std::ostream& out, std::ostream& err) {
     PlayOptions options;
     options.backend = arguments.backend;
     options.pictureFolder = findAssetFolder(assetSearchFor(common.assets));
+    // Never on standard output: that holds the state lines.
+    options.reports = {&err, arguments.systemLog};
     const std::string& file = arguments.file;
     if (file == "-") {
         options.sourceName = "<stdin>";
@@ -112,6 +115,9 @@ Subcommand addPlayCommand(CLI::App& app, const CommonOptions& common) {
         ->check(CLI::IsMember(backends))
         ->capture_default_str();
     command->add_option("FILE", arguments->file, "the scenario; - reads standard input")->required();
+    command->add_flag("--syslog", arguments->systemLog,
+                      "write the component's failure reports to the system log too, not only to\n"
+                      "standard error");
     command->footer(kScenarioFooter);
     return {command, [arguments, &common](std::ostream& out, std::ostream& err) {
                 return play(*arguments, common, out, err);

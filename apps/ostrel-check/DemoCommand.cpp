@@ -3,7 +3,12 @@
 #include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/ControllerLink.h"
 #include "ostrel-check/ControllerPanelHost.h"
+#include "ostrel-check/DemoFrame.h"
+#include "ostrel-check/DemoFrameFolder.h"
 #include "ostrel-check/DemoHost.h"
+#include "ostrel-check/DemoHostWindow.h"
+#include "ostrel-check/DemoProgressLine.h"
+#include "ostrel-check/GifRecorder.h"
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/LinuxScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
@@ -13,17 +18,16 @@
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.
 #include <CLI/CLI.hpp>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo-xlib.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace player {
 
@@ -34,9 +38,22 @@ struct DemoOptions {
     long seconds{28};
     bool headless{false};
     std::string out{"out/demo"};
+    std::string record; // FILE.gif; empty: no recording
+    bool languageCycle{false};
+    bool yes{false}; // frames past kFramesTooLarge are wanted
+    bool systemLog{false};
     std::string plc; // HOST:PORT; empty: the simulated controller
     std::string map; // empty: the shipped one
 };
+
+// Headless, the panel is drawn twice a second.
+constexpr int64_t kHeadlessFrameMs = 500;
+// On a display the host looks at the window system ten times a second, and records what it shows.
+constexpr int64_t kDisplayFrameMs = 100;
+// Refused as the command line's usage errors are.
+constexpr int kUsageError = 2;
+// More PNG frames than this is asked for with --yes.
+constexpr double kFramesTooLarge = 1e9;
 
 // --plc HOST:PORT and --map FILE.
 void addControllerOptions(CLI::App& command, std::string& plc, std::string& map, const std::string& plcHelp) {
@@ -59,136 +76,120 @@ void addControllerOptions(CLI::App& command, std::string& plc, std::string& map,
         ->type_name("FILE");
 }
 
-void writeFrame(DemoHost& demo, const std::string& path) {
-    const HostScreenState& screen = demo.screen();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen.width, screen.height);
-    cairo_t* cr = cairo_create(surface);
-    paintHostScreen(cr, screen);
-    platform::Backend& backend = demo.backend().backend();
-    if (ostrel::CheckForm* window = demo.window())
-        paintComponentWindow(cr, *window, backend.nativeTwipsPerPixelX(), backend.nativeTwipsPerPixelY());
-    cairo_destroy(cr);
-    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("cannot write the frame " + path + ": " + cairo_status_to_string(status));
+// Only files of this kind are written; a name that says otherwise would get them under a false name.
+CLI::Validator fileNameEnding(const std::string& wanted, const std::string& what) {
+    return CLI::Validator(
+        [wanted, what](const std::string& name) {
+            std::string extension = std::filesystem::path(name).extension().string();
+            for (char& c : extension)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (extension == wanted) return std::string();
+            return what + "; give a file name ending in " + wanted + ", not '" + name + "'";
+        },
+        "");
 }
 
-// The frames' folder, made with its parents; a failure says which folder and why.
-void makeFrameFolder(const std::filesystem::path& folder) {
-    std::error_code failed;
-    std::filesystem::create_directories(folder, failed);
-    if (!failed) return;
-    // A file where a folder should be reads "File exists" or "Not a directory": name the file.
-    std::error_code ignored;
-    for (std::filesystem::path part = folder; !part.empty(); part = part.parent_path()) {
-        if (std::filesystem::exists(part, ignored) && !std::filesystem::is_directory(part, ignored))
-            throw std::runtime_error("cannot make the folder " + folder.string() + " for the frames: " +
-                                     part.string() + " is a file, not a folder. Give --out another folder.");
-        if (part == part.parent_path()) break;
-    }
-    throw std::runtime_error("cannot make the folder " + folder.string() + " for the frames: " +
-                             failed.message() + ". Give --out a folder you may write to.");
+std::string megabytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    return text;
 }
 
-int runHeadless(const DemoOptions& options, const ControllerLink& controller, std::ostream& out) {
-    makeFrameFolder(options.out);
-    DemoHost demo(
+// The demo host with the kit's reports where the person running it looks.
+std::unique_ptr<DemoHost> startDemo(const PlayerHost::BackendFactory& makeBackend, const DemoOptions& options,
+                                    const ControllerLink& controller, std::ostream& err) {
+    auto demo = std::make_unique<DemoHost>(makeBackend, options.panel, controller);
+    demo->host().showReports({&err, options.systemLog});
+    if (options.languageCycle) demo->cycleLanguageAtEachStop();
+    return demo;
+}
+
+int runHeadless(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
+                std::ostream& err, bool onTerminal) {
+    std::unique_ptr<DemoHost> demo = startDemo(
         [](const platform::FaultSwitches& faults) {
             return std::make_unique<HeadlessScenarioBackend>(faults);
         },
-        options.panel, controller);
-    int frames = 0;
-    for (int64_t at = 0; at < options.seconds * 1000; at += 500) {
-        demo.runUntil(at + 500);
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%04d.png", frames++);
-        writeFrame(demo, (std::filesystem::path(options.out) / name).string());
+        options, controller, err);
+    const int64_t runMs = options.seconds * 1000;
+    const int64_t frameCount = (runMs + kHeadlessFrameMs - 1) / kHeadlessFrameMs;
+    demo->runUntil(kHeadlessFrameMs);
+    auto first = std::make_unique<DemoFrame>(*demo);
+    std::unique_ptr<GifRecorder> recorder;
+    std::unique_ptr<DemoFrameFolder> folder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<GifRecorder>(options.record, demo->screen().width, demo->screen().height);
+    } else {
+        // The first frame shows a stop with the window: as large as frames come.
+        double estimate = static_cast<double>(first->pngBytes()) * static_cast<double>(frameCount);
+        if (estimate > kFramesTooLarge && !options.yes) {
+            err << "ostrel-check demo: " << options.seconds << " s make " << frameCount << " frames of about "
+                << megabytes(static_cast<double>(first->pngBytes())) << ", about " << megabytes(estimate)
+                << " in " << options.out << ", more than 1 GB. Give --yes to write them, or a shorter "
+                << "--seconds, or --record FILE.gif for one small animated GIF.\n";
+            return kUsageError;
+        }
+        folder = std::make_unique<DemoFrameFolder>(options.out);
+        if (folder->removed() > 0)
+            out << "demo: removed the " << folder->removed() << " frames of an earlier run from "
+                << options.out << "\n";
     }
+    DemoProgressLine progress(err, onTerminal);
+    int frames = 0;
+    for (int64_t at = kHeadlessFrameMs; at <= frameCount * kHeadlessFrameMs; at += kHeadlessFrameMs) {
+        if (at > kHeadlessFrameMs) demo->runUntil(at);
+        std::unique_ptr<DemoFrame> frame = first ? std::move(first) : std::make_unique<DemoFrame>(*demo);
+        if (recorder)
+            recorder->addFrame(frame->pixels(), static_cast<int>(kHeadlessFrameMs));
+        else
+            frame->writePng(folder->frameFile(frames));
+        progress.show(++frames, at, options.seconds);
+    }
+    progress.finish();
     out << "demo: " << options.seconds << " s of machine stops at " << options.panel.resolution << " pixels ("
-        << options.panel.language << "), " << frames << " frames written to "
-        << std::filesystem::absolute(options.out).string() << "\n";
+        << options.panel.language << "), ";
+    if (recorder) {
+        recorder->finish();
+        out << "recorded in " << options.record << " (" << recorder->framesWritten() << " frames)\n";
+    } else {
+        out << frames << " frames written to " << std::filesystem::absolute(options.out).string() << "\n";
+    }
     return 0;
 }
 
-// The panel's own screen: a normal window on its own connection, so the component's backend
-// never sees its events.
-class HostWindow {
-  public:
-    explicit HostWindow(const HostScreenState& screen) {
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display) throw std::runtime_error("cannot open the X display for the host screen");
-        int s = DefaultScreen(m_display);
-        m_window = XCreateSimpleWindow(
-            m_display, RootWindow(m_display, s), 0, 0, static_cast<unsigned>(screen.width),
-            static_cast<unsigned>(screen.height), 0, BlackPixel(m_display, s), BlackPixel(m_display, s));
-        XStoreName(m_display, m_window, "Packaging line (ostrel-check demo)");
-        m_deleteWindow = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
-        XSetWMProtocols(m_display, m_window, &m_deleteWindow, 1);
-        XSelectInput(m_display, m_window, ExposureMask | StructureNotifyMask);
-        XMapRaised(m_display, m_window);
-        m_surface = cairo_xlib_surface_create(m_display, m_window, DefaultVisual(m_display, s), screen.width,
-                                              screen.height);
-        XSync(m_display, False);
-    }
-    ~HostWindow() {
-        cairo_surface_destroy(m_surface);
-        XDestroyWindow(m_display, m_window);
-        XCloseDisplay(m_display);
-    }
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
-
-    // Handles what the window system sent; false once the user closed the host screen.
-    bool handleEvents(bool& exposed) {
-        while (XPending(m_display)) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            if (event.type == Expose) exposed = true;
-            if (event.type == MapNotify) XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
-            if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow)
-                return false;
-        }
-        return true;
-    }
-
-    void paint(const HostScreenState& screen) {
-        cairo_t* cr = cairo_create(m_surface);
-        paintHostScreen(cr, screen);
-        cairo_destroy(cr);
-        cairo_surface_flush(m_surface);
-        XFlush(m_display);
-    }
-
-  private:
-    Display* m_display{nullptr};
-    Window m_window{0};
-    Atom m_deleteWindow{0};
-    cairo_surface_t* m_surface{nullptr};
-};
-
-int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, std::ostream& out) {
-    DemoHost demo(
+int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
+                 std::ostream& err) {
+    std::unique_ptr<DemoHost> demo = startDemo(
         [](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-        options.panel, controller);
-    HostWindow host(demo.screen());
+        options, controller, err);
+    DemoHostWindow host(demo->screen(), err);
+    std::unique_ptr<GifRecorder> recorder;
+    if (!options.record.empty())
+        recorder = std::make_unique<GifRecorder>(options.record, demo->screen().width, demo->screen().height);
     out << "demo: playing " << options.seconds
-        << " s of machine stops on the display (close the host window to "
+        << " s of machine stops on the display (l switches the language; close the host window to "
         << "stop early)\n";
-    HostScreenState shown = demo.screen();
+    HostScreenState shown = demo->screen();
     host.paint(shown);
     bool open = true;
-    while (open && demo.now() < options.seconds * 1000) {
-        demo.runUntil(demo.now() + 100);
-        bool exposed = false;
-        open = host.handleEvents(exposed);
-        const HostScreenState& now = demo.screen();
+    while (open && demo->now() < options.seconds * 1000) {
+        demo->runUntil(demo->now() + kDisplayFrameMs);
+        DemoHostWindow::Events events = host.handleEvents();
+        open = events.open;
+        for (int press = 0; press < events.languageKeys; ++press)
+            demo->switchLanguage();
+        const HostScreenState& now = demo->screen();
         bool changed = now.stoppedStation != shown.stoppedStation || now.arrowX != shown.arrowX ||
-                       now.clock / 1000 != shown.clock / 1000;
-        if (exposed || changed) {
+                       now.language != shown.language || now.clock / 1000 != shown.clock / 1000;
+        if (open && (events.exposed || changed)) {
             shown = now;
             host.paint(shown);
         }
+        if (recorder) recorder->addFrame(DemoFrame(*demo).pixels(), static_cast<int>(kDisplayFrameMs));
+    }
+    if (recorder) {
+        recorder->finish();
+        out << "demo: recorded in " << options.record << " (" << recorder->framesWritten() << " frames)\n";
     }
     return 0;
 }
@@ -210,12 +211,14 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
     const char* display = std::getenv("DISPLAY");
     bool headless = options.headless || !display || !*display;
     try {
-        if (!headless) return runOnDisplay(options, *controller, out);
+        if (!headless) return runOnDisplay(options, *controller, out, err);
     } catch (const std::exception& noDisplay) {
         err << "ostrel-check demo: " << noDisplay.what() << "; playing headless instead\n";
     }
+    // The progress line is for a person watching the program's own standard error.
+    bool onTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     try {
-        return runHeadless(options, *controller, out);
+        return runHeadless(options, *controller, out, err, onTerminal);
     } catch (const std::exception& failure) {
         err << "ostrel-check demo: " << failure.what() << "\n";
         return 1;
@@ -278,19 +281,6 @@ std::string bitTable() {
     return table;
 }
 
-// Only PNG is written; a name that says otherwise would get a PNG under a false name.
-CLI::Validator pngFileName() {
-    return CLI::Validator(
-        [](const std::string& name) {
-            std::string extension = std::filesystem::path(name).extension().string();
-            for (char& c : extension)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (extension == ".png") return std::string();
-            return "the snapshot is written as PNG; give a file name ending in .png, not '" + name + "'";
-        },
-        "");
-}
-
 } // namespace
 
 Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common) {
@@ -306,9 +296,24 @@ Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common) {
     command->add_flag("--headless", options->headless,
                       "draw PNG frames of the whole screen (host and window) instead of opening\n"
                       "windows; the default when there is no DISPLAY");
-    command->add_option("--out", options->out, "the folder for the frames")
+    command
+        ->add_option("--out", options->out,
+                     "the folder for the frames; the frames of an earlier run in it are removed first")
         ->type_name("DIR")
         ->capture_default_str();
+    command
+        ->add_option("--record", options->record,
+                     "write the whole run as one animated GIF at the pace the frames are drawn\n"
+                     "(headless: instead of the PNG frames)")
+        ->type_name("FILE.gif")
+        ->check(fileNameEnding(".gif", "the recording is written as GIF"));
+    command->add_flag("--yes", options->yes, "write the PNG frames even when they take more than 1 GB");
+    command->add_flag("--lang-cycle", options->languageCycle,
+                      "show each stop after the first in the next language (de, en, ar, de ...);\n"
+                      "on a display the key l switches it at any time");
+    command->add_flag("--syslog", options->systemLog,
+                      "write the component's failure reports to the system log too, not only to\n"
+                      "standard error");
     addControllerOptions(*command, options->plc, options->map,
                          "read the status words from this controller instead of starting the simulated one");
     return {command, [options, &common](std::ostream& out, std::ostream& err) {
@@ -332,7 +337,7 @@ Subcommand addSnapshotCommand(CLI::App& app, const CommonOptions& common) {
     command->add_option("--out", options->file, "the PNG file to write")
         ->type_name("FILE.png")
         ->required()
-        ->check(pngFileName());
+        ->check(fileNameEnding(".png", "the snapshot is written as PNG"));
     command->footer(bitTable);
     return {command, [options, &common](std::ostream& out, std::ostream& err) {
                 return runSnapshot(*options, common, out, err);

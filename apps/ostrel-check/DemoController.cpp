@@ -24,8 +24,8 @@ std::vector<HostAction> hostActionsBetween(int64_t from, int64_t to) {
     return actions;
 }
 
-int arrowX(const Station& station, int width) {
-    return static_cast<int>(std::lround(station.x * width));
+int arrowX(const Station& station, int width, bool rightToLeft) {
+    return static_cast<int>(std::lround((rightToLeft ? 1.0 - station.x : station.x) * width));
 }
 int arrowY(const Station& station, int height) {
     return static_cast<int>(std::lround(station.y * height));

@@ -19,8 +19,8 @@ struct HostAction {
 // Everything that happens in [from, to), in time order.
 std::vector<HostAction> hostActionsBetween(int64_t from, int64_t to);
 
-// The arrow's position in screen pixels for a station.
-int arrowX(const Station& station, int width);
+// The arrow's position in screen pixels for a station; a right-to-left screen is laid out mirrored.
+int arrowX(const Station& station, int width, bool rightToLeft);
 int arrowY(const Station& station, int height);
 
 } // namespace player

@@ -1,6 +1,7 @@
 #include "ostrel-check/DemoHost.h"
 
 #include "ostrel-check/PanelSetup.h"
+#include "platform/kit/LanguageDatabase.h"
 #include "platform/runtime/Dispatchable.h"
 
 #include <algorithm>
@@ -30,22 +31,39 @@ DemoHost::DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOpt
 }
 
 void DemoHost::act(const HostAction& action) {
-    const DemoStop& stop = demoStops()[static_cast<size_t>(action.stop)];
-    const Station& station = demoStations()[static_cast<size_t>(stop.station)];
     if (action.kind == HostAction::Close) {
         platform::callByName(*m_check, "CloseMe", {});
+        m_stop = -1;
         m_screen.stoppedStation = -1;
         return;
     }
-    m_screen.stoppedStation = stop.station;
-    m_screen.arrowX = arrowX(station, m_screen.width);
+    if (action.kind == HostAction::Show && m_languageCycle && action.at > 0) switchLanguage();
+    pointAt(action.stop, action.kind == HostAction::Show ? "ShowMe" : "Werte");
+}
+
+void DemoHost::pointAt(int stop, const char* method) {
+    const DemoStop& data = demoStops()[static_cast<size_t>(stop)];
+    const Station& station = demoStations()[static_cast<size_t>(data.station)];
+    m_stop = stop;
+    m_screen.stoppedStation = data.station;
+    m_screen.arrowX = arrowX(station, m_screen.width, m_screen.rightToLeft());
     m_screen.arrowY = arrowY(station, m_screen.height);
     // By reference, as the panel's script passes its variables.
     std::array<platform::Variant, 5> arguments{
         platform::Variant(static_cast<int32_t>(m_screen.arrowX)),
-        platform::Variant(static_cast<int32_t>(m_screen.arrowY)), platform::Variant(stop.faultNumber),
+        platform::Variant(static_cast<int32_t>(m_screen.arrowY)), platform::Variant(data.faultNumber),
         platform::Variant(int16_t{2}), platform::Variant(kLineMaschine)};
-    platform::callByName(*m_check, action.kind == HostAction::Show ? "ShowMe" : "Werte", arguments);
+    platform::callByName(*m_check, method, arguments);
+}
+
+void DemoHost::switchLanguage() {
+    auto at = std::find(kPanelLanguages.begin(), kPanelLanguages.end(), m_screen.language);
+    size_t next = at == kPanelLanguages.end() ? 0 : static_cast<size_t>(at - kPanelLanguages.begin() + 1);
+    std::string language = kPanelLanguages[next % kPanelLanguages.size()];
+    m_host.kit().language().loadFile(platform::languageFilePath(m_panel.assets, language));
+    bool wasMirrored = m_screen.rightToLeft();
+    m_screen.language = language;
+    if (m_stop >= 0 && wasMirrored != m_screen.rightToLeft()) pointAt(m_stop, "Werte");
 }
 
 void DemoHost::runUntil(int64_t to) {

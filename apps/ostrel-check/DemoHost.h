@@ -26,6 +26,12 @@ class DemoHost {
     // that keep pace with the clock, as the controller does.
     void runUntil(int64_t to);
 
+    // The panel's next language (de, en, ar, then de again): the window's labels follow at once, the
+    // host screen with them, and an arrow on a screen now mirrored is pointed at again.
+    void switchLanguage();
+    // From now on each stop after the first shows in the next language.
+    void cycleLanguageAtEachStop() { m_languageCycle = true; }
+
     const HostScreenState& screen() const { return m_screen; }
     ostrel::CheckForm* window() { return m_library.existingWindow(); }
     PlayerHost& host() { return m_host; }
@@ -34,6 +40,8 @@ class DemoHost {
 
   private:
     void act(const HostAction& action);
+    // Puts the arrow at the stop's station and tells the component with ShowMe or Werte.
+    void pointAt(int stop, const char* method);
 
     const ControllerLink& m_link;
     PanelOptions m_panel;
@@ -42,6 +50,8 @@ class DemoHost {
     std::shared_ptr<platform::Dispatchable> m_check;
     HostScreenState m_screen;
     int64_t m_now{0};
+    int m_stop{-1}; // the stop the window shows, -1 while the line runs
+    bool m_languageCycle{false};
 };
 
 } // namespace player

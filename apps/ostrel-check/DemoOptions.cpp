@@ -18,7 +18,7 @@ void addPanelOptions(CLI::App& command, PanelOptions& panel) {
         ->capture_default_str();
     command
         .add_option("--lang", panel.language, "the panel's language; ar also sets the right-to-left switch")
-        ->check(CLI::IsMember({"de", "en", "ar"}))
+        ->check(CLI::IsMember(std::vector<std::string>(kPanelLanguages.begin(), kPanelLanguages.end())))
         ->capture_default_str();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Options shared by the demo and the snapshot command: the panel, its language and its status words.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@ class App;
 }
 
 namespace player {
+
+// The languages of the panel, in the order a switch goes through them.
+inline constexpr std::array<const char*, 3> kPanelLanguages{"de", "en", "ar"};
 
 struct PanelOptions {
     int resolution{1280};

@@ -31,7 +31,10 @@ const char* stoppedText(int language) {
     return texts[language];
 }
 
-void text(cairo_t* cr, const std::string& utf8, double x, double y, double points, bool bold, bool centred) {
+// Where x stands in the text: at its left edge, its middle or its right edge.
+enum class Anchor { Left, Centre, Right };
+
+void text(cairo_t* cr, const std::string& utf8, double x, double y, double points, bool bold, Anchor anchor) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
     pango_font_description_set_absolute_size(font, points * PANGO_SCALE * 96.0 / 72.0);
@@ -40,7 +43,8 @@ void text(cairo_t* cr, const std::string& utf8, double x, double y, double point
     pango_layout_set_text(layout, utf8.c_str(), -1);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
-    cairo_move_to(cr, centred ? x - w / 2.0 : x, y - h / 2.0);
+    double left = anchor == Anchor::Left ? x : anchor == Anchor::Centre ? x - w / 2.0 : x - w;
+    cairo_move_to(cr, left, y - h / 2.0);
     pango_cairo_show_layout(cr, layout);
     pango_font_description_free(font);
     g_object_unref(layout);
@@ -60,6 +64,10 @@ void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
 void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
     int language = languageIndex(s.language);
     double unit = s.width / 1280.0; // sizes follow the panel's width
+    bool mirrored = s.rightToLeft();
+    // The line's texts start at the reading side, the clock stands at the other.
+    double readingEdge = mirrored ? s.width - 20 * unit : 20 * unit;
+    Anchor reading = mirrored ? Anchor::Right : Anchor::Left;
 
     cairo_set_source_rgb(cr, 0.16, 0.20, 0.26);
     cairo_paint(cr);
@@ -69,19 +77,21 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
     cairo_rectangle(cr, 0, 0, s.width, 56 * unit);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    text(cr, title(language), 20 * unit, 28 * unit, 18 * unit, true, false);
+    text(cr, title(language), readingEdge, 28 * unit, 18 * unit, true, reading);
     char clock[32];
     std::snprintf(clock, sizeof clock, "%02lld:%02lld", static_cast<long long>(s.clock / 60000),
                   static_cast<long long>((s.clock / 1000) % 60));
-    text(cr, clock, s.width - 60 * unit, 28 * unit, 16 * unit, false, true);
+    text(cr, clock, mirrored ? 60 * unit : s.width - 60 * unit, 28 * unit, 16 * unit, false, Anchor::Centre);
 
-    // The conveyor: along the top row, down on the right, back along the bottom row.
+    // The conveyor: along the top row, down at the far end, back along the bottom row.
     const auto& stations = demoStations();
+    auto stationX = [&](size_t i) { return static_cast<double>(arrowX(stations[i], s.width, mirrored)); };
+    auto stationY = [&](size_t i) { return static_cast<double>(arrowY(stations[i], s.height)); };
     cairo_set_line_width(cr, 14 * unit);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_source_rgb(cr, 0.45, 0.48, 0.52);
     for (size_t i = 0; i < stations.size(); ++i) {
-        double x = stations[i].x * s.width, y = stations[i].y * s.height;
+        double x = stationX(i), y = stationY(i);
         if (i == 0)
             cairo_move_to(cr, x, y);
         else
@@ -91,7 +101,7 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
 
     double boxW = 130 * unit, boxH = 70 * unit;
     for (size_t i = 0; i < stations.size(); ++i) {
-        double cx = stations[i].x * s.width, cy = stations[i].y * s.height;
+        double cx = stationX(i), cy = stationY(i);
         bool stopped = static_cast<int>(i) == s.stoppedStation;
         roundedBox(cr, cx - boxW / 2, cy - boxH / 2, boxW, boxH, 8 * unit);
         if (stopped)
@@ -102,7 +112,7 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
         cairo_set_source_rgb(cr, 0.92, 0.94, 0.96);
         cairo_set_line_width(cr, 2 * unit);
         cairo_stroke(cr);
-        text(cr, stations[i].name[language], cx, cy, 11 * unit, true, true);
+        text(cr, stations[i].name[language], cx, cy, 11 * unit, true, Anchor::Centre);
     }
 
     // Status line at the bottom.
@@ -114,7 +124,7 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
     cairo_rectangle(cr, 0, s.height - 44 * unit, s.width, 44 * unit);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, s.stoppedStation >= 0 ? 1.0 : 0.7, s.stoppedStation >= 0 ? 0.55 : 0.9, 0.4);
-    text(cr, status, 20 * unit, s.height - 22 * unit, 14 * unit, true, false);
+    text(cr, status, readingEdge, s.height - 22 * unit, 14 * unit, true, reading);
 
     // The fault arrow: its tip at the arrow position, pointing down at the station.
     if (s.stoppedStation >= 0) {

@@ -20,6 +20,9 @@ struct HostScreenState {
     int arrowY{0};
     int16_t trigger{0};
     int64_t clock{0}; // milliseconds since the demo started
+
+    // An Arabic panel lays its screen out from the right.
+    bool rightToLeft() const { return language == "ar"; }
 };
 
 // Paints the host screen onto cr (origin at the screen's top left corner).

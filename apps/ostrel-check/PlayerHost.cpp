@@ -1,5 +1,9 @@
 #include "ostrel-check/PlayerHost.h"
 
+#ifndef _WIN32
+#include <syslog.h>
+#endif
+
 namespace player {
 
 PlayerHost::PlayerHost(const BackendFactory& makeBackend, std::string pictureFolder)
@@ -12,6 +16,13 @@ PlayerHost::PlayerHost(const BackendFactory& makeBackend, std::string pictureFol
 void PlayerHost::setPictureFolder(const std::string& folder) {
     m_kit.setPictureFolder(folder);
     m_backend->setPictureFolder(folder);
+}
+
+void PlayerHost::showReports(platform::ReportSinks sinks) {
+#ifndef _WIN32
+    if (sinks.systemLog) openlog("ostrel-check", LOG_PID, LOG_USER);
+#endif
+    m_kit.setReportSinks(sinks);
 }
 
 } // namespace player

@@ -32,6 +32,9 @@ class PlayerHost : public platform::Host {
 
     // The file-name service and the picture faults both follow the folder.
     void setPictureFolder(const std::string& folder);
+    // Where the kit's failure reports go besides its list; the system log is opened under the
+    // program's name.
+    void showReports(platform::ReportSinks sinks);
 
   private:
     platform::FaultSwitches m_faults;

@@ -91,6 +91,7 @@ class Session {
               },
               options.pictureFolder),
           m_library(m_host) {
+        m_host.showReports(options.reports);
         ostrel::registerCCheck(m_host.registry(), m_library);
         m_objects["main"] = m_host.registry().create(ostrel::kCCheckProgId);
     }

@@ -22,6 +22,8 @@ struct PlayOptions {
     std::filesystem::path baseFolder;
     // The picture folder behind the file-name service until a "pictures" op changes it.
     std::string pictureFolder{OSTREL_ASSETS_DIR};
+    // Where the kit's failure reports go besides its list (nowhere unless the command says).
+    platform::ReportSinks reports;
 };
 
 // Runs every line of `scenario`; state lines go to `out`, messages to `err`. Stops at the first
