@@ -131,8 +131,8 @@ int runHeadless(const DemoOptions& options, const ControllerLink& controller, st
         }
         folder = std::make_unique<DemoFrameFolder>(options.out);
         if (folder->removed() > 0)
-            out << "demo: removed the " << folder->removed() << " frames of an earlier run from "
-                << options.out << "\n";
+            out << "demo: removed " << folder->removed() << (folder->removed() == 1 ? " frame" : " frames")
+                << " of an earlier run from " << options.out << "\n";
     }
     DemoProgressLine progress(err, onTerminal);
     int frames = 0;
