@@ -30,7 +30,9 @@ function(ostrel_layer name)
   set_property(TARGET ${target} PROPERTY OSTREL_FOLDER ${layer_FOLDER})
 
   if(OSTREL_SHARED_LIBS)
-    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    # The layers find each other beside themselves, in the build tree and wherever they are installed.
+    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                                               BUILD_RPATH $ORIGIN INSTALL_RPATH $ORIGIN)
     # Our own namespaces are the interface; whatever else the objects hold stays inside.
     target_link_options(${target} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map
                                           -Wl,--no-undefined)

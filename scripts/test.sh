@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: the core and Linux backend tests with warnings as errors, the same suite under
-# the address and undefined-behaviour sanitizers, and the Windows build under Wine.
+# the address and undefined-behaviour sanitizers, the installed package, and the Windows build under Wine.
 # Installs what is missing (Debian packages), configures and builds.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +26,9 @@ run_preset ci; tally "tests (warnings as errors)" $?
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   run_preset sanitize; tally "tests (address and undefined sanitizers)" $?
 scripts/fuzz.sh --smoke; tally "fuzz smoke run (every target a few seconds)" $?
+# The Debian package is installed on the machine only in CI, as root.
+if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then export OSTREL_TEST_DEB=1; fi
+tests/install/install-test.sh; tally "installed package: ostrel-check, the example host, the .deb" $?
 
 if [ -x scripts/windows-test.sh ]; then
   scripts/windows-test.sh; tally "Windows build under Wine" $?

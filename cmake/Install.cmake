@@ -1,0 +1,70 @@
+# What `cmake --install` puts into the prefix, and the Debian package made of it (cpack -G DEB).
+#   lib/                     the layers' shared libraries (libostrel-<layer>.so.<version>)
+#   include/ostrel-header-check/<layer folder>/*.h
+#   lib/cmake/OstrelHeaderCheck/   find_package(OstrelHeaderCheck 1.0 REQUIRED), targets ostrel::<layer>
+#   lib/pkgconfig/ostrel-header-check.pc
+#   share/ostrel-header-check/     lamp pictures, language files, controller maps
+#   bin/ostrel-check
+# On Windows: the component DLL with its language file, and the kit stand-in as component "test-stand-in".
+include(CMakePackageConfigHelpers)
+
+if(WIN32)
+  install(TARGETS XOstrelHeader_Check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT component)
+  # The component reads HmiKit.lang beside itself when the kit gives no texts.
+  install(FILES assets/lang/de.lang DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME HmiKit.lang COMPONENT component)
+  install(DIRECTORY assets/lang DESTINATION ${OSTREL_INSTALL_DATADIR} COMPONENT component)
+  # Only for tests: a panel has the real kit, and must never get this one by accident.
+  install(TARGETS HmiKitStandIn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT test-stand-in
+          EXCLUDE_FROM_ALL)
+  return()
+endif()
+
+get_property(layers GLOBAL PROPERTY OSTREL_LAYERS)
+install(TARGETS ${layers} EXPORT OstrelHeaderCheckTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${OSTREL_INSTALL_INCLUDEDIR})
+foreach(layer IN LISTS layers)
+  get_target_property(folder ${layer} OSTREL_FOLDER)
+  file(GLOB headers ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  install(FILES ${headers} DESTINATION ${OSTREL_INSTALL_INCLUDEDIR}/${folder})
+endforeach()
+
+install(DIRECTORY assets/Standard assets/lang assets/plc DESTINATION ${OSTREL_INSTALL_DATADIR})
+if(TARGET ostrel-check)
+  install(TARGETS ostrel-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
+set(OSTREL_HAVE_LINUX_BACKEND ${OSTREL_LINUX_BACKEND})
+configure_package_config_file(cmake/OstrelHeaderCheckConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake INSTALL_DESTINATION ${OSTREL_INSTALL_CMAKEDIR}
+  PATH_VARS OSTREL_INSTALL_DATADIR)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake
+              ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfigVersion.cmake
+        DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
+
+set(OSTREL_PC_BACKEND_LIBS "-lostrel-headless -lostrel-picture")
+set(OSTREL_PC_REQUIRES "")
+if(OSTREL_LINUX_BACKEND)
+  set(OSTREL_PC_BACKEND_LIBS "-lostrel-linux ${OSTREL_PC_BACKEND_LIBS}")
+  set(OSTREL_PC_REQUIRES "x11 cairo pangocairo")
+endif()
+configure_file(cmake/ostrel-header-check.pc.in ${PROJECT_BINARY_DIR}/ostrel-header-check.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ostrel-header-check.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The Debian package: everything above, with the libraries' own dependencies read by dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME ostrel-header-check)
+set(CPACK_PACKAGE_VENDOR "the OstrelHeader_Check developers")
+set(CPACK_PACKAGE_CONTACT "the OstrelHeader_Check developers <maintainers@ostrel-header-check.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds our own libraries in the package itself.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The package as a panel builder gets it: a build of its own (no tests), installed into a temporary
+# prefix that is then moved, the installed ostrel-check run with that build tree out of the way,
+# the example host built against the prefix with find_package and run headless and on Xvfb, and the
+# README's embedding code compiled against it with pkg-config.
+# With OSTREL_TEST_DEB=1 and as root (CI) also: the Debian package built from the same tree,
+# installed with apt-get, its ostrel-check run, and removed again.
+# Everything it makes stays under build/install-test. Ends with "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+work=$root/build/install-test
+build=$work/build
+jobs=$(nproc 2>/dev/null || echo 2)
+
+passed=0
+failed=0
+check() { # name, status
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "== $1: passed"
+  else failed=$((failed + 1)); echo "== $1: FAILED"; fi
+}
+finish() {
+  [ -d "$build.aside" ] && mv "$build.aside" "$build"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+rm -rf "$work/prefix" "$work/moved" "$work/host" "$work/out"
+mkdir -p "$work/out"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$work/configure.log" 2>&1 &&
+  cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1
+status=$?
+check "package build (no tests)" $status
+[ $status -eq 0 ] || { tail -20 "$work/configure.log" "$work/build.log"; finish; }
+
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1
+check "cmake --install into a temporary prefix" $?
+# Nothing may lead back to where it was built or installed: the prefix moves, the build goes aside.
+mv "$work/prefix" "$work/moved" && mv "$build" "$build.aside"
+check "build tree out of the way" $?
+installed=$work/moved/bin/ostrel-check
+
+"$installed" --version | grep -q "^ostrel-check [0-9]"
+check "installed ostrel-check --version" $?
+"$installed" snapshot --out "$work/out/snapshot.png" && [ -s "$work/out/snapshot.png" ]
+check "installed ostrel-check snapshot" $?
+"$installed" demo --headless --seconds 2 --out "$work/out/demo"
+check "installed ostrel-check demo --headless" $?
+
+cmake -S examples/host -B "$work/host" -DCMAKE_PREFIX_PATH="$work/moved" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/host.log" 2>&1 &&
+  cmake --build "$work/host" >>"$work/host.log" 2>&1
+status=$?
+check "examples/host builds against the prefix with find_package" $status
+if [ $status -eq 0 ]; then
+  "$work/host/panel-host" --headless
+  check "example host, headless" $?
+  scripts/with-x11.sh "$work/host/panel-host"
+  check "example host on Xvfb" $?
+else
+  tail -20 "$work/host.log"
+fi
+# The README's embedding excerpt compiles as written, with the flags pkg-config gives.
+awk '/^## Embedding/ { section = 1 } section && /^```cpp/ { copy = 1; next } copy && /^```/ { exit } copy' \
+  README.md >"$work/readme-excerpt.cpp"
+PKG_CONFIG_PATH=$work/moved/lib/pkgconfig pkg-config --cflags --libs ostrel-header-check >"$work/pkg-config.flags" &&
+  c++ -std=c++20 -Wall -Wextra -Werror -o "$work/readme-excerpt" "$work/readme-excerpt.cpp" \
+    $(cat "$work/pkg-config.flags") >"$work/readme-excerpt.log" 2>&1
+status=$?
+check "the README's embedding code compiles against the prefix (pkg-config)" $status
+[ $status -eq 0 ] || tail -20 "$work/readme-excerpt.log"
+mv "$build.aside" "$build"
+
+if [ "${OSTREL_TEST_DEB:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+  rm -f "$build"/*.deb
+  (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1)
+  deb=$(ls "$build"/ostrel-header-check_*.deb 2>/dev/null | head -1)
+  [ -n "$deb" ]
+  check "cpack -G DEB" $?
+  if [ -n "$deb" ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1
+    check "apt-get install ./$(basename "$deb")" $?
+    (cd / && ostrel-check demo --headless --seconds 2 --out "$work/out/deb-demo")
+    check "the package's ostrel-check demo --headless" $?
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ostrel-header-check >>"$work/apt.log" 2>&1
+    check "apt-get remove ostrel-header-check" $?
+  fi
+else
+  echo "== Debian package: not installed (only as root with OSTREL_TEST_DEB=1, as scripts/test.sh sets it in CI)"
+fi
+finish
