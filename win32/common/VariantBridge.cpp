@@ -2,7 +2,7 @@
 
 #include "DispatchObject.h"
 
-#include "platform/backends/win32/Utf16.h"
+#include "Utf16.h"
 
 #include <oleauto.h>
 

@@ -3,7 +3,7 @@
 #include "DispatchServices.h"
 #include "TypedInvoke.h"
 
-#include "platform/backends/win32/Utf16.h"
+#include "Utf16.h"
 
 namespace win32 {
 

@@ -4,7 +4,7 @@
 #include "KitObject.h"
 #include "KitObjects.h"
 
-#include "platform/backends/win32/Utf16.h"
+#include "Utf16.h"
 #include "platform/kit/Host.h"
 #include "platform/runtime/Conversions.h"
 

@@ -1,8 +1,6 @@
-// The stand-in kit DLL's entry points and class factories.
+// The stand-in kit DLL's entry points.
 
-#include "ClassFactory.h"
 #include "HmiKitStandIn.h"
-#include "KitObjects.h"
 #include "KitStore.h"
 #include "ServerRegistration.h"
 #include "TypedInvoke.h"
@@ -10,24 +8,6 @@
 #include <olectl.h>
 
 namespace {
-
-// The kit's objects need no context: their state is the DLL's one store.
-template <HRESULT (*Create)(REFIID, void**)> HRESULT createKitObject(void*, REFIID riid, void** out) {
-    return Create(riid, out);
-}
-
-win32::ClassFactory variablesFactory = {{&win32::classFactoryVtbl},
-                                        createKitObject<win32::createKitVariables>,
-                                        nullptr,
-                                        &win32::kitStore().locks};
-win32::ClassFactory fileNamesFactory = {{&win32::classFactoryVtbl},
-                                        createKitObject<win32::createKitFileNames>,
-                                        nullptr,
-                                        &win32::kitStore().locks};
-win32::ClassFactory errMessageFactory = {{&win32::classFactoryVtbl},
-                                         createKitObject<win32::createKitErrMessage>,
-                                         nullptr,
-                                         &win32::kitStore().locks};
 
 const win32::ServerClass serverClasses[] = {
     {CLSID_KitVariables, L"HmiKitLib.KitVariables", L"HmiKitLib.KitVariables (stand-in)"},
@@ -46,12 +26,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    win32::ClassFactory* factory = IsEqualCLSID(clsid, CLSID_KitVariables)    ? &variablesFactory
-                                   : IsEqualCLSID(clsid, CLSID_KitFileNames)  ? &fileNamesFactory
-                                   : IsEqualCLSID(clsid, CLSID_KitErrMessage) ? &errMessageFactory
-                                                                              : nullptr;
+    IClassFactory* factory = win32::kitStore().classFactory(clsid);
     if (!factory) return CLASS_E_CLASSNOTAVAILABLE;
-    return IClassFactory_QueryInterface(&factory->IClassFactory_iface, riid, out);
+    return IClassFactory_QueryInterface(factory, riid, out);
 }
 
 STDAPI DllCanUnloadNow() {

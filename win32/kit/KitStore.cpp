@@ -1,11 +1,27 @@
 #include "KitStore.h"
 
 #include "HmiKitStandIn.h"
+#include "KitObjects.h"
 #include "TypedInvoke.h"
 
 namespace win32 {
 
-KitStore::KitStore() {
+namespace {
+
+// The kit's objects need no context: their state is the DLL's one store.
+template <HRESULT (*Create)(REFIID, void**)> ClassFactory kitFactory(LONG& locks) {
+    return {{&classFactoryVtbl},
+            [](void*, REFIID riid, void** out) { return Create(riid, out); },
+            nullptr,
+            &locks};
+}
+
+} // namespace
+
+KitStore::KitStore()
+    : m_variablesFactory(kitFactory<createKitVariables>(locks)),
+      m_fileNamesFactory(kitFactory<createKitFileNames>(locks)),
+      m_errMessageFactory(kitFactory<createKitErrMessage>(locks)) {
     m_kit.registerServices(m_services);
 }
 
@@ -15,6 +31,14 @@ ITypeInfo* KitStore::typeInfo(REFIID iid) {
                                                             : &m_errMessageInfo;
     if (!*slot) loadInterfaceTypeInfo(moduleOf(this), iid, slot);
     return *slot;
+}
+
+IClassFactory* KitStore::classFactory(REFCLSID clsid) {
+    ClassFactory* factory = IsEqualCLSID(clsid, CLSID_KitVariables)    ? &m_variablesFactory
+                            : IsEqualCLSID(clsid, CLSID_KitFileNames)  ? &m_fileNamesFactory
+                            : IsEqualCLSID(clsid, CLSID_KitErrMessage) ? &m_errMessageFactory
+                                                                       : nullptr;
+    return factory ? &factory->IClassFactory_iface : nullptr;
 }
 
 bool KitStore::tryUnload() {

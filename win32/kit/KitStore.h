@@ -1,6 +1,9 @@
 #pragma once
 // What the stand-in kit keeps for the process while its DLL is loaded: the portable kit (variable
-// store, picture folder, reports, faults) shared by every object of every apartment, behind a lock.
+// store, picture folder, reports, faults) shared by every object of every apartment, behind a lock,
+// its server locks and its class factories.
+
+#include "ClassFactory.h"
 
 #include "platform/kit/HmiKit.h"
 #include "platform/runtime/ComponentRegistry.h"
@@ -22,6 +25,8 @@ class KitStore {
 
     // The vtable view of an interface of the kit's type library; null when it cannot be read.
     ITypeInfo* typeInfo(REFIID iid);
+    // The class factory of one of the kit's classes; null for any other class.
+    IClassFactory* classFactory(REFCLSID clsid);
 
     LONG objects{0};
     LONG locks{0};
@@ -48,6 +53,9 @@ class KitStore {
     ITypeInfo* m_variablesInfo{nullptr};
     ITypeInfo* m_fileNamesInfo{nullptr};
     ITypeInfo* m_errMessageInfo{nullptr};
+    ClassFactory m_variablesFactory;
+    ClassFactory m_fileNamesFactory;
+    ClassFactory m_errMessageFactory;
 };
 
 // The one store of the loaded kit DLL.

@@ -1,6 +1,6 @@
 #include "platform/backends/win32/OlePictureLoader.h"
 
-#include "platform/backends/win32/Utf16.h"
+#include "Utf16.h"
 #include "platform/runtime/Failure.h"
 
 #include <ocidl.h>

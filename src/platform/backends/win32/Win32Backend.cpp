@@ -1,7 +1,7 @@
 #include "platform/backends/win32/Win32Backend.h"
 
+#include "Utf16.h"
 #include "platform/backends/win32/OlePictureLoader.h"
-#include "platform/backends/win32/Utf16.h"
 #include "platform/backends/win32/Win32Window.h"
 #include "platform/runtime/Failure.h"
 

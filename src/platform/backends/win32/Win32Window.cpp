@@ -1,6 +1,6 @@
 #include "platform/backends/win32/Win32Window.h"
 
-#include "platform/backends/win32/Utf16.h"
+#include "Utf16.h"
 #include "platform/backends/win32/Win32Backend.h"
 #include "platform/kit/KitLabel.h"
 #include "platform/runtime/Failure.h"

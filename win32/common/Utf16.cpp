@@ -1,4 +1,4 @@
-#include "platform/backends/win32/Utf16.h"
+#include "Utf16.h"
 
 #include <windows.h>
 
