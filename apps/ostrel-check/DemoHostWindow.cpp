@@ -1,11 +1,11 @@
 #include "ostrel-check/DemoHostWindow.h"
 
+#include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/WindowManagerHints.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 
 #include <ostream>
 #include <stdexcept>
@@ -20,8 +20,9 @@ struct DemoHostWindow::Connection {
     Display* display{nullptr};
     Window window{0};
     Atom deleteWindow{0};
-    cairo_surface_t* surface{nullptr};
-    bool gone{false}; // destroyed by another client: no request may name it any more
+    int screen{0};
+    cairo_surface_t* buffer{nullptr}; // drawn here, then copied to the window
+    bool gone{false};                 // destroyed by another client: no request may name it any more
     XErrorHandler previousHandler{nullptr};
 };
 
@@ -53,6 +54,7 @@ DemoHostWindow::DemoHostWindow(const HostScreenState& screen, std::ostream& err)
     if (!display) throw std::runtime_error("cannot open the X display for the host screen");
     m_x->display = display;
     int s = DefaultScreen(display);
+    m_x->screen = s;
     if (DisplayWidth(display, s) < screen.width || DisplayHeight(display, s) < screen.height)
         err << "demo: the screen is " << DisplayWidth(display, s) << "x" << DisplayHeight(display, s)
             << " pixels, smaller than the " << screen.width << "x" << screen.height
@@ -80,7 +82,7 @@ DemoHostWindow::DemoHostWindow(const HostScreenState& screen, std::ostream& err)
 }
 
 DemoHostWindow::~DemoHostWindow() {
-    cairo_surface_destroy(m_x->surface);
+    cairo_surface_destroy(m_x->buffer);
     if (!m_x->gone) XDestroyWindow(m_x->display, m_x->window);
     XSync(m_x->display, False);
     s_watched = nullptr;
@@ -124,10 +126,13 @@ DemoHostWindow::Events DemoHostWindow::handleEvents() {
 
 void DemoHostWindow::paint(const HostScreenState& screen) {
     if (m_x->gone) return;
-    cairo_t* cr = cairo_create(m_x->surface);
+    cairo_t* cr = cairo_create(m_x->buffer);
     paintHostScreen(cr, screen);
     cairo_destroy(cr);
-    cairo_surface_flush(m_x->surface);
+    cairo_surface_flush(m_x->buffer);
+    // Not through a cairo surface on the window, whose caches outlive the connection.
+    platform::copyBufferToWindow(m_x->display, m_x->screen, m_x->window, DefaultGC(m_x->display, m_x->screen),
+                                 m_x->buffer, {0, 0, screen.width, screen.height});
     XFlush(m_x->display);
 }
 
