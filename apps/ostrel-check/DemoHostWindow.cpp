@@ -76,8 +76,7 @@ DemoHostWindow::DemoHostWindow(const HostScreenState& screen, std::ostream& err)
     m_x->deleteWindow = atoms.wmDeleteWindow;
     XSelectInput(display, window, ExposureMask | StructureNotifyMask | KeyPressMask);
     XMapRaised(display, window);
-    m_x->surface =
-        cairo_xlib_surface_create(display, window, DefaultVisual(display, s), screen.width, screen.height);
+    m_x->buffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen.width, screen.height);
     XSync(display, False);
 }
 
