@@ -3,6 +3,7 @@
 // over it where it stands. Written as a PNG frame, or handed to the GIF recorder.
 
 #include "ostrel-check/GifRecorder.h"
+#include "platform/backends/linux/CairoHandles.h"
 
 #include <cairo.h>
 
@@ -17,7 +18,6 @@ class DemoFrame {
   public:
     // Draws the panel as it is now.
     explicit DemoFrame(DemoHost& demo);
-    ~DemoFrame();
     DemoFrame(const DemoFrame&) = delete;
     DemoFrame& operator=(const DemoFrame&) = delete;
 
@@ -28,7 +28,7 @@ class DemoFrame {
     Argb32Frame pixels() const;
 
   private:
-    cairo_surface_t* m_surface{nullptr};
+    platform::SurfaceHandle m_surface;
 };
 
 } // namespace player

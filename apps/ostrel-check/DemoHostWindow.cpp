@@ -1,6 +1,7 @@
 #include "ostrel-check/DemoHostWindow.h"
 
 #include "platform/backends/linux/BufferCopy.h"
+#include "platform/backends/linux/CairoHandles.h"
 #include "platform/backends/linux/WindowManagerHints.h"
 
 #include <X11/Xlib.h>
@@ -21,8 +22,8 @@ struct DemoHostWindow::Connection {
     Window window{0};
     Atom deleteWindow{0};
     int screen{0};
-    cairo_surface_t* buffer{nullptr}; // drawn here, then copied to the window
-    bool gone{false};                 // destroyed by another client: no request may name it any more
+    platform::SurfaceHandle buffer; // drawn here, then copied to the window
+    bool gone{false};               // destroyed by another client: no request may name it any more
     XErrorHandler previousHandler{nullptr};
 };
 
@@ -76,12 +77,11 @@ DemoHostWindow::DemoHostWindow(const HostScreenState& screen, std::ostream& err)
     m_x->deleteWindow = atoms.wmDeleteWindow;
     XSelectInput(display, window, ExposureMask | StructureNotifyMask | KeyPressMask);
     XMapRaised(display, window);
-    m_x->buffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen.width, screen.height);
+    m_x->buffer.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen.width, screen.height));
     XSync(display, False);
 }
 
 DemoHostWindow::~DemoHostWindow() {
-    cairo_surface_destroy(m_x->buffer);
     if (!m_x->gone) XDestroyWindow(m_x->display, m_x->window);
     XSync(m_x->display, False);
     s_watched = nullptr;
@@ -125,13 +125,13 @@ DemoHostWindow::Events DemoHostWindow::handleEvents() {
 
 void DemoHostWindow::paint(const HostScreenState& screen) {
     if (m_x->gone) return;
-    cairo_t* cr = cairo_create(m_x->buffer);
-    paintHostScreen(cr, screen);
-    cairo_destroy(cr);
-    cairo_surface_flush(m_x->buffer);
+    platform::CairoHandle context(cairo_create(m_x->buffer.get()));
+    paintHostScreen(context.get(), screen);
+    context.reset();
+    cairo_surface_flush(m_x->buffer.get());
     // Not through a cairo surface on the window, whose caches outlive the connection.
     platform::copyBufferToWindow(m_x->display, m_x->screen, m_x->window, DefaultGC(m_x->display, m_x->screen),
-                                 m_x->buffer, {0, 0, screen.width, screen.height});
+                                 m_x->buffer.get(), {0, 0, screen.width, screen.height});
     XFlush(m_x->display);
 }
 

@@ -1,5 +1,6 @@
 #include "ostrel-check/HostScreenPainter.h"
 
+#include "platform/backends/linux/CairoHandles.h"
 #include "platform/backends/linux/FormSnapshot.h"
 
 #include <pango/pangocairo.h>
@@ -35,19 +36,19 @@ const char* stoppedText(int language) {
 enum class Anchor { Left, Centre, Right };
 
 void text(cairo_t* cr, const std::string& utf8, double x, double y, double points, bool bold, Anchor anchor) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+    platform::GObjectHandle<PangoLayout> handle(pango_cairo_create_layout(cr));
+    PangoLayout* layout = handle.get();
     PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
     pango_font_description_set_absolute_size(font, points * PANGO_SCALE * 96.0 / 72.0);
     pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, font);
+    pango_layout_set_font_description(layout, font); // the layout keeps its own copy
+    pango_font_description_free(font);
     pango_layout_set_text(layout, utf8.c_str(), -1);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
     double left = anchor == Anchor::Left ? x : anchor == Anchor::Centre ? x - w / 2.0 : x - w;
     cairo_move_to(cr, left, y - h / 2.0);
     pango_cairo_show_layout(cr, layout);
-    pango_font_description_free(font);
-    g_object_unref(layout);
 }
 
 void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
@@ -149,7 +150,9 @@ void paintComponentWindow(cairo_t* cr, platform::Form& window, float twipsPerPix
     if (!window.isLoaded() || !window.visible()) return;
     platform::FormPixels pixels =
         platform::renderFormPixels(window, platform::PixelScale{twipsPerPixelX, twipsPerPixelY});
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    platform::SurfaceHandle image(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
+    cairo_surface_t* surface = image.get();
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
@@ -162,7 +165,6 @@ void paintComponentWindow(cairo_t* cr, platform::Form& window, float twipsPerPix
     cairo_set_source_surface(cr, surface, std::floor(window.left() / twipsPerPixelX),
                              std::floor(window.top() / twipsPerPixelY));
     cairo_paint(cr);
-    cairo_surface_destroy(surface);
 }
 
 } // namespace player
