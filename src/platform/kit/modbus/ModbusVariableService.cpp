@@ -27,11 +27,11 @@ ModbusVariableService::ModbusVariableService(const ModbusMap& map, std::string h
         m_wordCount += static_cast<size_t>(run.count);
     }
     for (const auto& [name, variable] : map.variables()) {
-        auto run = static_cast<size_t>(std::partition_point(m_runs.begin(), m_runs.end(),
-                                                            [&](const RegisterRun& r) {
-                                                                return r.first + r.count <= variable.address;
-                                                            }) -
-                                       m_runs.begin());
+        const uint16_t address = variable.address; // clang 14 cannot capture a structured binding
+        auto run = static_cast<size_t>(
+            std::partition_point(m_runs.begin(), m_runs.end(),
+                                 [address](const RegisterRun& r) { return r.first + r.count <= address; }) -
+            m_runs.begin());
         m_slots.emplace(name,
                         Slot{firstWord[run] + (variable.address - m_runs[run].first), run, variable.type});
     }
