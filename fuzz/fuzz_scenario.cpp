@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.sourceName = "fuzzed";
     options.backend = "headless";
     options.baseFolder = baseFolder();
+    options.pictureFolder = OSTREL_ASSETS_DIR;
     std::istringstream in(scenario);
     std::ostringstream out;
     std::ostringstream err;

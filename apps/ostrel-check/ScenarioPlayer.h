@@ -20,8 +20,9 @@ struct PlayOptions {
     std::string backend{"headless"};
     // Relative paths in the scenario ("pictures", "snapshot") are taken from here.
     std::filesystem::path baseFolder;
-    // The picture folder behind the file-name service until a "pictures" op changes it.
-    std::string pictureFolder{OSTREL_ASSETS_DIR};
+    // The picture folder behind the file-name service until a "pictures" op changes it; the
+    // command line takes it from the assets folder it found.
+    std::string pictureFolder;
     // Where the kit's failure reports go besides its list (nowhere unless the command says).
     platform::ReportSinks reports;
 };

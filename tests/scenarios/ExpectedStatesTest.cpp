@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kAssetsPlaceholder = "<assets>";
 
 std::string withAssetsPlaceholder(std::string line) {
-    const std::string folder = player::PlayOptions{}.pictureFolder;
+    const std::string folder = OSTREL_ASSETS_DIR;
     for (auto at = line.find(folder); at != std::string::npos; at = line.find(folder, at))
         line.replace(at, folder.size(), kAssetsPlaceholder);
     return line;

@@ -25,6 +25,7 @@ struct PlayedScenario {
 
 inline PlayedScenario play(const std::string& scenario, player::PlayOptions options = {}) {
     if (options.sourceName == "scenario") options.sourceName = "test.scenario";
+    if (options.pictureFolder.empty()) options.pictureFolder = OSTREL_ASSETS_DIR;
     std::istringstream in(scenario);
     std::ostringstream out;
     std::ostringstream err;
