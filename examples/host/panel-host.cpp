@@ -1,8 +1,11 @@
 // A panel host for the stop-diagnosis window: it sets up the kit's services, shows the window for a
-// stop at machine 2, feeds the two status words while the machine stands, tells the failure
-// reports the component handed to the kit, and closes the window.
-//   panel-host [--headless] [--assets DIR]
+// stop at machine 2, feeds the two status words while the machine stands (or lets its controller
+// feed them), tells the failure reports the component handed to the kit, and closes the window.
+//   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]
 // On an X server the window shows for a few seconds; --headless runs the same on virtual time.
+// With --plc the status words, the resolution and the right-to-left switch come from a Modbus TCP
+// controller through the kit's Modbus service, at the registers the map file names (default: the
+// demo line's map among the assets, which `ostrel-check plc-sim` serves).
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
@@ -11,15 +14,23 @@
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/kit/Host.h"
+#include "platform/kit/modbus/ModbusMap.h"
+#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
 #include "window/StatusVariable.h"
 
 #include <array>
+#include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -27,13 +38,18 @@ namespace {
 // it finds the kit's file-name and error-message services, the variables and the language texts.
 class PanelHost : public platform::Host {
   public:
-    PanelHost(platform::Backend& screen, const std::string& assets) : kit(faults, assets), m_screen(screen) {
+    PanelHost(platform::Backend& screen, const std::string& assets,
+              std::shared_ptr<platform::VariableService> controller)
+        : kit(faults, assets), m_screen(screen), m_controller(std::move(controller)) {
         kit.registerServices(components);
         kit.followPictureRounds(screen);
     }
     platform::Backend& backend() override { return m_screen; }
     platform::ComponentRegistry& registry() override { return components; }
-    std::shared_ptr<platform::VariableService> variableService() override { return kit.variables(); }
+    // The controller's variables when the panel has one, else the kit's own store.
+    std::shared_ptr<platform::VariableService> variableService() override {
+        return m_controller ? m_controller : kit.variables();
+    }
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
     platform::FaultSwitches faults; // the kit's test switches: none on in a panel
@@ -42,18 +58,70 @@ class PanelHost : public platform::Host {
 
   private:
     platform::Backend& m_screen;
+    std::shared_ptr<platform::VariableService> m_controller;
 };
+
+constexpr const char* kMaschine = "2";
 
 // Machine 2's status words: one bit per lamp, the current state and what triggered the stop.
 void setWords(PanelHost& host, int32_t aktuell, int32_t ausloeser) {
-    host.kit.store().set(ostrel::StatusVariable("2", ostrel::kSpalteAktuell), aktuell);
-    host.kit.store().set(ostrel::StatusVariable("2", ostrel::kSpalteAusloeser), ausloeser);
+    host.kit.store().set(ostrel::StatusVariable(kMaschine, ostrel::kSpalteAktuell), aktuell);
+    host.kit.store().set(ostrel::StatusVariable(kMaschine, ostrel::kSpalteAusloeser), ausloeser);
 }
 
-int runPanel(platform::Backend& screen, const std::string& assets, const std::function<void(int)>& wait) {
-    PanelHost host(screen, assets);
-    host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
-    host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
+// The words as the component reads them; a platform::Failure while the controller has none.
+std::string wordsIn(platform::VariableService& variables) {
+    const int16_t aktuell =
+        platform::toInteger(variables.read(ostrel::StatusVariable(kMaschine, ostrel::kSpalteAktuell)));
+    const int16_t ausloeser =
+        platform::toInteger(variables.read(ostrel::StatusVariable(kMaschine, ostrel::kSpalteAusloeser)));
+    char text[48];
+    std::snprintf(text, sizeof text, "aktuell 0x%04X, ausloeser 0x%04X", static_cast<uint16_t>(aktuell),
+                  static_cast<uint16_t>(ausloeser));
+    return text;
+}
+
+// "HOST:PORT", or "[::1]:PORT" for an IPv6 address.
+std::pair<std::string, uint16_t> controllerAddress(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    unsigned port = 0;
+    const char* end = text.data() + text.size();
+    if (colon == std::string::npos || colon == 0 ||
+        std::from_chars(text.data() + colon + 1, end, port).ptr != end || port < 1 || port > 65535)
+        throw std::invalid_argument("--plc wants HOST:PORT, e.g. 127.0.0.1:1502, not '" + text + "'");
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return {host, static_cast<uint16_t>(port)};
+}
+
+// The service polls in the background from the start; the window is shown once its words are in.
+std::shared_ptr<platform::ModbusVariableService> connectController(const std::string& plc,
+                                                                   const std::string& mapFile) {
+    const auto [address, port] = controllerAddress(plc);
+    auto controller =
+        std::make_shared<platform::ModbusVariableService>(platform::ModbusMap::load(mapFile), address, port);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (true) {
+        try {
+            wordsIn(*controller);
+            return controller;
+        } catch (const platform::Failure& notYet) {
+            if (std::chrono::steady_clock::now() >= giveUp)
+                throw std::runtime_error("no status words from the controller at " + controller->endpoint() +
+                                         ": " + notYet.description());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int runPanel(platform::Backend& screen, const std::string& assets,
+             const std::shared_ptr<platform::ModbusVariableService>& controller,
+             const std::function<void(int)>& wait) {
+    PanelHost host(screen, assets, controller);
+    if (!controller) { // a controller serves these two itself
+        host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
+        host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
+    }
     try {
         host.kit.language().loadFile(platform::languageFilePath(assets, "en"));
     } catch (const platform::Failure& failure) {
@@ -67,14 +135,20 @@ int runPanel(platform::Backend& screen, const std::string& assets, const std::fu
     std::shared_ptr<platform::Dispatchable> check = host.components.create(ostrel::kCCheckProgId);
 
     // The stop: the arrow at (900, 700) pixels, station 12, side 2, machine "2".
-    setWords(host, 0b0000'0101, 0b0000'0100);
-    std::array<platform::Variant, 5> stop{int32_t(900), int32_t(700), int32_t(12), int32_t(2), "2"};
+    if (controller)
+        std::cout << "panel-host: status words over Modbus TCP from " << controller->endpoint() << "\n";
+    else
+        setWords(host, 0b0000'0101, 0b0000'0100);
+    std::array<platform::Variant, 5> stop{int32_t(900), int32_t(700), int32_t(12), int32_t(2), kMaschine};
     platform::callByName(*check, "ShowMe", stop); // shows the window and lights the lamps
     platform::callByName(*check, "Werte", stop);  // places it beside the arrow
     // While the machine stands, the window follows the words on its own 500 ms timer.
     for (int32_t aktuell : {0b0000'0111, 0b0000'0110, 0b0000'0010}) {
         wait(1000);
-        setWords(host, aktuell, 0b0000'0100);
+        if (controller)
+            std::cout << "panel-host: read from the controller: " << wordsIn(*controller) << "\n";
+        else
+            setWords(host, aktuell, 0b0000'0100);
     }
     wait(1000);
     platform::callByName(*check, "CloseMe", {});
@@ -93,26 +167,35 @@ int runPanel(platform::Backend& screen, const std::string& assets, const std::fu
 int main(int argc, char** argv) {
     bool headless = false;
     std::string assets = PANEL_ASSETS;
+    std::string plc;
+    std::string map;
     for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
+        const std::string argument = argv[i];
         if (argument == "--headless") {
             headless = true;
-        } else if (argument == "--assets" && i + 1 < argc) {
-            assets = argv[++i];
+        } else if ((argument == "--assets" || argument == "--plc" || argument == "--map") && i + 1 < argc) {
+            (argument == "--assets" ? assets : argument == "--plc" ? plc : map) = argv[++i];
         } else {
-            std::cerr << "usage: panel-host [--headless] [--assets DIR]\n";
+            std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]\n";
             return 2;
         }
     }
+    if (map.empty()) map = assets + "/plc/packaging-line.json";
     try {
+        std::shared_ptr<platform::ModbusVariableService> controller;
+        if (!plc.empty()) controller = connectController(plc, map);
         if (headless) {
             platform::FaultSwitches none;
             platform::HeadlessBackend screen(none);
             screen.setPictureFolder(assets);
-            return runPanel(screen, assets, [&](int milliseconds) { screen.advance(milliseconds); });
+            return runPanel(screen, assets, controller, [&](int milliseconds) {
+                screen.advance(milliseconds);
+                // A controller's words change in real time: virtual time keeps pace with it.
+                if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            });
         }
         platform::LinuxBackend screen; // the X server DISPLAY names
-        return runPanel(screen, assets, [&](int milliseconds) { screen.runFor(milliseconds); });
+        return runPanel(screen, assets, controller, [&](int milliseconds) { screen.runFor(milliseconds); });
     } catch (const std::exception& failure) {
         std::cerr << "panel-host: " << failure.what() << "\n";
         return 1;

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The package as a panel builder gets it: a build of its own (no tests), installed into a temporary
 # prefix that is then moved, the installed ostrel-check run with that build tree out of the way,
-# the example host built against the prefix with find_package and run headless and on Xvfb, and the
+# nothing installed naming the source tree, the example host built against the prefix with
+# find_package and run headless, on Xvfb and on the words of the installed plc-sim, and the
 # README's embedding code compiled against it with pkg-config.
 # With OSTREL_TEST_DEB=1 and as root (CI) also: the Debian package built from the same tree,
 # installed with apt-get, its ostrel-check run, and removed again.
-# Everything it makes stays under build/install-test. Ends with "N passed, N failed".
+# Everything it makes stays under build/install-test (or OSTREL_INSTALL_TEST_DIR). Ends with
+# "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-work=$root/build/install-test
+work=${OSTREL_INSTALL_TEST_DIR:-$root/build/install-test}
 build=$work/build
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -41,6 +43,12 @@ mv "$work/prefix" "$work/moved" && mv "$build" "$build.aside"
 check "build tree out of the way" $?
 installed=$work/moved/bin/ostrel-check
 
+# Nothing installed names the tree it was built from, this build or the prefix before it moved.
+grep -rlF -e "$root/" -e "$work/" "$work/moved/bin" "$work/moved/lib" >"$work/out/tied.txt"
+[ $? -eq 1 ]
+check "nothing installed names the source tree" $?
+[ -s "$work/out/tied.txt" ] && cat "$work/out/tied.txt"
+
 "$installed" --version | grep -q "^ostrel-check [0-9]"
 check "installed ostrel-check --version" $?
 "$installed" snapshot --out "$work/out/snapshot.png" && [ -s "$work/out/snapshot.png" ]
@@ -58,6 +66,21 @@ if [ $status -eq 0 ]; then
   check "example host, headless" $?
   scripts/with-x11.sh "$work/host/panel-host"
   check "example host on Xvfb" $?
+  # Its status words from the installed simulated controller, on a free port of the loopback address.
+  "$installed" plc-sim --port 0 >"$work/out/plc-sim.log" 2>&1 &
+  simulator=$!
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's/^plc-sim: .* serves Modbus TCP on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/out/plc-sim.log")
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  "$work/host/panel-host" --headless --plc "127.0.0.1:$port" >"$work/out/host-plc.log" 2>&1 &&
+    grep -q "^panel-host: read from the controller: aktuell 0x" "$work/out/host-plc.log"
+  status=$?
+  check "example host --plc, reading the installed plc-sim" $status
+  [ $status -eq 0 ] || cat "$work/out/plc-sim.log" "$work/out/host-plc.log"
+  kill -TERM "$simulator" && wait "$simulator"
 else
   tail -20 "$work/host.log"
 fi
