@@ -1,6 +1,6 @@
 // `ostrel-check demo` as a user runs it on a screen with a window manager: the host screen owns the
-// screen at every panel size, so the component's window lands on it; and a host window destroyed
-// by another client ends the demo cleanly.
+// screen at every panel size, so the component's window lands on it, and says so when the screen is
+// smaller than the panel; and a host window destroyed by another client ends the demo cleanly.
 
 // Before X11, whose macros (None, Bool) would rename what gtest declares.
 #include <gtest/gtest.h>
@@ -199,7 +199,21 @@ TEST_F(DemoOnDisplay, ThePopupLiesOnTheHostAtEveryPanelSize) {
         }
         EXPECT_GT(seen, 5) << "the host and the popup were seldom both on the screen";
         EXPECT_EQ(demo.waitForExit(10s), 0) << demo.errors();
+        EXPECT_EQ(demo.errors().find("smaller than"), std::string::npos) << demo.errors();
     }
+}
+
+// demo_on_small_x11 runs this on a screen smaller than the largest panel.
+TEST_F(DemoOnDisplay, OnASmallerScreenThanThePanelItSaysSo) {
+    const int screenNumber = DefaultScreen(screen.display());
+    if (DisplayWidth(screen.display(), screenNumber) >= 1280 &&
+        DisplayHeight(screen.display(), screenNumber) >= 1024)
+        GTEST_SKIP() << "needs a screen smaller than 1280x1024";
+    DemoProcess demo({"--resolution", "1280", "--seconds", "1"});
+    EXPECT_EQ(demo.waitForExit(10s), 0) << demo.errors();
+    const std::string errors = demo.errors();
+    EXPECT_NE(errors.find("smaller than the 1280x1024 panel"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("--resolution"), std::string::npos) << "what to do about it: " << errors;
 }
 
 TEST_F(DemoOnDisplay, AHostWindowDestroyedByAnotherClientEndsTheDemoCleanly) {

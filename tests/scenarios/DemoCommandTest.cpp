@@ -1,11 +1,13 @@
 // The demo and play commands as a person meets them: what the frames folder holds after a run, the
-// recording, the question before a run that fills the disk, the language switch, and the kit's
-// reports on standard error.
+// recording, the question before a run that fills the disk, the progress line, the language switch
+// and its cycle, and the kit's reports on standard error.
 
 #include "ostrel-check/CommandLine.h"
 #include "ostrel-check/ControllerLink.h"
 #include "ostrel-check/DemoFrameFolder.h"
 #include "ostrel-check/DemoHost.h"
+#include "ostrel-check/DemoLine.h"
+#include "ostrel-check/DemoProgressLine.h"
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
 #include "platform/kit/KitLabel.h"
@@ -150,6 +152,37 @@ TEST_F(DemoLanguage, TheSwitchGoesRoundAndTheWindowAndTheScreenFollow) {
     demo.switchLanguage();
     EXPECT_EQ(demo.screen().language, "de");
     EXPECT_EQ(heading(), german);
+}
+
+TEST_F(DemoLanguage, WithTheCycleEachStopAfterTheFirstShowsInTheNextLanguage) {
+    demo.cycleLanguageAtEachStop();
+    demo.runUntil(400);
+    EXPECT_EQ(demo.screen().language, "de") << "the first stop keeps the panel's language";
+    const std::string german = heading();
+
+    demo.runUntil(player::kStopCycle + 400);
+    EXPECT_EQ(demo.screen().language, "en");
+    EXPECT_NE(heading(), german);
+}
+
+// On a terminal the headless demo's progress is one line written over in place; a file or a pipe
+// gets none of it.
+TEST(DemoProgress, OneLineWrittenOverOnATerminalAndNothingElsewhere) {
+    for (bool onTerminal : {true, false}) {
+        std::ostringstream err;
+        player::DemoProgressLine progress(err, onTerminal);
+        progress.show(1, 0, 2);
+        progress.show(4, 1500, 2);
+        const std::string whileRunning = err.str();
+        progress.finish();
+        if (!onTerminal) {
+            EXPECT_EQ(err.str(), "");
+            continue;
+        }
+        EXPECT_EQ(whileRunning.find('\n'), std::string::npos) << whileRunning;
+        EXPECT_EQ(whileRunning.substr(whileRunning.rfind('\r')), "\rdemo: 4 frames, 1 of 2 s played");
+        EXPECT_EQ(err.str(), whileRunning + "\n") << "what follows starts on a line of its own";
+    }
 }
 
 TEST(PlayReports, TheKitsReportsGoToStandardErrorNeverAmongTheStateLines) {
