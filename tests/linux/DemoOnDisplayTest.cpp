@@ -1,6 +1,7 @@
 // `ostrel-check demo` as a user runs it on a screen with a window manager: the host screen owns the
 // screen at every panel size, so the component's window lands on it, and says so when the screen is
-// smaller than the panel; and a host window destroyed by another client ends the demo cleanly.
+// smaller than the panel; the key l switches the language; and a host window destroyed by another
+// client ends the demo cleanly.
 
 // Before X11, whose macros (None, Bool) would rename what gtest declares.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -158,6 +161,19 @@ class Screen {
         return {hostRect, popupRect};
     }
 
+    // A key press as the window would get it from the keyboard.
+    void pressKey(Window window, KeySym key) {
+        XKeyEvent press{};
+        press.type = KeyPress;
+        press.display = m_display;
+        press.window = window;
+        press.root = DefaultRootWindow(m_display);
+        press.keycode = XKeysymToKeycode(m_display, key);
+        press.same_screen = True;
+        XSendEvent(m_display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&press));
+        XFlush(m_display);
+    }
+
   private:
     Display* m_display{nullptr};
 };
@@ -201,6 +217,33 @@ TEST_F(DemoOnDisplay, ThePopupLiesOnTheHostAtEveryPanelSize) {
         EXPECT_EQ(demo.waitForExit(10s), 0) << demo.errors();
         EXPECT_EQ(demo.errors().find("smaller than"), std::string::npos) << demo.errors();
     }
+}
+
+// Two presses of l (de, en, ar) mirror the host screen at once: the first stop's station is now on
+// the other side, and the popup with it, still on the host.
+TEST_F(DemoOnDisplay, TheKeyLSwitchesTheLanguageAndThePopupFollowsTheMirroredStation) {
+    DemoProcess demo({"--resolution", "1280", "--seconds", "5"});
+    Window host = None;
+    auto until = std::chrono::steady_clock::now() + 4s;
+    while (std::chrono::steady_clock::now() < until && !(screen.hostAndPopup(&host).second && host != None))
+        std::this_thread::sleep_for(50ms);
+    ASSERT_NE(host, static_cast<Window>(None)) << demo.errors();
+    std::this_thread::sleep_for(500ms); // placed beside its station by then
+    const std::optional<Rect> before = screen.hostAndPopup().second;
+    ASSERT_TRUE(before) << demo.errors();
+
+    screen.pressKey(host, XK_l);
+    screen.pressKey(host, XK_l);
+    std::optional<Rect> hostRect, after;
+    until = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < until && !(after && after->x != before->x)) {
+        std::this_thread::sleep_for(50ms);
+        std::tie(hostRect, after) = screen.hostAndPopup();
+    }
+    ASSERT_TRUE(after && hostRect) << demo.errors();
+    EXPECT_NE(after->x, before->x) << "the popup stayed at " << *before;
+    EXPECT_TRUE(hostRect->contains(*after)) << "popup " << *after << " on host " << *hostRect;
+    EXPECT_EQ(demo.waitForExit(10s), 0) << demo.errors();
 }
 
 // demo_on_small_x11 runs this on a screen smaller than the largest panel.
