@@ -166,6 +166,20 @@ TEST(PlcCommands, TheDemoReadsThroughItsSimulatedControllerAndSaysSoFirst) {
     EXPECT_NE(first.find("(simulated controller)"), std::string::npos) << demo.out;
 }
 
+TEST(PlcCommands, TheDemoReadsAControllerGivenWithPlcInsteadOfItsOwn) {
+    platform::ModbusServer controller(4);
+    for (auto [address, value] : {std::pair{0, 800}, std::pair{2, 5}, std::pair{3, 4}})
+        controller.write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
+    const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
+    const auto frames = std::filesystem::temp_directory_path() / ("plc-given-" + std::to_string(::getpid()));
+    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--out", frames.string()});
+    std::filesystem::remove_all(frames);
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(demo.out.substr(0, demo.out.find('\n')), "demo: status words over Modbus TCP from " + plc);
+    EXPECT_NE(demo.out.find("at 800 pixels"), std::string::npos)
+        << "the controller's resolution: " << demo.out;
+}
+
 TEST(PlcCommands, ASnapshotFromAControllerDrawsWhatTheSameWordsGivenDraw) {
     platform::ModbusServer controller(4);
     for (auto [address, value] : {std::pair{0, 1280}, std::pair{2, 5}, std::pair{3, 4}})
