@@ -66,5 +66,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds our own libraries in the package itself.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# Building a host against the package: the Linux backend's headers include Xlib's, cairo's and pango's.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, pkgconf | pkg-config, libx11-dev, libcairo2-dev, libpango1.0-dev")
 set(CPACK_GENERATOR DEB)
 include(CPack)
