@@ -2,13 +2,10 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -37,95 +34,53 @@ bool sharingSwitchedOff() {
     return value && std::string_view(value) == "1";
 }
 
-// Xlib reports a refused attach (a server on another machine) only to the error handler.
-bool attachRefused = false;
-int noteRefusal(Display*, XErrorEvent*) {
-    attachRefused = true;
-    return 0;
-}
-
-bool attachTrapped(Display* display, XShmSegmentInfo& segment) {
-    XSync(display, False);
-    attachRefused = false;
-    XErrorHandler previous = XSetErrorHandler(noteRefusal);
-    bool attached = XShmAttach(display, &segment) != 0;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return attached && !attachRefused;
-}
-
 } // namespace
 
-struct BufferCopy::SharedImage {
-    explicit SharedImage(Display* shown) : display(shown) {}
-    ~SharedImage() {
-        if (attached) XShmDetach(display, &segment);
-        if (image) XDestroyImage(image); // leaves the segment's memory alone
-        if (segment.shmaddr) shmdt(segment.shmaddr);
-    }
-    SharedImage(const SharedImage&) = delete;
-    SharedImage& operator=(const SharedImage&) = delete;
-
-    Display* display;
-    XShmSegmentInfo segment{};
-    XImage* image{nullptr};
-    bool attached{false};
-    // The last put's request: the server reads the segment until it has processed it.
-    unsigned long lastPut{0};
-};
-
-BufferCopy::BufferCopy(Display* display, int screen, Window window, GC gc)
+BufferCopy::BufferCopy(Display* display, int screen, Window window, GC gc, std::unique_ptr<BackBuffer>& spare)
     : m_display(display), m_screen(screen), m_window(window), m_gc(gc),
-      m_mayShare(!sharingSwitchedOff() && isBufferFormat(display, screen) && XShmQueryExtension(display)) {}
+      m_mayShare(!sharingSwitchedOff() && isBufferFormat(display, screen) && XShmQueryExtension(display)),
+      m_spare(spare) {}
 
-BufferCopy::~BufferCopy() = default;
-
-bool BufferCopy::shareFor(int width, int height) {
-    if (m_shared && m_shared->image->width == width && m_shared->image->height == height) return true;
-    m_shared.reset();
-    auto shared = std::make_unique<SharedImage>(m_display);
-    shared->image =
-        XShmCreateImage(m_display, DefaultVisual(m_display, m_screen), 24, ZPixmap, nullptr, &shared->segment,
-                        static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!shared->image) return m_mayShare = false;
-    const auto bytes = static_cast<size_t>(shared->image->bytes_per_line) * static_cast<size_t>(height);
-    shared->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (shared->segment.shmid < 0) return m_mayShare = false;
-    void* memory = shmat(shared->segment.shmid, nullptr, 0);
-    if (memory != reinterpret_cast<void*>(-1)) shared->segment.shmaddr = static_cast<char*>(memory);
-    shared->image->data = shared->segment.shmaddr;
-    shared->segment.readOnly = False;
-    shared->attached = shared->segment.shmaddr && attachTrapped(m_display, shared->segment);
-    // Gone once both sides have let go of it, even if this process ends abruptly.
-    shmctl(shared->segment.shmid, IPC_RMID, nullptr);
-    if (!shared->attached) return m_mayShare = false;
-    m_shared = std::move(shared);
-    return true;
+BufferCopy::~BufferCopy() {
+    leaveAsSpare();
 }
 
-void BufferCopy::copy(cairo_surface_t* buffer, const PixelRect& rect) {
-    if (rect.empty()) return;
-    const int width = cairo_image_surface_get_width(buffer);
-    const int height = cairo_image_surface_get_height(buffer);
-    m_sharedLastTime = m_mayShare && shareFor(width, height);
-    if (!m_sharedLastTime) {
-        copyBufferToWindow(m_display, m_screen, m_window, m_gc, buffer, rect);
-        return;
+bool BufferCopy::fits(const BackBuffer& buffer, int width, int height) const {
+    // A plain buffer where sharing may be tried again, or a shared one where sharing is off, does
+    // not do.
+    return buffer.surface() && buffer.width() == width && buffer.height() == height &&
+           buffer.shared() == m_mayShare;
+}
+
+void BufferCopy::leaveAsSpare() {
+    if (m_buffer && m_buffer->surface()) m_spare = std::move(m_buffer);
+    m_buffer.reset();
+}
+
+cairo_surface_t* BufferCopy::bufferToDraw(int width, int height) {
+    if (!m_buffer || !fits(*m_buffer, width, height)) {
+        leaveAsSpare();
+        if (m_spare && fits(*m_spare, width, height)) {
+            m_buffer = std::move(m_spare);
+        } else {
+            m_buffer = std::make_unique<BackBuffer>(m_display, m_screen, width, height, m_mayShare);
+            // The server would not share: the buffers that follow are plain from the start.
+            if (m_mayShare && m_buffer->surface() && !m_buffer->shared()) m_mayShare = false;
+        }
     }
-    SharedImage& shared = *m_shared;
-    if (LastKnownRequestProcessed(m_display) < shared.lastPut) XSync(m_display, False);
-    const auto* from = reinterpret_cast<const char*>(cairo_image_surface_get_data(buffer));
-    const int stride = cairo_image_surface_get_stride(buffer);
-    const auto rowBytes = static_cast<size_t>(rect.width) * 4;
-    for (int y = rect.y; y < rect.y + rect.height; ++y)
-        std::memcpy(shared.image->data + static_cast<ptrdiff_t>(y) * shared.image->bytes_per_line +
-                        rect.x * 4,
-                    from + static_cast<ptrdiff_t>(y) * stride + rect.x * 4, rowBytes);
-    XShmPutImage(m_display, m_window, m_gc, shared.image, rect.x, rect.y, rect.x, rect.y,
-                 static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), False);
-    shared.lastPut = NextRequest(m_display) - 1;
-    // The request is small and would wait in Xlib's buffer; a plain image's size sends itself.
-    XFlush(m_display);
+    if (!m_buffer->surface()) return nullptr;
+    m_buffer->waitForServer();
+    return m_buffer->surface();
+}
+
+bool BufferCopy::holds(int width, int height) const {
+    return m_buffer && m_buffer->surface() && m_buffer->width() == width && m_buffer->height() == height;
+}
+
+void BufferCopy::show(const PixelRect& rect) {
+    if (!m_buffer) return;
+    m_buffer->show(m_window, m_gc, rect);
+    m_sharedLastTime = m_buffer->shared();
 }
 
 bool canShowBuffers(Display* display, int screen) {

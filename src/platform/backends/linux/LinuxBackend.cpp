@@ -122,6 +122,7 @@ LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::m
 
 LinuxBackend::~LinuxBackend() {
     Display* display = m_connection->display;
+    m_spareBuffer.reset(); // its shared memory is detached through the connection
     ::close(m_connection->wakeDescriptor);
     XSetErrorHandler(m_connection->previousErrorHandler);
     m_connection->atoms.reset();

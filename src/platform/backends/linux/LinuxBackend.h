@@ -35,6 +35,7 @@ union _XEvent;
 
 namespace platform {
 
+class BackBuffer;
 class LinuxWindow;
 class MessageBoxWindow;
 struct X11Atoms;
@@ -93,6 +94,8 @@ class LinuxBackend : public Backend {
     void timerChanged(Timer& timer);
     void forgetTimersOf(const Form& form);
     bool modalLoopRunning() const { return !m_messageBoxes.empty(); }
+    // The back buffer the last window left, for the next window of its size.
+    std::unique_ptr<BackBuffer>& spareBuffer() { return m_spareBuffer; }
 
   private:
     using Clock = TimerSchedule::Clock;
@@ -112,6 +115,7 @@ class LinuxBackend : public Backend {
     TimerSchedule m_timers;
     CachedPictureLoader m_pictures;
     std::vector<LinuxWindow*> m_windows;
+    std::unique_ptr<BackBuffer> m_spareBuffer;
     std::vector<MessageBoxWindow*> m_messageBoxes;
     std::string m_applicationTitle{"ostrel-check"};
 };

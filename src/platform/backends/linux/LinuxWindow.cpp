@@ -133,7 +133,8 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     writeSizeHints();
 
     m_gc = XCreateGC(display, m_window, 0, nullptr);
-    m_copy = std::make_unique<BufferCopy>(display, m_backend.screen(), m_window, m_gc);
+    m_copy =
+        std::make_unique<BufferCopy>(display, m_backend.screen(), m_window, m_gc, m_backend.spareBuffer());
     resizeBuffer();
     m_backend.attach(*this);
 
@@ -148,7 +149,6 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
 LinuxWindow::~LinuxWindow() {
     m_backend.forgetTimersOf(m_form);
     m_backend.detach(*this);
-    m_buffer.reset();
     m_copy.reset();
     XFreeGC(m_backend.display(), m_gc);
     XDestroyWindow(m_backend.display(), m_window);
@@ -208,19 +208,28 @@ void LinuxWindow::syncGeometry() {
     if (!sized && !moved) return;
     m_x = x;
     m_y = y;
-    Display* display = m_backend.display();
     if (sized) {
         m_width = geometry.windowWidth();
         m_height = geometry.windowHeight();
+        resizeBuffer();
+    }
+    // A hidden window takes its place and size when it is mapped: the window manager answers each
+    // request on its own time, and an old size arriving after the last would count as its own.
+    if (!m_mapped) return;
+    Display* display = m_backend.display();
+    if (sized) {
         // The new bounds first, or the window manager holds the window to the old size.
         writeSizeHints();
-        m_pendingSizes.emplace_back(m_width, m_height);
-        XMoveResizeWindow(display, m_window, m_x, m_y, static_cast<unsigned>(m_width),
-                          static_cast<unsigned>(m_height));
-        resizeBuffer();
+        askForSize();
     } else {
         XMoveWindow(display, m_window, m_x, m_y);
     }
+}
+
+void LinuxWindow::askForSize() {
+    m_pendingSizes.emplace_back(m_width, m_height);
+    XMoveResizeWindow(m_backend.display(), m_window, m_x, m_y, static_cast<unsigned>(m_width),
+                      static_cast<unsigned>(m_height));
 }
 
 void LinuxWindow::syncVisibility() {
@@ -232,7 +241,7 @@ void LinuxWindow::syncVisibility() {
         // The window manager takes these when it starts to manage the window.
         writeSizeHints();
         writeStateProperty();
-        XMoveWindow(display, m_window, m_x, m_y);
+        askForSize();
         XMapWindow(display, m_window);
     } else {
         m_viewable = false;
@@ -271,7 +280,8 @@ void LinuxWindow::writeStateProperty() {
 }
 
 void LinuxWindow::resizeBuffer() {
-    m_buffer.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_width, m_height));
+    // The buffer follows when it is drawn: the model may pass through several sizes before the
+    // window shows.
     m_shown.clear();
     invalidateAll();
 }
@@ -308,13 +318,14 @@ void LinuxWindow::paintPending() {
 
 std::vector<PixelRect> LinuxWindow::drawDirty() {
     if (cairo_region_is_empty(m_dirty.get())) return {};
-    if (cairo_surface_status(m_buffer.get()) != CAIRO_STATUS_SUCCESS) return {};
+    cairo_surface_t* buffer = m_copy->bufferToDraw(m_width, m_height);
+    if (!buffer) return {};
     RegionHandle dirty(std::exchange(m_dirty, RegionHandle(cairo_region_create())));
     std::vector<PixelRect> rects = rectsOf(dirty);
 
     FormGeometry geometry(m_form, m_backend.scale());
     {
-        CairoHandle cr(cairo_create(m_buffer.get()));
+        CairoHandle cr(cairo_create(buffer));
         for (const PixelRect& rect : rects) {
             m_backend.painter().paint(cr.get(), m_form, rect);
             m_paintedPixels += static_cast<long>(rect.width) * rect.height;
@@ -324,15 +335,15 @@ std::vector<PixelRect> LinuxWindow::drawDirty() {
     for (Control* control : m_form.controls()) {
         if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
     }
-    cairo_surface_flush(m_buffer.get());
+    cairo_surface_flush(buffer);
     return rects;
 }
 
 void LinuxWindow::present() {
-    if (cairo_region_is_empty(m_unpresented.get())) return;
+    if (!m_copy->holds(m_width, m_height) || cairo_region_is_empty(m_unpresented.get())) return;
     RegionHandle shown(std::exchange(m_unpresented, RegionHandle(cairo_region_create())));
     for (const PixelRect& rect : rectsOf(shown))
-        m_copy->copy(m_buffer.get(), rect);
+        m_copy->show(rect);
 }
 
 bool LinuxWindow::presentedThroughSharedMemory() const {
@@ -403,6 +414,8 @@ void LinuxWindow::serverResized(int width, int height) {
     });
     resizeBuffer();
     syncGeometry();
+    // A hidden window's answer would wait for its mapping, but the server holds a size of its own.
+    if (!m_mapped && (m_width != width || m_height != height)) askForSize();
 }
 
 std::pair<float, float> LinuxWindow::insidePoint(int rootX, int rootY) {

@@ -42,6 +42,9 @@ class LinuxWindow : public WindowPeer {
 
     unsigned long window() const { return m_window; }
     bool mapped() const { return m_mapped; }
+    // An Expose came since the window was last mapped: by the end of the loop's round that brought
+    // it, the back buffer is on the screen.
+    bool exposed() const { return m_viewable; }
 
     // From the backend's event loop.
     void handleEvent(_XEvent& event);
@@ -59,6 +62,8 @@ class LinuxWindow : public WindowPeer {
     void setTopmost(bool topmost);
     void writeSizeHints();
     void writeStateProperty();
+    // Sends the model's place and size to the server.
+    void askForSize();
     void resizeBuffer();
     void invalidate(const PixelRect& rect);
     void invalidateAll();
@@ -82,12 +87,11 @@ class LinuxWindow : public WindowPeer {
     std::vector<std::pair<int, int>> m_pendingSizes;
     bool m_mapped{false};
     bool m_topmost{false};
-    std::unique_ptr<BufferCopy> m_copy;
-    SurfaceHandle m_buffer;     // the back buffer, what the model looks like
-    _XGC* m_gc{nullptr};        // for copying the back buffer to the window
-    RegionHandle m_dirty;       // what the back buffer must draw anew
-    bool m_viewable{false};     // an Expose came since the window was last unmapped
-    RegionHandle m_unpresented; // what the screen must be shown of the back buffer
+    std::unique_ptr<BufferCopy> m_copy; // with the back buffer, what the model looks like
+    _XGC* m_gc{nullptr};                // for copying the back buffer to the window
+    RegionHandle m_dirty;               // what the back buffer must draw anew
+    bool m_viewable{false};             // an Expose came since the window was last unmapped
+    RegionHandle m_unpresented;         // what the screen must be shown of the back buffer
     // Where each control was last drawn, so that a change repaints its old place too.
     std::map<const Control*, PixelRect> m_shown;
     long m_paintedPixels{0};
