@@ -24,9 +24,11 @@ Window showBareWindow(Display* display, const PanelScene& scene) {
     int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;
-    Window window = XCreateWindow(display, RootWindow(display, screen), scene.left, scene.top,
-                                  static_cast<unsigned>(scene.width), static_cast<unsigned>(scene.height), 0,
-                                  CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap, &attributes);
+    attributes.event_mask = ExposureMask;
+    Window window =
+        XCreateWindow(display, RootWindow(display, screen), scene.left, scene.top,
+                      static_cast<unsigned>(scene.width), static_cast<unsigned>(scene.height), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     long noDecorations[5] = {2, 0, 0, 0, 0};
     XChangeProperty(display, window, motif, motif, 32, PropModeReplace,
@@ -38,7 +40,7 @@ Window showBareWindow(Display* display, const PanelScene& scene) {
     XSetWMNormalHints(display, window, hints);
     XFree(hints);
     XMapWindow(display, window);
-    pumpUntilViewable(display, window, [] {});
+    waitForExpose(display, window);
 
     cairo_surface_t* surface =
         cairo_xlib_surface_create(display, window, DefaultVisual(display, screen), scene.width, scene.height);
@@ -56,7 +58,7 @@ void removeBareWindow(Display* display, Window window) {
     XSync(display, False);
     // As long as the host's settle: the window manager lets go of the window meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    XSync(display, False);
+    XSync(display, True); // the gone window's events with it
 }
 
 std::vector<uint32_t> pixelsOf(Display* display, Window window, int width, int height) {

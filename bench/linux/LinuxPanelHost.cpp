@@ -2,14 +2,20 @@
 
 #include "WindowWait.h"
 
+#include <X11/Xlib.h>
+
 namespace linuxbench {
 
 void LinuxPanelHost::showUntilPainted() {
     showMe();
-    auto window = static_cast<unsigned long>(this->window().hWnd());
-    pumpUntilViewable(x11.display(), window, [this] { x11.processPending(); });
-    // The exposure of the mapped window is in the queue by now: this round paints it.
-    x11.processPending();
+    AppearDeadline deadline;
+    // The loop sleeps until the window's first Expose; the round that brings it presents the window.
+    x11.run([&] {
+        deadline.check();
+        return !peer().exposed();
+    });
+    // As the bare window does: the server has drawn it.
+    XSync(x11.display(), False);
 }
 
 void LinuxPanelHost::settle() {

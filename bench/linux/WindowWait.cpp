@@ -1,6 +1,7 @@
 #include "WindowWait.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -25,11 +26,19 @@ bool isViewable(_XDisplay* display, unsigned long window) {
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-void pumpUntilViewable(_XDisplay* display, unsigned long window, const std::function<void()>& pump) {
-    auto until = Clock::now() + kLongestWait;
-    while (!isViewable(display, window)) {
-        if (Clock::now() > until) noWindowManager();
-        pump();
+AppearDeadline::AppearDeadline() : m_until(Clock::now() + kLongestWait) {}
+
+void AppearDeadline::check() const {
+    if (Clock::now() > m_until) noWindowManager();
+}
+
+void waitForExpose(_XDisplay* display, unsigned long window) {
+    AppearDeadline deadline;
+    XEvent event;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    while (!XCheckTypedWindowEvent(display, window, Expose, &event)) {
+        deadline.check();
+        poll(&connection, 1, 100);
     }
 }
 
