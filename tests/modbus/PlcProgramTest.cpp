@@ -180,6 +180,25 @@ TEST(PlcCommands, TheDemoReadsAControllerGivenWithPlcInsteadOfItsOwn) {
         << "the controller's resolution: " << demo.out;
 }
 
+// A map without the panel's resolution: each start-up of the window reports the read that failed,
+// and the demo shows the report on standard error.
+TEST(PlcCommands, TheDemoShowsTheComponentsReportsOnStandardError) {
+    platform::ModbusServer controller(4);
+    const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
+    const auto scratch =
+        std::filesystem::temp_directory_path() / ("plc-reports-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "words-only.json")
+        << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
+                             "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 3, "type": "int16"}}})";
+    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--map",
+                        (scratch / "words-only.json").string(), "--out", (scratch / "frames").string()});
+    std::filesystem::remove_all(scratch);
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(demo.err.find(" HoleAufloesung: error "), std::string::npos) << demo.err;
+    EXPECT_NE(demo.err.find("'parameter<.aufloesung>'"), std::string::npos) << demo.err;
+}
+
 TEST(PlcCommands, ASnapshotFromAControllerDrawsWhatTheSameWordsGivenDraw) {
     platform::ModbusServer controller(4);
     for (auto [address, value] : {std::pair{0, 1280}, std::pair{2, 5}, std::pair{3, 4}})
