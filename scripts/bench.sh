@@ -8,7 +8,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh linux || { echo "could not install the packages the benchmarks need" >&2; exit 1; }
+scripts/install-deps.sh bench || { echo "could not install the packages the benchmarks need" >&2; exit 1; }
 jobs=$(nproc 2>/dev/null || echo 2)
 if ! { cmake --preset bench >/dev/null && cmake --build --preset bench -j"$jobs"; }; then
   echo "the benchmarks did not build; see the messages above" >&2

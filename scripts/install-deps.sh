@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with; installs only what is missing.
-# Usage: scripts/install-deps.sh [core|linux|windows|demo|all]   (default: all)
+# Usage: scripts/install-deps.sh [core|linux|windows|demo|bench|all]   (default: all)
 # demo: only what building and running `ostrel-check demo` needs (scripts/demo.sh), no test tools.
+# bench: linux and the peers the benchmarks measure the component against (scripts/bench.sh).
 set -euo pipefail
 
 want="${1:-all}"
@@ -11,6 +12,8 @@ core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev lib
 linux=(libx11-dev libxext-dev libxtst-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core)
 demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
       libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
+# The same popup written with GTK 3, the peer of bench/gtk.
+bench=(libgtk-3-dev)
 windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)
 
 case "$want" in
@@ -18,8 +21,9 @@ case "$want" in
   linux) pkgs=("${core[@]}" "${linux[@]}") ;;
   windows) pkgs=("${windows[@]}") ;;
   demo) pkgs=("${demo[@]}") ;;
+  bench) pkgs=("${core[@]}" "${linux[@]}" "${bench[@]}") ;;
   all) pkgs=("${core[@]}" "${linux[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [core|linux|windows|demo|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [core|linux|windows|demo|bench|all]" >&2; exit 2 ;;
 esac
 
 missing=()
