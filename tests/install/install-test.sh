@@ -34,7 +34,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WE
   cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1
 status=$?
 check "package build (no tests)" $status
-[ $status -eq 0 ] || { tail -20 "$work/configure.log" "$work/build.log"; finish; }
+[ $status -eq 0 ] || { tail -n 20 "$work/configure.log" "$work/build.log"; finish; }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1
 check "cmake --install into a temporary prefix" $?
@@ -82,7 +82,7 @@ if [ $status -eq 0 ]; then
   [ $status -eq 0 ] || cat "$work/out/plc-sim.log" "$work/out/host-plc.log"
   kill -TERM "$simulator" && wait "$simulator"
 else
-  tail -20 "$work/host.log"
+  tail -n 20 "$work/host.log"
 fi
 # The README's embedding excerpt compiles as written, with the flags pkg-config gives.
 awk '/^## Embedding/ { section = 1 } section && /^```cpp/ { copy = 1; next } copy && /^```/ { exit } copy' \
@@ -92,7 +92,7 @@ PKG_CONFIG_PATH=$work/moved/lib/pkgconfig pkg-config --cflags --libs ostrel-head
     $(cat "$work/pkg-config.flags") >"$work/readme-excerpt.log" 2>&1
 status=$?
 check "the README's embedding code compiles against the prefix (pkg-config)" $status
-[ $status -eq 0 ] || tail -20 "$work/readme-excerpt.log"
+[ $status -eq 0 ] || tail -n 20 "$work/readme-excerpt.log"
 mv "$build.aside" "$build"
 
 if [ "${OSTREL_TEST_DEB:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
