@@ -1,7 +1,6 @@
 #include "platform/backends/linux/FormPainter.h"
 
 #include "platform/backends/linux/ModelColor.h"
-#include "platform/backends/linux/TextOptions.h"
 #include "platform/kit/FontObject.h"
 #include "platform/kit/KitLabel.h"
 #include "platform/toolkit/Image.h"
@@ -57,7 +56,7 @@ int toPixels(int pangoUnits) {
 
 } // namespace
 
-FormPainter::FormPainter(PixelScale scale) : m_scale(scale), m_text(createTextContext(dotsPerInch())) {}
+FormPainter::FormPainter(PixelScale scale) : m_scale(scale), m_layouts(dotsPerInch()) {}
 
 double FormPainter::dotsPerInch() const {
     return 1440.0 / static_cast<double>(m_scale.twipsPerPixelY);
@@ -107,32 +106,20 @@ void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect
     if (alignment < 0 || alignment > 8) alignment = 0;
     int horizontal = alignment / 3; // 0 left, 1 right, 2 centre
     int vertical = alignment % 3;   // 0 top, 1 middle, 2 bottom
-    // Right alignment is the right-to-left mirror of left: the paragraph runs right to left. With
-    // automatic direction pango would pick the direction from the text and place the lines itself,
-    // so the direction is fixed here and every line is placed below.
-    pango_context_set_base_dir(m_text.get(), horizontal == 1 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-    pango_cairo_update_context(cr, m_text.get());
-    GObjectHandle<PangoLayout> layout(pango_layout_new(m_text.get()));
-    pango_layout_set_auto_dir(layout.get(), FALSE);
-
-    FontChoice choice = fontForClass(label.fontClass(), label.font());
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, choice.family.c_str());
-    pango_font_description_set_weight(font, choice.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_size(font, static_cast<int>(std::max(1.0f, choice.points) * PANGO_SCALE));
-    pango_layout_set_font_description(layout.get(), font);
-    pango_font_description_free(font);
-    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    // Right alignment is the right-to-left mirror of left: the paragraph runs right to left, and
+    // every line is placed below rather than by pango.
+    PangoLayout* layout =
+        m_layouts.layout(cr, text, fontForClass(label.fontClass(), label.font()), horizontal == 1);
 
     PangoRectangle whole;
-    pango_layout_get_extents(layout.get(), nullptr, &whole);
+    pango_layout_get_extents(layout, nullptr, &whole);
     int textHeight = toPixels(whole.height);
     int top = box.y;
     if (vertical == 1) top += (box.height - textHeight) / 2;
     if (vertical == 2) top += box.height - textHeight;
 
     setColor(cr, screenColor(label.foreColor()));
-    PangoLayoutIter* lines = pango_layout_get_iter(layout.get());
+    PangoLayoutIter* lines = pango_layout_get_iter(layout);
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(lines);
         PangoRectangle extent;

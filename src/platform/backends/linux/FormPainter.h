@@ -5,6 +5,7 @@
 
 #include "platform/backends/linux/CairoHandles.h"
 #include "platform/backends/linux/FormGeometry.h"
+#include "platform/backends/linux/TextLayouts.h"
 #include "platform/toolkit/Picture.h"
 
 #include <cairo.h>
@@ -45,7 +46,7 @@ class FormPainter {
     };
 
     PixelScale m_scale;
-    GObjectHandle<PangoContext> m_text;
+    TextLayouts m_layouts;
     std::map<const std::vector<uint32_t>*, CachedPicture> m_pictures;
 };
 
