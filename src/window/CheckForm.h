@@ -11,6 +11,7 @@
 #include "window/StatusVariable.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ostrel {
@@ -65,8 +66,14 @@ class CheckForm : public platform::Form {
     void Maus_Bewegung(int16_t Button, int16_t Shift, float X, float Y);
     // VerschiebeForm: moves the window by the pointer's way from the drag's anchor.
     void VerschiebeForm(float X, float Y);
-    // SpalteAuffrischen: one column of eight lamps following its status word (Timer_Timer's step).
-    void SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort);
+    // SpalteFaellig: whether a lamp of a column is due, a bit of 0 to 7 changed or the first refresh.
+    bool SpalteFaellig(int16_t StatusWort, int16_t AltWort) const {
+        return !Aktualisiert || ((StatusWort ^ AltWort) & 0xFF) != 0;
+    }
+    // SpalteAuffrischen: one column of eight lamps following its status word (Timer_Timer's step);
+    // opens the picture round with the first lamp it sets.
+    void SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort,
+                           std::optional<platform::PictureRound>& Bildrunde);
 
     MGlobal& m_global;
 

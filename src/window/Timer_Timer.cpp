@@ -5,6 +5,8 @@
 #include "window/CheckFormControls.h"
 #include "window/Laufmerker.h"
 
+#include <optional>
+
 namespace ostrel {
 
 using platform::skipOnFailure;
@@ -14,8 +16,9 @@ void CheckForm::Timer_Timer() {
     // start a second refresh inside the first.
     if (AuffrischungLaeuft) return;
     Laufmerker Laeuft(AuffrischungLaeuft);
-    // The sixteen lamps share two picture files: each file is looked at once per refresh.
-    platform::PictureRound Bildrunde(m_global.host().backend());
+    // The sixteen lamps share two picture files: each file is looked at once per refresh. The round
+    // opens with the refresh's first picture, so a refresh in which no bit changed opens none.
+    std::optional<platform::PictureRound> Bildrunde;
 
     // The window opens before anything is compared: a window opened again starts up again and
     // wants every lamp, and a start-up in the middle of the columns would leave the lamps done so
@@ -26,7 +29,7 @@ void CheckForm::Timer_Timer() {
     skipOnFailure([&] {
         StatusWort = platform::toInteger(m_global.Variablen().read(Statusnamen.Aktuell(MaschineStr)));
     });
-    SpalteAuffrischen(kAktuell, StatusWort, AltAktuell);
+    if (SpalteFaellig(StatusWort, AltAktuell)) SpalteAuffrischen(kAktuell, StatusWort, AltAktuell, Bildrunde);
     AltAktuell = StatusWort;
 
     // A failed trigger read gives 0 like a failed current-state read: repeating the current word
@@ -35,19 +38,21 @@ void CheckForm::Timer_Timer() {
     skipOnFailure([&] {
         StatusWort = platform::toInteger(m_global.Variablen().read(Statusnamen.Ausloeser(MaschineStr)));
     });
-    SpalteAuffrischen(kAusloeser, StatusWort, AltAusloeser);
+    if (SpalteFaellig(StatusWort, AltAusloeser))
+        SpalteAuffrischen(kAusloeser, StatusWort, AltAusloeser, Bildrunde);
     AltAusloeser = StatusWort;
 
     Aktualisiert = true;
 }
 
-void CheckForm::SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort) {
-    if (Aktualisiert && ((StatusWort ^ AltWort) & 0xFF) == 0) return; // no lamp of the column is due
+void CheckForm::SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort,
+                                  std::optional<platform::PictureRound>& Bildrunde) {
     for (int16_t i = 0; i < Spalte.Anzahl; ++i) {
         int16_t Maske = static_cast<int16_t>(1 << i);
         bool Gesetzt = (StatusWort & Maske) == Maske;
         if ((StatusWort & Maske) == (AltWort & Maske) && Aktualisiert) continue;
         skipOnFailure([&] {
+            if (!Bildrunde) Bildrunde.emplace(m_global.host().backend());
             platform::Image& Lampe = controlAs<platform::Image>(Spalte.Name, i);
             std::string Bild = std::string("Standard\\OstrelHeader\\OstrelHeader_Check_") +
                                (Gesetzt ? "1_" : "0_") + m_global.AufloesungStr + ".gif";

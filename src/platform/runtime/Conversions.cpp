@@ -120,19 +120,8 @@ int16_t toInteger(double value) {
     return static_cast<int16_t>(rounded);
 }
 
-int16_t toInteger(const Variant& value) {
-    // Whole numbers need no rounding; a status word is read twice a second.
-    switch (value.type()) {
-    case VariantType::Integer:
-        return value.asInteger();
-    case VariantType::Long: {
-        const int32_t whole = value.asLong();
-        if (whole < -32768 || whole > 32767) raise(kOverflow);
-        return static_cast<int16_t>(whole);
-    }
-    default:
-        return toInteger(numberOf(value));
-    }
+int16_t detail::toIntegerByNumber(const Variant& value) {
+    return toInteger(numberOf(value));
 }
 
 int32_t toLong(double value) {

@@ -11,9 +11,18 @@ namespace platform {
 
 // Nearest integer, an exact half to the even neighbour; 6 Overflow outside the 16-bit range.
 int16_t toInteger(double value);
+namespace detail {
+int16_t toIntegerByNumber(const Variant& value);
+}
 // As above for any variant: Empty gives 0, Null fails with 94, numeric text (blanks around it
 // allowed) is read as its number, other text and objects fail with 13.
-int16_t toInteger(const Variant& value);
+inline int16_t toInteger(const Variant& value) {
+    // A whole number in range needs no rounding and no call: a status word is read twice a second.
+    if (value.type() == VariantType::Integer) return value.asInteger();
+    if (value.type() == VariantType::Long && value.asLong() >= -32768 && value.asLong() <= 32767)
+        return static_cast<int16_t>(value.asLong());
+    return detail::toIntegerByNumber(value);
+}
 
 // The same rounding into the 32-bit range.
 int32_t toLong(double value);

@@ -12,7 +12,9 @@ class FaultSwitches {
   public:
     void switchOn(const std::string& target) { m_on.insert(target); }
     void switchOff(const std::string& target) { m_on.erase(target); }
-    bool isOn(const std::string& target) const { return !m_on.empty() && m_on.count(target) != 0; }
+    // By view, and the search out of line: a check on every variable read builds no string and,
+    // with no fault on, costs a comparison.
+    bool isOn(std::string_view target) const { return !m_on.empty() && contains(target); }
     // Whether any target starting with the prefix is on ("picture:" for any picture fault).
     bool anyOnStartingWith(std::string_view prefix) const {
         auto first = m_on.lower_bound(prefix);
@@ -20,6 +22,8 @@ class FaultSwitches {
     }
 
   private:
+    [[gnu::noinline]] bool contains(std::string_view target) const { return m_on.find(target) != m_on.end(); }
+
     std::set<std::string, std::less<>> m_on;
 };
 

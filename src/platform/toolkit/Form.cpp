@@ -32,8 +32,7 @@ void Form::initialize() {
     Form_Initialize();
 }
 
-void Form::load() {
-    if (m_loaded) return;
+void Form::create() {
     m_loaded = true;
     createControls();
     m_peer = m_backend.createWindow(*this);

@@ -39,7 +39,10 @@ class Form : public Object {
     void initialize();
 
     bool isLoaded() const { return m_loaded; }
-    void load();
+    // Every property and control access asks first, so asking a loaded form costs no call.
+    void load() {
+        if (!m_loaded) create();
+    }
     void unload();
 
     // Window properties: each of them loads the form first.
@@ -138,6 +141,8 @@ class Form : public Object {
     virtual void Form_Resize() {}
 
   private:
+    // Loads the form: its controls, its window and its Load event.
+    void create();
     int32_t handleAsLong();
     void raiseMouse(Control* part, bool down, int16_t button, int16_t shift, float x, float y);
     void attach(std::unique_ptr<Control> control, Control* parent);
