@@ -1,6 +1,5 @@
 #include "BareWindow.h"
 
-#include "LinuxPanelHost.h"
 #include "WindowWait.h"
 
 #include <X11/Xutil.h>
@@ -71,21 +70,6 @@ std::vector<uint32_t> pixelsOf(Display* display, Window window, int width, int h
             pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
     XDestroyImage(image);
     return pixels;
-}
-
-const Panel& panel() {
-    static const Panel taken = [] {
-        LinuxPanelHost host;
-        host.showUntilPainted();
-        Panel made{panelSceneOf(host.window(), host.x11.scale()), {}};
-        auto window = static_cast<Window>(host.window().hWnd());
-        made.windowPixels = pixelsOf(host.x11.display(), window, made.scene.width, made.scene.height);
-        host.closeMe();
-        host.unloadLibrary();
-        host.settle();
-        return made;
-    }();
-    return taken;
 }
 
 void idleBareWindow(Display* display, int milliseconds) {

@@ -30,12 +30,4 @@ void idleBareWindow(Display* display, int milliseconds);
 
 std::vector<uint32_t> pixelsOf(Display* display, Window window, int width, int height);
 
-// Taken once from a window that the component showed; its texts are drawn once on the way, so
-// that the fonts are warm for the component and the floor alike.
-struct Panel {
-    PanelScene scene;
-    std::vector<uint32_t> windowPixels;
-};
-const Panel& panel();
-
 } // namespace linuxbench

@@ -5,6 +5,7 @@
 #include "BareWindow.h"
 #include "LinuxPanelHost.h"
 #include "Reported.h"
+#include "ShownPanel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,6 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+
+namespace {
+
+// The whole-process start-up in absolute milliseconds, for comparison: cold is each program's first
+// run with an empty XDG_CACHE_HOME of its own, warm the median of the paired runs after it.
+bench::FigureRule processFigure(const std::string& what, const std::string& counter) {
+    return bench::counterRule("linux, whole process: " + what, "ProcessStartUp", counter, std::nan(""));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
@@ -37,6 +48,16 @@ int main(int argc, char** argv) {
             bench::millisecondsRule("linux: warm start-up, ms of client CPU", "ComponentStartUp", true),
             bench::millisecondsRule("linux: bare window, ms of wall time", "BareWindowFloor", false),
             bench::millisecondsRule("linux: bare window, ms of client CPU", "BareWindowFloor", true),
+            bench::counterRule("linux, whole process: client CPU per warm start-up / bare window program's",
+                               "ProcessStartUp", "warm_cpu_ratio", 1.5),
+            processFigure("component's window, warm (median of 15), ms of wall time", "window_warm_wall_ms"),
+            processFigure("component's window, warm (median of 15), ms of client CPU", "window_warm_cpu_ms"),
+            processFigure("component's window, cold (first run), ms of wall time", "window_cold_wall_ms"),
+            processFigure("component's window, cold (first run), ms of client CPU", "window_cold_cpu_ms"),
+            processFigure("bare window program, warm, ms of wall time", "bare_warm_wall_ms"),
+            processFigure("bare window program, warm, ms of client CPU", "bare_warm_cpu_ms"),
+            processFigure("bare window program, cold, ms of wall time", "bare_cold_wall_ms"),
+            processFigure("bare window program, cold, ms of client CPU", "bare_cold_cpu_ms"),
             bench::counterRule("linux: timer 500 ms, idle: |median interval - 500|, ms", "TickIntervals/idle",
                                "median_off_ms", 5),
             bench::counterRule("linux: timer 500 ms, idle: longest of 39 intervals, ms", "TickIntervals/idle",

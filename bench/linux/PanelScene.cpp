@@ -1,43 +1,14 @@
 #include "PanelScene.h"
 
-#include "platform/backends/linux/ModelColor.h"
-#include "platform/kit/FontObject.h"
-#include "platform/kit/KitLabel.h"
-#include "platform/toolkit/Image.h"
-#include "platform/toolkit/PictureBox.h"
-
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <map>
 
 namespace linuxbench {
 
-using platform::PixelRect;
-
 namespace {
 
-std::shared_ptr<cairo_surface_t> surfaceOf(const platform::Picture& picture) {
-    std::shared_ptr<cairo_surface_t> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width(), picture.height()),
-        cairo_surface_destroy);
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    int stride = cairo_image_surface_get_stride(surface.get());
-    const std::vector<uint32_t>& pixels = picture.pixels();
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < picture.width(); ++x) {
-            uint32_t argb = pixels[static_cast<std::size_t>(y * picture.width() + x)];
-            uint32_t alpha = argb >> 24;
-            auto premultiply = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
-            row[x] = (alpha << 24) | (premultiply((argb >> 16) & 0xFFu) << 16) |
-                     (premultiply((argb >> 8) & 0xFFu) << 8) | premultiply(argb & 0xFFu);
-        }
-    }
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
-}
+using PixelRect = SceneRect;
 
 void setColor(cairo_t* cr, uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFFu) / 255.0, ((rgb >> 8) & 0xFFu) / 255.0,
@@ -100,45 +71,24 @@ void drawText(cairo_t* cr, PangoContext* context, const PanelScene::Text& text) 
 
 } // namespace
 
-PanelScene panelSceneOf(platform::Form& form, platform::PixelScale scale) {
-    platform::FormGeometry geometry(form, scale);
-    PanelScene scene;
-    scene.left = platform::twipsToPixels(form.left(), scale.twipsPerPixelX);
-    scene.top = platform::twipsToPixels(form.top(), scale.twipsPerPixelY);
-    scene.width = geometry.windowWidth();
-    scene.height = geometry.windowHeight();
-    scene.client = geometry.clientRect();
-    scene.clientRgb = platform::screenColor(form.backColor());
-    scene.dotsPerInch = 1440.0 / static_cast<double>(scale.twipsPerPixelY);
-    std::map<const std::vector<uint32_t>*, std::shared_ptr<cairo_surface_t>> pictures;
-    for (platform::Control* control : form.controls()) {
-        if (!platform::FormGeometry::isDrawn(*control)) continue;
-        PixelRect shown = geometry.visibleRect(*control);
-        if (shown.empty()) continue;
-        PixelRect box = geometry.controlRect(*control);
-        if (auto* panel = dynamic_cast<platform::PictureBox*>(control)) {
-            scene.panels.push_back({shown, platform::screenColor(panel->backColor())});
-        } else if (auto* label = dynamic_cast<platform::KitLabel*>(control)) {
-            platform::FontChoice font = platform::fontForClass(label->fontClass(), label->font());
-            int alignment = std::clamp<int>(label->alignment(), 0, 8);
-            scene.texts.push_back({shown,
-                                   {shown.x, box.y, shown.width, box.height},
-                                   platform::screenColor(label->backColor()),
-                                   platform::screenColor(label->foreColor()),
-                                   label->caption(),
-                                   font.family,
-                                   font.bold,
-                                   std::max(1.0, static_cast<double>(font.points)),
-                                   alignment / 3,
-                                   alignment % 3});
-        } else if (auto* image = dynamic_cast<platform::Image*>(control)) {
-            if (!image->picture()) continue;
-            auto& picture = pictures[&image->picture()->pixels()];
-            if (!picture) picture = surfaceOf(*image->picture());
-            scene.lamps.push_back({shown, box.x, box.y, picture});
+std::shared_ptr<cairo_surface_t> surfaceOfPixels(int width, int height, const std::vector<uint32_t>& argb) {
+    std::shared_ptr<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                                             cairo_surface_destroy);
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = argb[static_cast<std::size_t>(y * width + x)];
+            uint32_t alpha = pixel >> 24;
+            auto premultiply = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+            row[x] = (alpha << 24) | (premultiply((pixel >> 16) & 0xFFu) << 16) |
+                     (premultiply((pixel >> 8) & 0xFFu) << 8) | premultiply(pixel & 0xFFu);
         }
     }
-    return scene;
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
 }
 
 void drawPanelScene(cairo_t* cr, const PanelScene& scene) {

@@ -1,10 +1,8 @@
 #pragma once
 // The stop-diagnosis panel as plain drawing data: rectangles, colours, texts with their fonts and
-// the lamp pictures as cairo surfaces, taken once from a loaded window. drawPanelScene draws it
-// with straight cairo and pango calls, no control model: the floor the window's start-up is
-// measured against.
-
-#include "platform/backends/linux/FormGeometry.h"
+// the lamp pictures as cairo surfaces, taken once from a shown window (PanelSceneOf.h) or read
+// from a file (PanelSceneFile.h). drawPanelScene draws it with straight cairo and pango calls, no
+// control model: the floor the window's start-up is measured against.
 
 #include <cairo.h>
 
@@ -15,14 +13,21 @@
 
 namespace linuxbench {
 
+struct SceneRect {
+    int x{0};
+    int y{0};
+    int width{0};
+    int height{0};
+};
+
 struct PanelScene {
     struct Fill {
-        platform::PixelRect rect;
+        SceneRect rect;
         uint32_t rgb;
     };
     struct Text {
-        platform::PixelRect clip; // what its panel shows of it
-        platform::PixelRect box;
+        SceneRect clip; // what its panel shows of it
+        SceneRect box;
         uint32_t backRgb;
         uint32_t foreRgb;
         std::string text;
@@ -33,9 +38,10 @@ struct PanelScene {
         int vertical;   // 0 top, 1 middle, 2 bottom
     };
     struct Lamp {
-        platform::PixelRect clip;
+        SceneRect clip;
         int x;
         int y;
+        std::string file; // the GIF it shows
         std::shared_ptr<cairo_surface_t> picture;
     };
 
@@ -43,7 +49,7 @@ struct PanelScene {
     int top{0};
     int width{0};
     int height{0};
-    platform::PixelRect client;
+    SceneRect client;
     uint32_t clientRgb{0};
     double dotsPerInch{96};
     std::vector<Fill> panels;
@@ -51,8 +57,8 @@ struct PanelScene {
     std::vector<Lamp> lamps;
 };
 
-// What the loaded form shows, at the scale it is drawn with.
-PanelScene panelSceneOf(platform::Form& form, platform::PixelScale scale);
+// Pixels 0xAARRGGBB, row by row, as a premultiplied cairo surface.
+std::shared_ptr<cairo_surface_t> surfaceOfPixels(int width, int height, const std::vector<uint32_t>& argb);
 
 // Draws the whole scene onto cr, whose origin is the window's top left corner.
 void drawPanelScene(cairo_t* cr, const PanelScene& scene);

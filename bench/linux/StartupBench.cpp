@@ -7,6 +7,7 @@
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
 #include "Reported.h"
+#include "ShownPanel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,0 +1,12 @@
+#pragma once
+// The panel scene of a loaded form, at the scale it is drawn with.
+
+#include "PanelScene.h"
+
+#include "platform/backends/linux/FormGeometry.h"
+
+namespace linuxbench {
+
+PanelScene panelSceneOf(platform::Form& form, platform::PixelScale scale);
+
+} // namespace linuxbench
