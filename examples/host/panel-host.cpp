@@ -173,8 +173,12 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--headless") {
             headless = true;
-        } else if ((argument == "--assets" || argument == "--plc" || argument == "--map") && i + 1 < argc) {
-            (argument == "--assets" ? assets : argument == "--plc" ? plc : map) = argv[++i];
+        } else if (argument == "--assets" && i + 1 < argc) {
+            assets = argv[++i];
+        } else if (argument == "--plc" && i + 1 < argc) {
+            plc = argv[++i];
+        } else if (argument == "--map" && i + 1 < argc) {
+            map = argv[++i];
         } else {
             std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]\n";
             return 2;
