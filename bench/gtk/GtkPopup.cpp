@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s ASSETS_FOLDER [--stay]\n", argv[0]);
         return 2;
     }
-    // The component speaks to no accessibility bus either: without a session bus, GTK's attempt
-    // to reach one would be counted against it.
+    // The component offers nothing to an accessibility bus, so the peer does not either; where a
+    // session bus runs, GTK would otherwise connect to it at start-up.
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(&argc, &argv)) {

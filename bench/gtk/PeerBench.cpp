@@ -27,7 +27,7 @@ using benchpeer::PeerProcess;
 using benchpeer::Ready;
 
 constexpr int kWarmPairs = 11;
-constexpr int kIdleSeconds = 20;
+constexpr int kIdleSeconds = 30;
 constexpr int kSettleMs = 1000;
 // The component's window at 1280 and the peer's.
 constexpr int kWidth = 567;
@@ -43,16 +43,21 @@ std::vector<std::string> commandOf(Peer peer, bool stay) {
     return command;
 }
 
-Ready startUpOnce(Peer peer) {
-    Ready ready{};
+struct StartUp {
+    Ready ready;
+    long peakKilobytes;
+};
+
+StartUp startUpOnce(Peer peer) {
+    StartUp run{};
     {
         PeerProcess child(commandOf(peer, false));
-        ready = child.waitReady();
-        child.waitForExit();
+        run.ready = child.waitReady();
+        run.peakKilobytes = child.waitForExit();
     }
     // The window manager lets go of the last window before the next one comes.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return ready;
+    return run;
 }
 
 double median(std::vector<double> values) {
@@ -76,14 +81,18 @@ void PairedStartUp(benchmark::State& state) {
     linuxbench::reported(state, "PairedStartUp", [&] {
         std::map<Peer, std::vector<double>> wall;
         std::map<Peer, std::vector<double>> cpu;
+        std::map<Peer, double> firstPeak;
         for (auto _ : state) {
             for (int pair = 0; pair <= kWarmPairs; ++pair) {
                 for (Peer peer : pair % 2 ? std::vector{Peer::gtk, Peer::component}
                                           : std::vector{Peer::component, Peer::gtk}) {
-                    Ready ready = startUpOnce(peer);
-                    if (pair == 0) continue;
-                    wall[peer].push_back(ready.wallSeconds * 1000);
-                    cpu[peer].push_back(ready.cpuSeconds * 1000);
+                    StartUp run = startUpOnce(peer);
+                    if (pair == 0) {
+                        firstPeak[peer] = static_cast<double>(run.peakKilobytes) / 1024;
+                        continue;
+                    }
+                    wall[peer].push_back(run.ready.wallSeconds * 1000);
+                    cpu[peer].push_back(run.ready.cpuSeconds * 1000);
                 }
             }
         }
@@ -93,6 +102,8 @@ void PairedStartUp(benchmark::State& state) {
         state.counters["component_cpu_ms"] = median(cpu[Peer::component]);
         state.counters["gtk_cpu_ms"] = median(cpu[Peer::gtk]);
         state.counters["cpu_ratio"] = medianRatio(cpu[Peer::component], cpu[Peer::gtk]);
+        state.counters["first_component_peak_mb"] = firstPeak[Peer::component];
+        state.counters["first_gtk_peak_mb"] = firstPeak[Peer::gtk];
     });
 }
 
@@ -100,51 +111,71 @@ struct DisplayClose {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-// Each peer's window as it first showed, for the comparison of the two pictures.
-std::map<Peer, benchpeer::WindowPixels>& shownPixels() {
-    static std::map<Peer, benchpeer::WindowPixels> shown;
-    return shown;
+// The window as it first showed; fails unless it has the component's size at 1280.
+benchpeer::WindowPixels shownAtSize(Display* display, unsigned long window) {
+    benchpeer::WindowPixels pixels = benchpeer::pixelsOf(display, window);
+    if (pixels.width != kWidth || pixels.height != kHeight)
+        throw std::runtime_error("a window is " + std::to_string(pixels.width) + " by " +
+                                 std::to_string(pixels.height) + " pixels, not 567 by 359");
+    return pixels;
 }
 
-void idle(benchmark::State& state, Peer peer) {
-    std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
-    if (!display) throw std::runtime_error("cannot open DISPLAY");
-    PeerProcess child(commandOf(peer, true));
-    Ready ready = child.waitReady();
-    benchpeer::WindowPixels pixels = benchpeer::pixelsOf(display.get(), ready.window);
-    if (pixels.width != kWidth || pixels.height != kHeight)
-        throw std::runtime_error("the window is " + std::to_string(pixels.width) + " by " +
-                                 std::to_string(pixels.height) + " pixels, not 567 by 359");
-    shownPixels()[peer] = std::move(pixels);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-    double cpuBefore = 0;
-    double cpuAfter = 0;
-    long switchesBefore = 0;
-    long switchesAfter = 0;
-    for (auto _ : state) {
-        cpuBefore = child.cpuSeconds();
-        switchesBefore = child.voluntarySwitches();
-        std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-        cpuAfter = child.cpuSeconds();
-        switchesAfter = child.voluntarySwitches();
-    }
-    benchpeer::Memory memory = child.memory();
-    state.counters["cpu_ms_per_min"] = (cpuAfter - cpuBefore) * 1000 * 60 / kIdleSeconds;
-    state.counters["wake_ups_per_s"] = static_cast<double>(switchesAfter - switchesBefore) / kIdleSeconds;
-    state.counters["peak_mb"] = static_cast<double>(memory.peakKilobytes) / 1024;
-    state.counters["idle_mb"] = static_cast<double>(memory.residentKilobytes) / 1024;
-    auto& shown = shownPixels();
-    if (peer == Peer::gtk && shown.count(Peer::component))
+struct Usage {
+    double cpuSeconds;
+    long wakeUps;
+};
+
+Usage usageOf(const PeerProcess& child) {
+    return {child.cpuSeconds(), child.voluntarySwitches()};
+}
+
+// Both shown at once and measured over the same seconds, so that whatever else the machine does
+// falls on both alike. The peer's window stands over the component's, where neither is exposed
+// again. Each has started once before on this server: the first GTK program of a server sets up
+// GL to choose its visuals (some 55 MB more with Mesa's software renderer) and leaves the choice
+// on the root window for the ones after it.
+void IdleSideBySide(benchmark::State& state) {
+    linuxbench::reported(state, "IdleSideBySide", [&] {
+        for (Peer peer : {Peer::component, Peer::gtk})
+            startUpOnce(peer);
+        std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+        if (!display) throw std::runtime_error("cannot open DISPLAY");
+        std::map<Peer, std::unique_ptr<PeerProcess>> children;
+        std::map<Peer, benchpeer::WindowPixels> shown;
+        for (Peer peer : {Peer::component, Peer::gtk}) {
+            children[peer] = std::make_unique<PeerProcess>(commandOf(peer, true));
+            shown[peer] = shownAtSize(display.get(), children[peer]->waitReady().window);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        std::map<Peer, Usage> before;
+        std::map<Peer, Usage> after;
+        for (auto _ : state) {
+            for (auto& [peer, child] : children)
+                before[peer] = usageOf(*child);
+            std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+            for (auto& [peer, child] : children)
+                after[peer] = usageOf(*child);
+        }
+        std::map<Peer, double> cpuPerMinute;
+        std::map<Peer, benchpeer::Memory> memory;
+        for (auto& [peer, child] : children) {
+            cpuPerMinute[peer] =
+                (after[peer].cpuSeconds - before[peer].cpuSeconds) * 1000 * 60 / kIdleSeconds;
+            memory[peer] = child->memory();
+            const std::string name = peer == Peer::component ? "component" : "gtk";
+            state.counters[name + "_cpu_ms_per_min"] = cpuPerMinute[peer];
+            state.counters[name + "_wake_ups_per_s"] =
+                static_cast<double>(after[peer].wakeUps - before[peer].wakeUps) / kIdleSeconds;
+            state.counters[name + "_peak_mb"] = static_cast<double>(memory[peer].peakKilobytes) / 1024;
+        }
+        state.counters["cpu_ratio"] = cpuPerMinute[Peer::component] / cpuPerMinute[Peer::gtk];
+        state.counters["peak_ratio"] = static_cast<double>(memory[Peer::component].peakKilobytes) /
+                                       static_cast<double>(memory[Peer::gtk].peakKilobytes);
+        state.counters["idle_ratio"] = static_cast<double>(memory[Peer::component].residentKilobytes) /
+                                       static_cast<double>(memory[Peer::gtk].residentKilobytes);
         state.counters["unlike_pixels"] =
             static_cast<double>(benchpeer::unlikePixels(shown[Peer::component], shown[Peer::gtk]));
-}
-
-void IdleComponent(benchmark::State& state) {
-    linuxbench::reported(state, "IdleComponent", [&] { idle(state, Peer::component); });
-}
-
-void IdleGtk(benchmark::State& state) {
-    linuxbench::reported(state, "IdleGtk", [&] { idle(state, Peer::gtk); });
+    });
 }
 
 // Without a display the wait says so and names scripts/with-x11.sh.
@@ -161,8 +192,7 @@ bool windowsShow(const char* program) {
 } // namespace
 
 BENCHMARK(PairedStartUp)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(IdleComponent)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(IdleGtk)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(IdleSideBySide)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (!windowsShow(argv[0])) return 2;
@@ -178,21 +208,28 @@ int main(int argc, char** argv) {
                                "PairedStartUp", "gtk_ms", comparison),
             bench::counterRule("gtk peer: CPU to first pixels, component / GTK 3 (each process's own)",
                                "PairedStartUp", "cpu_ratio", comparison),
-            bench::counterRatioRule("gtk peer: CPU per idle minute (20 s measured), component / GTK 3",
-                                    "IdleComponent", "IdleGtk", "cpu_ms_per_min", 1.0),
-            bench::counterRule("gtk peer: CPU ms per idle minute (20 s measured), component", "IdleComponent",
-                               "cpu_ms_per_min", comparison),
-            bench::counterRule("gtk peer: CPU ms per idle minute (20 s measured), GTK 3", "IdleGtk",
-                               "cpu_ms_per_min", comparison),
-            bench::counterRatioRule("gtk peer: peak resident memory (VmHWM), component / GTK 3",
-                                    "IdleComponent", "IdleGtk", "peak_mb", 1.0),
-            bench::counterRatioRule(
-                "gtk peer: resident memory when idle (VmRSS after 21 s), component / GTK 3", "IdleComponent",
-                "IdleGtk", "idle_mb", 1.0),
-            bench::counterRule("gtk peer: peak resident MB (VmHWM), component", "IdleComponent", "peak_mb",
+            bench::counterRule(
+                "gtk peer: CPU per idle minute (30 s measured, side by side), component / GTK 3",
+                "IdleSideBySide", "cpu_ratio", 1.0),
+            bench::counterRule("gtk peer: CPU ms per idle minute, component", "IdleSideBySide",
+                               "component_cpu_ms_per_min", comparison),
+            bench::counterRule("gtk peer: CPU ms per idle minute, GTK 3", "IdleSideBySide",
+                               "gtk_cpu_ms_per_min", comparison),
+            bench::counterRule(
+                "gtk peer: peak resident memory (VmHWM, not the first start), component / GTK 3",
+                "IdleSideBySide", "peak_ratio", 1.0),
+            bench::counterRule(
+                "gtk peer: resident memory idle (VmRSS after 31 s, not the first start), component / GTK 3",
+                "IdleSideBySide", "idle_ratio", 1.0),
+            bench::counterRule("gtk peer: peak resident MB (VmHWM), component", "IdleSideBySide",
+                               "component_peak_mb", comparison),
+            bench::counterRule("gtk peer: peak resident MB (VmHWM), GTK 3", "IdleSideBySide", "gtk_peak_mb",
                                comparison),
-            bench::counterRule("gtk peer: peak resident MB (VmHWM), GTK 3", "IdleGtk", "peak_mb", comparison),
-            bench::counterRule("gtk peer: pixels unlike the component's window, of 567 x 359", "IdleGtk",
-                               "unlike_pixels", comparison),
+            bench::counterRule("gtk peer: peak resident MB, component, first start on this X server",
+                               "PairedStartUp", "first_component_peak_mb", comparison),
+            bench::counterRule("gtk peer: peak resident MB, GTK 3, first start on this X server",
+                               "PairedStartUp", "first_gtk_peak_mb", comparison),
+            bench::counterRule("gtk peer: pixels unlike the component's window, of 567 x 359",
+                               "IdleSideBySide", "unlike_pixels", comparison),
         });
 }

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -112,12 +113,14 @@ long PeerProcess::voluntarySwitches() const {
     return statusField("voluntary_ctxt_switches");
 }
 
-void PeerProcess::waitForExit() {
+long PeerProcess::waitForExit() {
     int status = 0;
+    rusage usage{};
     pid_t pid = std::exchange(m_pid, -1);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(m_name, "did not end cleanly");
+    return usage.ru_maxrss;
 }
 
 void PeerProcess::terminate() {

@@ -35,8 +35,9 @@ class PeerProcess {
     Memory memory() const;
     long voluntarySwitches() const;
 
-    // Waits for a child that ends itself; fails unless it ended with status 0.
-    void waitForExit();
+    // Waits for a child that ends itself; fails unless it ended with status 0. Returns its peak
+    // resident memory in kilobytes.
+    long waitForExit();
     void terminate();
 
   private:
