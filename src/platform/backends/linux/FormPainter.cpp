@@ -109,7 +109,7 @@ void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect
     // Right alignment is the right-to-left mirror of left: the paragraph runs right to left, and
     // every line is placed below rather than by pango.
     PangoLayout* layout =
-        m_layouts.layout(cr, text, fontForClass(label.fontClass(), label.font()), horizontal == 1);
+        m_layouts.layout(text, fontForClass(label.fontClass(), label.font()), horizontal == 1);
 
     PangoRectangle whole;
     pango_layout_get_extents(layout, nullptr, &whole);

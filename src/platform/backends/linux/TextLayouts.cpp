@@ -16,11 +16,8 @@ TextLayouts::TextLayouts(double dotsPerInch)
     pango_context_set_base_dir(m_contexts[1].get(), PANGO_DIRECTION_RTL);
 }
 
-PangoLayout* TextLayouts::layout(cairo_t* cr, const std::string& text, const FontChoice& font,
-                                 bool rightToLeft) {
+PangoLayout* TextLayouts::layout(const std::string& text, const FontChoice& font, bool rightToLeft) {
     PangoContext* context = m_contexts[rightToLeft ? 1 : 0].get();
-    // A target with other font options or another transformation lays the kept layouts out anew.
-    pango_cairo_update_context(cr, context);
     const int size = static_cast<int>(std::max(1.0f, font.points) * PANGO_SCALE);
     Key key{text, font.family, font.bold, size, rightToLeft};
     auto found = m_layouts.find(key);

@@ -5,7 +5,6 @@
 
 #include "platform/backends/linux/CairoHandles.h"
 
-#include <cairo.h>
 #include <pango/pango.h>
 
 #include <array>
@@ -21,8 +20,11 @@ class TextLayouts {
   public:
     explicit TextLayouts(double dotsPerInch);
 
-    // The text in that font, as one paragraph in the direction given, ready to be drawn on cr.
-    PangoLayout* layout(cairo_t* cr, const std::string& text, const FontChoice& font, bool rightToLeft);
+    // The text in that font, as one paragraph in the direction given. For image surfaces at the
+    // identity transformation, as the window's back buffer and the snapshots are: the contexts are
+    // never updated from a cairo context, since pango-cairo counts every update as a change and
+    // would lay every kept layout out again.
+    PangoLayout* layout(const std::string& text, const FontChoice& font, bool rightToLeft);
 
   private:
     // text, family, bold, size in pango units, right to left
