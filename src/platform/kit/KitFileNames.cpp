@@ -60,12 +60,31 @@ void pushElements(Pending& pending, const std::filesystem::path& relative) {
         pending.push_back(*--element);
 }
 
+LinkLook lookNow(const std::filesystem::path& candidate) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(candidate, error);
+    if (error || !std::filesystem::exists(status)) return {};
+    if (!std::filesystem::is_symlink(status)) return {LinkLook::Plain, {}};
+    std::filesystem::path target = std::filesystem::read_symlink(candidate, error);
+    if (error) return {};
+    return {LinkLook::Link, std::move(target)};
+}
+
+// Within a round a path is looked at once; what was seen is forgotten when the round ends. Without
+// a round (no looks) every path is looked at anew.
+LinkLook lookAt(const std::filesystem::path& candidate, LinkLooks* looks) {
+    if (!looks) return lookNow(candidate);
+    auto seen = looks->find(candidate.native());
+    if (seen == looks->end()) seen = looks->emplace(candidate.native(), lookNow(candidate)).first;
+    return seen->second;
+}
+
 // Follows the links of a name step by step, each step staying beneath the folder, as the kernel's
 // RESOLVE_BENEATH does: a link may neither be absolute nor climb above the folder. Gives the
 // link-free path below the folder, or nothing where the name leads to no file: the loader then
 // fails on the name itself.
 std::optional<std::filesystem::path> followLinks(const std::filesystem::path& folder, Pending pending,
-                                                 const std::string& relativeName) {
+                                                 const std::string& relativeName, LinkLooks* looks) {
     constexpr int kMostLinks = 40; // as many as the kernel follows in one lookup
     std::filesystem::path inside;
     int links = 0;
@@ -78,50 +97,21 @@ std::optional<std::filesystem::path> followLinks(const std::filesystem::path& fo
             inside = inside.parent_path();
             continue;
         }
-        std::error_code error;
-        const std::filesystem::path candidate = folder / inside / element;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(candidate, error);
-        if (error || !std::filesystem::exists(status)) return std::nullopt;
-        if (!std::filesystem::is_symlink(status)) {
+        const LinkLook look = lookAt(folder / inside / element, looks);
+        if (look.kind == LinkLook::Missing) return std::nullopt;
+        if (look.kind == LinkLook::Plain) {
             inside /= element;
             continue;
         }
-        const std::filesystem::path target = std::filesystem::read_symlink(candidate, error);
-        if (error || ++links > kMostLinks) return std::nullopt;
-        if (target.has_root_path()) throw linkLeavesFolder(relativeName);
-        pushElements(pending, target);
+        if (++links > kMostLinks) return std::nullopt;
+        if (look.target.has_root_path()) throw linkLeavesFolder(relativeName);
+        pushElements(pending, look.target);
     }
     if (inside.empty()) return std::nullopt; // the folder itself is no picture
     return inside;
 }
 
-} // namespace
-
-KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round)
-    : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)) {}
-
-std::string KitFileNames::fullName(const std::string& relativeName) {
-    ++m_calls;
-    if (m_faults.isOn("filenames.call"))
-        throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
-                      "HmiKitLib.KitFileNames");
-    const uint64_t round = m_round ? m_round() : 0;
-    if (round == 0) return resolveInFolder(m_folder, relativeName);
-    if (m_folder != m_resolvedIn || round != m_resolvedInRound) {
-        m_resolved.clear();
-        m_resolvedIn = m_folder;
-        m_resolvedInRound = round;
-    }
-    auto known = m_resolved.find(relativeName);
-    if (known != m_resolved.end()) return known->second;
-    std::string resolved = resolveInFolder(m_folder, relativeName);
-    constexpr size_t kRemembered = 64;
-    if (m_resolved.size() >= kRemembered) m_resolved.clear();
-    m_resolved.emplace(relativeName, resolved);
-    return resolved;
-}
-
-std::string resolveInFolder(const std::string& folder, const std::string& relativeName) {
+std::string resolve(const std::string& folder, const std::string& relativeName, LinkLooks* looks) {
     if (folder.empty()) refuse(relativeName, "can not be resolved: no picture folder is set");
     if (relativeName.empty()) refuse(relativeName, "is empty");
     if (relativeName.find('\0') != std::string::npos) refuse(relativeName, "contains a NUL byte");
@@ -146,10 +136,44 @@ std::string resolveInFolder(const std::string& folder, const std::string& relati
     pushElements(pending, spelled);
     // What the loader opens later is the link-free name, so it is what was checked here.
     std::filesystem::path resolved =
-        base / followLinks(base, std::move(pending), relativeName).value_or(spelled);
+        base / followLinks(base, std::move(pending), relativeName, looks).value_or(spelled);
     // The checks above should already keep the name inside; the path itself has the last word.
     if (!liesInside(base, resolved)) refuse(relativeName, "lies outside the picture folder");
     return toUtf8(resolved);
+}
+
+} // namespace
+
+KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round)
+    : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)) {}
+
+std::string KitFileNames::fullName(const std::string& relativeName) {
+    ++m_calls;
+    if (m_faults.isOn("filenames.call"))
+        throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
+                      "HmiKitLib.KitFileNames");
+    const uint64_t round = m_round ? m_round() : 0;
+    if (round == 0) return resolveInFolder(m_folder, relativeName);
+    if (m_folder != m_resolvedIn || round != m_resolvedInRound) {
+        m_resolved.clear();
+        m_looks.clear();
+        m_resolvedIn = m_folder;
+        m_resolvedInRound = round;
+    }
+    auto known = m_resolved.find(relativeName);
+    if (known != m_resolved.end()) return known->second;
+    constexpr size_t kRemembered = 64;
+    if (m_resolved.size() >= kRemembered) {
+        m_resolved.clear();
+        m_looks.clear();
+    }
+    std::string resolved = resolve(m_folder, relativeName, &m_looks);
+    m_resolved.emplace(relativeName, resolved);
+    return resolved;
+}
+
+std::string resolveInFolder(const std::string& folder, const std::string& relativeName) {
+    return resolve(folder, relativeName, nullptr);
 }
 
 Failure linkLeavesFolder(const std::string& relativeName) {

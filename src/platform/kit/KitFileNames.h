@@ -9,11 +9,21 @@
 #include "platform/runtime/FaultSwitches.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
 namespace platform {
+
+// What a walk saw of one path beneath the folder: nothing there (or nothing readable), a plain
+// entry, or a link and where it points.
+struct LinkLook {
+    enum Kind { Missing, Plain, Link } kind{Missing};
+    std::filesystem::path target;
+};
+// The looks of one round, by path: names in the same folders look at those folders once a round.
+using LinkLooks = std::map<std::filesystem::path::string_type, LinkLook, std::less<>>;
 
 class KitFileNames : public FileNameService {
   public:
@@ -34,6 +44,7 @@ class KitFileNames : public FileNameService {
     std::string m_resolvedIn;
     uint64_t m_resolvedInRound{0};
     std::map<std::string, std::string, std::less<>> m_resolved;
+    LinkLooks m_looks;
 };
 
 // The mapping alone, without counting or faults; fails with 52 "Bad file name or number" for a name
