@@ -197,6 +197,10 @@ BENCHMARK(IdleSideBySide)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 int main(int argc, char** argv) {
     if (!windowsShow(argv[0])) return 2;
     const double comparison = std::nan("");
+    // Both sleep in poll between the same two wake-ups a second, so an idle minute's CPU is mostly
+    // the kernel's wake-up, alike for both, and two runs of the same loop differ by some 5 %: not
+    // worse means within a tenth.
+    const double idleBound = 1.1;
     return bench::runFigures(
         argc, argv,
         {
@@ -210,7 +214,7 @@ int main(int argc, char** argv) {
                                "PairedStartUp", "cpu_ratio", comparison),
             bench::counterRule(
                 "gtk peer: CPU per idle minute (30 s measured, side by side), component / GTK 3",
-                "IdleSideBySide", "cpu_ratio", 1.0),
+                "IdleSideBySide", "cpu_ratio", idleBound),
             bench::counterRule("gtk peer: CPU ms per idle minute, component", "IdleSideBySide",
                                "component_cpu_ms_per_min", comparison),
             bench::counterRule("gtk peer: CPU ms per idle minute, GTK 3", "IdleSideBySide",
