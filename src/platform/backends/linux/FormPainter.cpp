@@ -50,6 +50,27 @@ void paintFrame(cairo_t* cr, const FormGeometry& geometry) {
     }
 }
 
+void unite(RegionHandle& region, const PixelRect& rect) {
+    cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
+    cairo_region_union_rectangle(region.get(), &area);
+}
+
+// Fills the part of rect outside covered.
+void fillUncovered(cairo_t* cr, const PixelRect& rect, const cairo_region_t* covered, uint32_t rgb) {
+    if (rect.empty()) return;
+    cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
+    RegionHandle uncovered(cairo_region_create_rectangle(&area));
+    cairo_region_subtract(uncovered.get(), covered);
+    int count = cairo_region_num_rectangles(uncovered.get());
+    if (count == 0) return;
+    for (int i = 0; i < count; ++i) {
+        cairo_region_get_rectangle(uncovered.get(), i, &area);
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    }
+    setColor(cr, rgb);
+    cairo_fill(cr);
+}
+
 int toPixels(int pangoUnits) {
     return (pangoUnits + PANGO_SCALE / 2) / PANGO_SCALE;
 }
@@ -68,28 +89,48 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
     if (area.empty()) return;
     forgetReleasedPictures();
 
+    struct Drawn {
+        Control* control;
+        PixelRect shown;
+        RegionHandle coveredLater; // by the opaque controls drawn after it
+    };
+    std::vector<Drawn> drawn;
+    for (Control* control : form.controls()) {
+        if (!FormGeometry::isDrawn(*control)) continue;
+        PixelRect shown = geometry.visibleRect(*control).intersected(area);
+        if (!shown.empty()) drawn.push_back({control, shown, nullptr});
+    }
+    // Picture boxes and labels fill all they show with one colour: what lies under them would only
+    // be painted over.
+    RegionHandle covered(cairo_region_create());
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        it->coveredLater.reset(cairo_region_copy(covered.get()));
+        if (dynamic_cast<PictureBox*>(it->control) || dynamic_cast<KitLabel*>(it->control))
+            unite(covered, it->shown);
+    }
+
     cairo_save(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
     paintFrame(cr, geometry);
-    PixelRect client = geometry.clientRect();
-    fill(cr, client.x, client.y, client.width, client.height, screenColor(form.backColor()));
+    fillUncovered(cr, geometry.clientRect(), covered.get(), screenColor(form.backColor()));
 
-    for (Control* control : form.controls()) {
-        if (!FormGeometry::isDrawn(*control)) continue;
-        PixelRect shown = geometry.visibleRect(*control).intersected(area);
-        if (shown.empty()) continue;
+    for (const Drawn& item : drawn) {
+        cairo_rectangle_int_t shown{item.shown.x, item.shown.y, item.shown.width, item.shown.height};
+        if (cairo_region_contains_rectangle(item.coveredLater.get(), &shown) == CAIRO_REGION_OVERLAP_IN)
+            continue;
+        Control* control = item.control;
         PixelRect box = geometry.controlRect(*control);
         cairo_save(cr);
         cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
         cairo_clip(cr);
         if (auto* panel = dynamic_cast<PictureBox*>(control))
-            fill(cr, box.x, box.y, box.width, box.height, screenColor(panel->backColor()));
+            fillUncovered(cr, box, item.coveredLater.get(), screenColor(panel->backColor()));
         else if (auto* label = dynamic_cast<KitLabel*>(control)) {
             // Text aligns within the part of the label its containers show: a label wider than its
             // panel would otherwise put right-aligned (right-to-left) text out of sight.
             PixelRect seen = geometry.visibleRect(*control);
-            paintLabel(cr, *label, PixelRect{seen.x, box.y, seen.width, box.height});
+            paintLabel(cr, *label, PixelRect{seen.x, box.y, seen.width, box.height}, item.coveredLater.get());
         } else if (auto* image = dynamic_cast<Image*>(control))
             paintImage(cr, *image, box);
         cairo_restore(cr);
@@ -97,8 +138,9 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
     cairo_restore(cr);
 }
 
-void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box) {
-    fill(cr, box.x, box.y, box.width, box.height, screenColor(label.backColor()));
+void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box,
+                             const cairo_region_t* coveredLater) {
+    fillUncovered(cr, box, coveredLater, screenColor(label.backColor()));
     const std::string& text = label.caption();
     if (text.empty()) return;
 

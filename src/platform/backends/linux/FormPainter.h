@@ -1,7 +1,8 @@
 #pragma once
 // Draws a form with cairo and pango: the fixed dialog frame, the form's background, then picture
-// boxes, labels and images in creation order, each clipped to its box and its containers. The
-// window and the PNG snapshots both draw through it, so they show the same pixels.
+// boxes, labels and images in creation order, each clipped to its box and its containers; nothing
+// is filled where a picture box or label drawn later covers it. The window and the PNG snapshots
+// both draw through it, so they show the same pixels.
 
 #include "platform/backends/linux/CairoHandles.h"
 #include "platform/backends/linux/FormGeometry.h"
@@ -33,7 +34,9 @@ class FormPainter {
     void paint(cairo_t* cr, Form& form, const PixelRect& clip);
 
   private:
-    void paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box);
+    // coveredLater: what the controls drawn after it cover; its background is not filled there.
+    void paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box,
+                    const cairo_region_t* coveredLater);
     void paintImage(cairo_t* cr, const Image& image, const PixelRect& box);
     // The picture as a premultiplied cairo surface, converted once per set of pixels (picture
     // objects loaded from the same file share theirs).
