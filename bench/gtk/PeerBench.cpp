@@ -81,6 +81,7 @@ void PairedStartUp(benchmark::State& state) {
     linuxbench::reported(state, "PairedStartUp", [&] {
         std::map<Peer, std::vector<double>> wall;
         std::map<Peer, std::vector<double>> cpu;
+        std::map<Peer, double> firstWall;
         std::map<Peer, double> firstPeak;
         for (auto _ : state) {
             for (int pair = 0; pair <= kWarmPairs; ++pair) {
@@ -88,6 +89,7 @@ void PairedStartUp(benchmark::State& state) {
                                           : std::vector{Peer::component, Peer::gtk}) {
                     StartUp run = startUpOnce(peer);
                     if (pair == 0) {
+                        firstWall[peer] = run.ready.wallSeconds * 1000;
                         firstPeak[peer] = static_cast<double>(run.peakKilobytes) / 1024;
                         continue;
                     }
@@ -102,6 +104,8 @@ void PairedStartUp(benchmark::State& state) {
         state.counters["component_cpu_ms"] = median(cpu[Peer::component]);
         state.counters["gtk_cpu_ms"] = median(cpu[Peer::gtk]);
         state.counters["cpu_ratio"] = medianRatio(cpu[Peer::component], cpu[Peer::gtk]);
+        state.counters["first_component_ms"] = firstWall[Peer::component];
+        state.counters["first_gtk_ms"] = firstWall[Peer::gtk];
         state.counters["first_component_peak_mb"] = firstPeak[Peer::component];
         state.counters["first_gtk_peak_mb"] = firstPeak[Peer::gtk];
     });
@@ -210,6 +214,11 @@ int main(int argc, char** argv) {
                                "PairedStartUp", "component_ms", comparison),
             bench::counterRule("gtk peer: first pixels, GTK 3, ms of wall time (median of 11)",
                                "PairedStartUp", "gtk_ms", comparison),
+            bench::counterRule(
+                "gtk peer: first pixels, component, ms of wall time, first start on the server",
+                "PairedStartUp", "first_component_ms", comparison),
+            bench::counterRule("gtk peer: first pixels, GTK 3, ms of wall time, first start on the server",
+                               "PairedStartUp", "first_gtk_ms", comparison),
             bench::counterRule("gtk peer: CPU to first pixels, component / GTK 3 (each process's own)",
                                "PairedStartUp", "cpu_ratio", comparison),
             bench::counterRule(
@@ -229,9 +238,9 @@ int main(int argc, char** argv) {
                                "component_peak_mb", comparison),
             bench::counterRule("gtk peer: peak resident MB (VmHWM), GTK 3", "IdleSideBySide", "gtk_peak_mb",
                                comparison),
-            bench::counterRule("gtk peer: peak resident MB, component, first start on this X server",
+            bench::counterRule("gtk peer: peak resident MB, component, first start on the server",
                                "PairedStartUp", "first_component_peak_mb", comparison),
-            bench::counterRule("gtk peer: peak resident MB, GTK 3, first start on this X server",
+            bench::counterRule("gtk peer: peak resident MB, GTK 3, first start on the server",
                                "PairedStartUp", "first_gtk_peak_mb", comparison),
             bench::counterRule("gtk peer: pixels unlike the component's window, of 567 x 359",
                                "IdleSideBySide", "unlike_pixels", comparison),
