@@ -166,6 +166,10 @@ void LinuxWindow::visibilityChanged() {
 }
 
 void LinuxWindow::controlChanged(Control& control) {
+    // The next draw paints everything and notes where each control stands: as the window is set
+    // up, before its first draw, that is every change.
+    cairo_rectangle_int_t whole{0, 0, m_width, m_height};
+    if (cairo_region_contains_rectangle(m_dirty.get(), &whole) == CAIRO_REGION_OVERLAP_IN) return;
     FormGeometry geometry(m_form, m_backend.scale());
     invalidateControl(control, geometry);
     // What a container carries moves and hides with it.
