@@ -52,12 +52,17 @@ bool liesInside(const std::filesystem::path& folder, const std::filesystem::path
     return baseEnd == base.end() && innerEnd != inner.end();
 }
 
-// The elements of a relative name, last first, so that the walk takes the next one from the back.
-using Pending = std::vector<std::filesystem::path>;
+// The elements of a relative name (UTF-8, '/' between elements), last first, so that the walk
+// takes the next one from the back. Strings, not paths: a walk splits and joins names often.
+using Pending = std::vector<std::string>;
 
-void pushElements(Pending& pending, const std::filesystem::path& relative) {
-    for (auto element = relative.end(); element != relative.begin();)
-        pending.push_back(*--element);
+void pushElements(Pending& pending, std::string_view relative) {
+    while (true) {
+        const size_t separator = relative.rfind('/');
+        pending.emplace_back(relative.substr(separator == std::string_view::npos ? 0 : separator + 1));
+        if (separator == std::string_view::npos) return;
+        relative.remove_suffix(relative.size() - separator);
+    }
 }
 
 LinkLook lookNow(const std::filesystem::path& candidate) {
@@ -72,40 +77,43 @@ LinkLook lookNow(const std::filesystem::path& candidate) {
 
 // Within a round a path is looked at once; what was seen is forgotten when the round ends. Without
 // a round (no looks) every path is looked at anew.
-LinkLook lookAt(const std::filesystem::path& candidate, LinkLooks* looks) {
-    if (!looks) return lookNow(candidate);
-    auto seen = looks->find(candidate.native());
-    if (seen == looks->end()) seen = looks->emplace(candidate.native(), lookNow(candidate)).first;
+LinkLook lookAt(const std::string& candidate, LinkLooks* looks) {
+    if (!looks) return lookNow(fromUtf8(candidate));
+    auto seen = looks->find(candidate);
+    if (seen == looks->end()) seen = looks->emplace(candidate, lookNow(fromUtf8(candidate))).first;
     return seen->second;
 }
 
 // Follows the links of a name step by step, each step staying beneath the folder, as the kernel's
 // RESOLVE_BENEATH does: a link may neither be absolute nor climb above the folder. Gives the
-// link-free path below the folder, or nothing where the name leads to no file: the loader then
+// link-free name below the folder, or nothing where the name leads to no file: the loader then
 // fails on the name itself.
-std::optional<std::filesystem::path> followLinks(const std::filesystem::path& folder, Pending pending,
-                                                 const std::string& relativeName, LinkLooks* looks) {
+std::optional<std::string> followLinks(const std::string& folder, Pending pending,
+                                       const std::string& relativeName, LinkLooks* looks) {
     constexpr int kMostLinks = 40; // as many as the kernel follows in one lookup
-    std::filesystem::path inside;
+    std::string inside;
     int links = 0;
     while (!pending.empty()) {
-        std::filesystem::path element = std::move(pending.back());
+        std::string element = std::move(pending.back());
         pending.pop_back();
         if (element.empty() || element == ".") continue;
         if (element == "..") {
             if (inside.empty()) throw linkLeavesFolder(relativeName);
-            inside = inside.parent_path();
+            const size_t last = inside.rfind('/');
+            inside.resize(last == std::string::npos ? 0 : last);
             continue;
         }
-        const LinkLook look = lookAt(folder / inside / element, looks);
+        std::string candidate = folder;
+        candidate.append("/").append(inside).append(inside.empty() ? "" : "/").append(element);
+        const LinkLook look = lookAt(candidate, looks);
         if (look.kind == LinkLook::Missing) return std::nullopt;
         if (look.kind == LinkLook::Plain) {
-            inside /= element;
+            inside.append(inside.empty() ? "" : "/").append(element);
             continue;
         }
         if (++links > kMostLinks) return std::nullopt;
         if (look.target.has_root_path()) throw linkLeavesFolder(relativeName);
-        pushElements(pending, look.target);
+        pushElements(pending, toUtf8(look.target));
     }
     if (inside.empty()) return std::nullopt; // the folder itself is no picture
     return inside;
@@ -120,23 +128,23 @@ std::string resolve(const std::string& folder, const std::string& relativeName, 
     if (relativeName.front() == '\\' || relativeName.front() == '/')
         refuse(relativeName, "must be relative to the picture folder");
 
-    std::filesystem::path spelled;
+    std::string spelled;
     std::string_view rest = relativeName;
     while (true) {
         size_t separator = rest.find_first_of("\\/");
         std::string_view element = rest.substr(0, separator);
         if (element.empty() || element == "." || element == "..")
             refuse(relativeName, "has an empty, '.' or '..' element");
-        spelled /= fromUtf8(element);
+        spelled.append(spelled.empty() ? "" : "/").append(element);
         if (separator == std::string_view::npos) break;
         rest.remove_prefix(separator + 1);
     }
-    const std::filesystem::path base = fromUtf8(folder);
     Pending pending;
     pushElements(pending, spelled);
     // What the loader opens later is the link-free name, so it is what was checked here.
+    const std::filesystem::path base = fromUtf8(folder);
     std::filesystem::path resolved =
-        base / followLinks(base, std::move(pending), relativeName, looks).value_or(spelled);
+        base / fromUtf8(followLinks(folder, std::move(pending), relativeName, looks).value_or(spelled));
     // The checks above should already keep the name inside; the path itself has the last word.
     if (!liesInside(base, resolved)) refuse(relativeName, "lies outside the picture folder");
     return toUtf8(resolved);

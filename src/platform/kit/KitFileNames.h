@@ -23,7 +23,7 @@ struct LinkLook {
     std::filesystem::path target;
 };
 // The looks of one round, by path: names in the same folders look at those folders once a round.
-using LinkLooks = std::map<std::filesystem::path::string_type, LinkLook, std::less<>>;
+using LinkLooks = std::map<std::string, LinkLook, std::less<>>;
 
 class KitFileNames : public FileNameService {
   public:
