@@ -6,10 +6,26 @@
 #include "window/Laufmerker.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace ostrel {
 
 using platform::skipOnFailure;
+
+namespace {
+
+// "Standard\OstrelHeader\OstrelHeader_Check_1_1280.gif": the on (1) or off (0) lamp at a
+// resolution, in one allocation.
+std::string LampenBild(bool Gesetzt, const std::string& AufloesungStr) {
+    using namespace std::string_view_literals;
+    constexpr std::string_view Anfang = "Standard\\OstrelHeader\\OstrelHeader_Check_"sv;
+    std::string Bild;
+    Bild.reserve(Anfang.size() + 2 + AufloesungStr.size() + 4);
+    return Bild.append(Anfang).append(Gesetzt ? "1_"sv : "0_"sv).append(AufloesungStr).append(".gif"sv);
+}
+
+} // namespace
 
 void CheckForm::Timer_Timer() {
     // A tick or a host call that arrives while a picture message waits for the operator does not
@@ -54,9 +70,7 @@ void CheckForm::SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWor
         skipOnFailure([&] {
             if (!Bildrunde) Bildrunde.emplace(m_global.host().backend());
             platform::Image& Lampe = controlAs<platform::Image>(Spalte.Name, i);
-            std::string Bild = std::string("Standard\\OstrelHeader\\OstrelHeader_Check_") +
-                               (Gesetzt ? "1_" : "0_") + m_global.AufloesungStr + ".gif";
-            Lampe.setPicture(m_global.LadeBild(Bild));
+            Lampe.setPicture(m_global.LadeBild(LampenBild(Gesetzt, m_global.AufloesungStr)));
         });
     }
 }
