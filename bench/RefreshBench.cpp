@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,20 +94,23 @@ void TwoHashedLookups(benchmark::State& state) {
     }
 }
 
+// The wall time of one refresh alone. The harness's pause and resume read the thread's CPU clock
+// after the wall clock, and where that read is a system call it would fall inside the time taken.
+template <class Refresh> void timeRefresh(benchmark::State& state, Refresh&& refresh) {
+    const auto start = std::chrono::steady_clock::now();
+    refresh();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 // The first refresh of the library's first window: the picture cache is empty.
 void FirstRefresh(benchmark::State& state) {
     for (auto _ : state) {
-        state.PauseTiming();
         auto host = std::make_unique<bench::BenchHost>();
         host->setWords(kAktuell, kAusloeser);
         ostrel::CheckForm& window = host->window(); // created and loaded, not yet refreshed
-        state.ResumeTiming();
-        window.Timer_Timer();
-        state.PauseTiming();
+        timeRefresh(state, [&] { window.Timer_Timer(); });
         if (host->headless.pictureLoads() != 16)
             state.SkipWithError("the first refresh did not load sixteen lamps");
-        host.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -117,16 +121,12 @@ void FirstRefreshShownAgain(benchmark::State& state) {
     host.showMe();
     ostrel::CheckForm& window = host.window();
     for (auto _ : state) {
-        state.PauseTiming();
         window.unload();
         window.load(); // as ShowMe loads it: every lamp is due again
         const long loadsBefore = host.headless.pictureLoads();
-        state.ResumeTiming();
-        window.Timer_Timer();
-        state.PauseTiming();
+        timeRefresh(state, [&] { window.Timer_Timer(); });
         if (host.headless.pictureLoads() - loadsBefore != 16)
             state.SkipWithError("the first refresh did not load sixteen lamps");
-        state.ResumeTiming();
     }
 }
 
@@ -173,8 +173,8 @@ void storeSizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(SteadyRefresh)->Apply(storeSizes);
 BENCHMARK(TwoHashedLookups)->Apply(storeSizes);
-BENCHMARK(FirstRefresh)->Apply(bench::repeated);
-BENCHMARK(FirstRefreshShownAgain)->Apply(bench::repeated);
+BENCHMARK(FirstRefresh)->UseManualTime()->Apply(bench::repeated);
+BENCHMARK(FirstRefreshShownAgain)->UseManualTime()->Apply(bench::repeated);
 BENCHMARK(TwoDecodesAndTwoIdentities)->Apply(bench::repeated);
 BENCHMARK(TwoIdentities)->Apply(bench::repeated);
 BENCHMARK(TwoResolutionsAndTwoIdentities)->Apply(bench::repeated);
