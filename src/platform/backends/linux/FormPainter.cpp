@@ -55,10 +55,19 @@ void unite(RegionHandle& region, const PixelRect& rect) {
     cairo_region_union_rectangle(region.get(), &area);
 }
 
-// Fills the part of rect outside covered.
+// Fills the part of rect outside covered, within the clip.
 void fillUncovered(cairo_t* cr, const PixelRect& rect, const cairo_region_t* covered, uint32_t rgb) {
-    if (rect.empty()) return;
-    cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    // The clip is whole pixels here; cairo would otherwise run the region's every part through it.
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    PixelRect clip{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                   static_cast<int>(bottom - top)};
+    PixelRect inside = rect.intersected(clip);
+    if (inside.empty()) return;
+    cairo_rectangle_int_t area{inside.x, inside.y, inside.width, inside.height};
     RegionHandle uncovered(cairo_region_create_rectangle(&area));
     cairo_region_subtract(uncovered.get(), covered);
     int count = cairo_region_num_rectangles(uncovered.get());
@@ -112,8 +121,10 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
     cairo_save(cr);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
-    paintFrame(cr, geometry);
-    fillUncovered(cr, geometry.clientRect(), covered.get(), screenColor(form.backColor()));
+    PixelRect client = geometry.clientRect();
+    // A repaint inside the frame, as a lamp's, leaves it alone.
+    if (client.intersected(area) != area) paintFrame(cr, geometry);
+    fillUncovered(cr, client, covered.get(), screenColor(form.backColor()));
 
     for (const Drawn& item : drawn) {
         cairo_rectangle_int_t shown{item.shown.x, item.shown.y, item.shown.width, item.shown.height};
