@@ -160,6 +160,9 @@ TEST_F(FormTest, AnImageTakesItsPicturesSize) {
         backend.loadPicture(OSTREL_ASSETS_DIR "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif");
     lamp.setProperty("Picture", platform::Variant(std::shared_ptr<platform::Dispatchable>(picture)));
     EXPECT_EQ(lamp.picture(), picture);
+    // The picture's own size by name, as a host's script reads it.
+    EXPECT_EQ(picture->getProperty("Width"), platform::Variant(int32_t(35)));
+    EXPECT_EQ(picture->getProperty("height"), platform::Variant(int32_t(35)));
     EXPECT_EQ(lamp.width(), 35.0f * 12);
     EXPECT_EQ(lamp.height(), 35.0f * 10);
     EXPECT_EQ(lamp.left(), 600.0f);
