@@ -80,10 +80,6 @@ void fillUncovered(cairo_t* cr, const PixelRect& rect, const cairo_region_t* cov
     cairo_fill(cr);
 }
 
-int toPixels(int pangoUnits) {
-    return (pangoUnits + PANGO_SCALE / 2) / PANGO_SCALE;
-}
-
 } // namespace
 
 FormPainter::FormPainter(PixelScale scale) : m_scale(scale), m_layouts(dotsPerInch()) {}
@@ -100,14 +96,20 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
 
     struct Drawn {
         Control* control;
+        PixelRect box;  // its own, unclipped
+        PixelRect seen; // what its containers show of it
         PixelRect shown;
         RegionHandle coveredLater; // by the opaque controls drawn after it
     };
     std::vector<Drawn> drawn;
     for (Control* control : form.controls()) {
         if (!FormGeometry::isDrawn(*control)) continue;
-        PixelRect shown = geometry.visibleRect(*control).intersected(area);
-        if (!shown.empty()) drawn.push_back({control, shown, nullptr});
+        PixelRect box = geometry.controlRect(*control);
+        // Its containers only take from its box: most controls are out of a small repaint's way.
+        if (box.intersected(area).empty()) continue;
+        PixelRect seen = geometry.visibleRect(*control);
+        PixelRect shown = seen.intersected(area);
+        if (!shown.empty()) drawn.push_back({control, box, seen, shown, nullptr});
     }
     // Picture boxes and labels fill all they show with one colour: what lies under them would only
     // be painted over.
@@ -131,7 +133,7 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
         if (cairo_region_contains_rectangle(item.coveredLater.get(), &shown) == CAIRO_REGION_OVERLAP_IN)
             continue;
         Control* control = item.control;
-        PixelRect box = geometry.controlRect(*control);
+        const PixelRect& box = item.box;
         cairo_save(cr);
         cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
         cairo_clip(cr);
@@ -140,8 +142,8 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
         else if (auto* label = dynamic_cast<KitLabel*>(control)) {
             // Text aligns within the part of the label its containers show: a label wider than its
             // panel would otherwise put right-aligned (right-to-left) text out of sight.
-            PixelRect seen = geometry.visibleRect(*control);
-            paintLabel(cr, *label, PixelRect{seen.x, box.y, seen.width, box.height}, item.coveredLater.get());
+            paintLabel(cr, *label, PixelRect{item.seen.x, box.y, item.seen.width, box.height},
+                       item.coveredLater.get());
         } else if (auto* image = dynamic_cast<Image*>(control))
             paintImage(cr, *image, box);
         cairo_restore(cr);
@@ -157,36 +159,12 @@ void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect
 
     int alignment = label.alignment();
     if (alignment < 0 || alignment > 8) alignment = 0;
-    int horizontal = alignment / 3; // 0 left, 1 right, 2 centre
-    int vertical = alignment % 3;   // 0 top, 1 middle, 2 bottom
-    // Right alignment is the right-to-left mirror of left: the paragraph runs right to left, and
-    // every line is placed below rather than by pango.
-    PangoLayout* layout =
-        m_layouts.layout(text, fontForClass(label.fontClass(), label.font()), horizontal == 1);
-
-    PangoRectangle whole;
-    pango_layout_get_extents(layout, nullptr, &whole);
-    int textHeight = toPixels(whole.height);
-    int top = box.y;
-    if (vertical == 1) top += (box.height - textHeight) / 2;
-    if (vertical == 2) top += box.height - textHeight;
-
+    // Right alignment is the right-to-left mirror of left: the paragraph runs right to left.
+    TextPlacement placement{box.width, box.height, alignment / 3, alignment % 3};
+    cairo_surface_t* mask = m_layouts.mask(text, fontForClass(label.fontClass(), label.font()), placement);
+    if (!mask) return;
     setColor(cr, screenColor(label.foreColor()));
-    PangoLayoutIter* lines = pango_layout_get_iter(layout);
-    do {
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(lines);
-        PangoRectangle extent;
-        pango_layout_line_get_extents(line, nullptr, &extent);
-        int lineWidth = toPixels(extent.width);
-        int left = box.x;
-        if (horizontal == 1) left += box.width - lineWidth;
-        if (horizontal == 2) left += (box.width - lineWidth) / 2;
-        double baseline =
-            top + static_cast<double>(pango_layout_iter_get_baseline(lines) - whole.y) / PANGO_SCALE;
-        cairo_move_to(cr, left - static_cast<double>(extent.x) / PANGO_SCALE, baseline);
-        pango_cairo_show_layout_line(cr, line);
-    } while (pango_layout_iter_next_line(lines));
-    pango_layout_iter_free(lines);
+    cairo_mask_surface(cr, mask, box.x, box.y);
 }
 
 void FormPainter::paintImage(cairo_t* cr, const Image& image, const PixelRect& box) {
