@@ -181,7 +181,7 @@ void LinuxBackend::runFor(int milliseconds) {
 void LinuxBackend::processPending() {
     // The round trip brings in every event that the requests so far have caused at the server.
     XSync(display(), False);
-    dispatchQueued();
+    dispatchQueued(false);
     m_timers.tickDue(Clock::now());
     paintPending();
     XFlush(display());
@@ -197,7 +197,7 @@ void LinuxBackend::pump(std::optional<Clock::time_point> until) {
     m_timers.tickDue(Clock::now());
     paintPending();
     if (XPending(display()) == 0) waitForEvent(until);
-    dispatchQueued();
+    dispatchQueued(true);
     m_timers.tickDue(Clock::now());
     paintPending();
 }
@@ -221,8 +221,9 @@ void LinuxBackend::waitForEvent(std::optional<Clock::time_point> until) {
     }
 }
 
-void LinuxBackend::dispatchQueued() {
-    while (XPending(display()) > 0) {
+void LinuxBackend::dispatchQueued(bool readMore) {
+    // XPending reads the connection again each time the queue runs dry.
+    while (XEventsQueued(display(), readMore ? QueuedAfterFlush : QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(display(), &event);
         dispatch(event);

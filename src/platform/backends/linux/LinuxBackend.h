@@ -103,7 +103,8 @@ class LinuxBackend : public Backend {
     void pump(std::optional<Clock::time_point> until);
     // Sleeps until an X event, the next timer deadline, until or wake(), whichever comes first.
     void waitForEvent(std::optional<Clock::time_point> until);
-    void dispatchQueued();
+    // Handles the queued events; with readMore, also those that arrive on the connection meanwhile.
+    void dispatchQueued(bool readMore);
     void dispatch(_XEvent& event);
     void paintPending();
     unsigned long messageBoxOwner() const;
