@@ -24,7 +24,7 @@ Shown showAndChangeALamp() {
     shown.session.sync();
     Shown seen;
     seen.atStartUp = shown.session.pixels(shown.window(), 300, 200);
-    shown.form.lamp(1).setPicture(solidPicture(0xFF00A0E0));
+    shown.form().lamp(1).setPicture(solidPicture(0xFF00A0E0));
     shown.backend.processPending();
     shown.session.sync();
     seen.afterALampChange = shown.session.pixels(shown.window(), 300, 200);
