@@ -5,7 +5,9 @@
 //   moved only by the program; the model's changes go to the window, sizes the window system
 //   imposes go back to the model (whose Resize answers them);
 // - drawing with cairo and pango through FormPainter, double-buffered; a changed control repaints
-//   only its old and new box, an exposure the whole window;
+//   only its old and new box, an exposure shows the back buffer again; label texts are laid out
+//   and drawn once per text, font and box, and the last window's back buffer (shared memory where
+//   the server allows) serves the next window of its size;
 // - mouse presses and moves for the topmost control under the pointer (while a button is held,
 //   for the part pressed), X and Y in its twips, taken from the pointer's root position and the
 //   window position the model holds;
