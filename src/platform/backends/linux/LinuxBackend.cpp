@@ -196,13 +196,14 @@ void LinuxBackend::wake() {
 void LinuxBackend::pump(std::optional<Clock::time_point> until) {
     m_timers.tickDue(Clock::now());
     paintPending();
-    if (XPending(display()) == 0) waitForEvent(until);
-    dispatchQueued(true);
+    // A wait that ended on a deadline or wake() leaves nothing on the connection to read.
+    bool connectionReady = XPending(display()) > 0 || waitForEvent(until);
+    dispatchQueued(connectionReady);
     m_timers.tickDue(Clock::now());
     paintPending();
 }
 
-void LinuxBackend::waitForEvent(std::optional<Clock::time_point> until) {
+bool LinuxBackend::waitForEvent(std::optional<Clock::time_point> until) {
     std::optional<Clock::time_point> wakeAt = m_timers.nextDeadline();
     if (until) wakeAt = wakeAt ? std::min(*wakeAt, *until) : *until;
     int timeout = -1; // no deadline: until an X event or wake()
@@ -219,6 +220,7 @@ void LinuxBackend::waitForEvent(std::optional<Clock::time_point> until) {
         uint64_t count = 0;
         [[maybe_unused]] ssize_t drained = ::read(m_connection->wakeDescriptor, &count, sizeof count);
     }
+    return (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 void LinuxBackend::dispatchQueued(bool readMore) {

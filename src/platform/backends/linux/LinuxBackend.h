@@ -103,8 +103,9 @@ class LinuxBackend : public Backend {
     using Clock = TimerSchedule::Clock;
     // One round of the loop: paint, wait for an event or the next deadline (not past until), handle.
     void pump(std::optional<Clock::time_point> until);
-    // Sleeps until an X event, the next timer deadline, until or wake(), whichever comes first.
-    void waitForEvent(std::optional<Clock::time_point> until);
+    // Sleeps until an X event, the next timer deadline, until or wake(), whichever comes first;
+    // true when the connection has something to read.
+    bool waitForEvent(std::optional<Clock::time_point> until);
     // Handles the queued events; with readMore, also those that arrive on the connection meanwhile.
     void dispatchQueued(bool readMore);
     void dispatch(_XEvent& event);
