@@ -184,7 +184,6 @@ void LinuxBackend::processPending() {
     dispatchQueued(false);
     m_timers.tickDue(Clock::now());
     paintPending();
-    XFlush(display());
 }
 
 void LinuxBackend::wake() {
@@ -196,8 +195,9 @@ void LinuxBackend::wake() {
 void LinuxBackend::pump(std::optional<Clock::time_point> until) {
     m_timers.tickDue(Clock::now());
     paintPending();
-    // A wait that ended on a deadline or wake() leaves nothing on the connection to read.
-    bool connectionReady = XPending(display()) > 0 || waitForEvent(until);
+    // Events still unread on the connection make the wait return at once; a wait that ended on a
+    // deadline or wake() leaves nothing there to read.
+    bool connectionReady = XEventsQueued(display(), QueuedAlready) > 0 || waitForEvent(until);
     dispatchQueued(connectionReady);
     m_timers.tickDue(Clock::now());
     paintPending();
@@ -245,7 +245,13 @@ void LinuxBackend::dispatch(XEvent& event) {
 void LinuxBackend::paintPending() {
     for (LinuxWindow* window : m_windows)
         window->paintPending();
+    flushNewRequests();
+}
+
+void LinuxBackend::flushNewRequests() {
+    if (NextRequest(display()) == m_flushedRequest) return;
     XFlush(display());
+    m_flushedRequest = NextRequest(display());
 }
 
 unsigned long LinuxBackend::messageBoxOwner() const {

@@ -110,6 +110,9 @@ class LinuxBackend : public Backend {
     void dispatchQueued(bool readMore);
     void dispatch(_XEvent& event);
     void paintPending();
+    // Sends the requests made since the last flush, if any: Xlib's flush also reads the connection,
+    // which an idle round of the loop has no reason to do.
+    void flushNewRequests();
     unsigned long messageBoxOwner() const;
 
     struct Connection;
@@ -122,6 +125,7 @@ class LinuxBackend : public Backend {
     std::unique_ptr<BackBuffer> m_spareBuffer;
     std::vector<MessageBoxWindow*> m_messageBoxes;
     std::string m_applicationTitle{"ostrel-check"};
+    unsigned long m_flushedRequest{0}; // NextRequest at the last flush
 };
 
 } // namespace platform
