@@ -169,7 +169,10 @@ void LinuxWindow::controlChanged(Control& control) {
     // The next draw paints everything and notes where each control stands: as the window is set
     // up, before its first draw, that is every change.
     cairo_rectangle_int_t whole{0, 0, m_width, m_height};
-    if (cairo_region_contains_rectangle(m_dirty.get(), &whole) == CAIRO_REGION_OVERLAP_IN) return;
+    if (cairo_region_contains_rectangle(m_dirty.get(), &whole) == CAIRO_REGION_OVERLAP_IN) {
+        m_shownStale = true;
+        return;
+    }
     FormGeometry geometry(m_form, m_backend.scale());
     invalidateControl(control, geometry);
     // What a container carries moves and hides with it.
@@ -298,6 +301,7 @@ void LinuxWindow::invalidate(const PixelRect& rect) {
 }
 
 void LinuxWindow::invalidateAll() {
+    m_shownStale = true;
     invalidate({0, 0, m_width, m_height});
 }
 
@@ -327,7 +331,6 @@ std::vector<PixelRect> LinuxWindow::drawDirty() {
     RegionHandle dirty(std::exchange(m_dirty, RegionHandle(cairo_region_create())));
     std::vector<PixelRect> rects = rectsOf(dirty);
 
-    FormGeometry geometry(m_form, m_backend.scale());
     {
         CairoHandle cr(cairo_create(buffer));
         for (const PixelRect& rect : rects) {
@@ -335,9 +338,14 @@ std::vector<PixelRect> LinuxWindow::drawDirty() {
             m_paintedPixels += static_cast<long>(rect.width) * rect.height;
         }
     }
-    // Where each control stands now, as it was just drawn.
-    for (Control* control : m_form.controls()) {
-        if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
+    // Where each control stands now, as it was just drawn. A change to a few controls noted
+    // theirs already: a lamp's repaint need not walk the whole form.
+    if (m_shownStale) {
+        FormGeometry geometry(m_form, m_backend.scale());
+        for (Control* control : m_form.controls()) {
+            if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
+        }
+        m_shownStale = false;
     }
     cairo_surface_flush(buffer);
     return rects;

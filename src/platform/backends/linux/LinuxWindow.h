@@ -94,6 +94,9 @@ class LinuxWindow : public WindowPeer {
     RegionHandle m_unpresented;         // what the screen must be shown of the back buffer
     // Where each control was last drawn, so that a change repaints its old place too.
     std::map<const Control*, PixelRect> m_shown;
+    // Some control may stand elsewhere than m_shown says: the whole window was dirty when it
+    // changed, or the window's size or frame did. The next draw notes every control's place.
+    bool m_shownStale{true};
     long m_paintedPixels{0};
 };
 
