@@ -105,8 +105,6 @@ void BackBuffer::show(Window window, GC gc, const PixelRect& rect) {
     XShmPutImage(m_display, window, gc, m_segment->image, rect.x, rect.y, rect.x, rect.y,
                  static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), False);
     m_segment->lastPut = NextRequest(m_display) - 1;
-    // The request is small and would wait in Xlib's buffer; a plain image's size sends itself.
-    XFlush(m_display);
 }
 
 } // namespace platform

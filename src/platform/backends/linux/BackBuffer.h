@@ -31,7 +31,8 @@ class BackBuffer {
     // Returns once the server has read what the last show handed it: drawing before then would
     // change pixels on their way to the screen.
     void waitForServer();
-    // Shows rect of the buffer at the same place in window.
+    // Shows rect of the buffer at the same place in window. The request may wait in Xlib's buffer:
+    // the caller flushes once it has asked for all it shows.
     void show(Window window, GC gc, const PixelRect& rect);
 
   private:
