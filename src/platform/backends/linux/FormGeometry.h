@@ -4,6 +4,7 @@
 
 #include "platform/toolkit/Form.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -21,7 +22,15 @@ struct PixelRect {
 
     bool empty() const { return width <= 0 || height <= 0; }
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
-    PixelRect intersected(const PixelRect& other) const;
+    // Inline: a repaint intersects each control's box with its containers and the repaint.
+    PixelRect intersected(const PixelRect& other) const {
+        int left = std::max(x, other.x);
+        int top = std::max(y, other.y);
+        int right = std::min(x + width, other.x + other.width);
+        int bottom = std::min(y + height, other.y + other.height);
+        if (right <= left || bottom <= top) return {};
+        return {left, top, right - left, bottom - top};
+    }
     bool operator==(const PixelRect&) const = default;
 };
 
