@@ -51,6 +51,7 @@ void paintFrame(cairo_t* cr, const FormGeometry& geometry) {
 }
 
 void unite(RegionHandle& region, const PixelRect& rect) {
+    if (rect.empty()) return;
     cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
     cairo_region_union_rectangle(region.get(), &area);
 }
@@ -111,13 +112,11 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
         PixelRect shown = seen.intersected(area);
         if (!shown.empty()) drawn.push_back({control, box, seen, shown, nullptr});
     }
-    // Picture boxes and labels fill all they show with one colour: what lies under them would only
-    // be painted over.
+    // What lies under an opaque control would only be painted over.
     RegionHandle covered(cairo_region_create());
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         it->coveredLater.reset(cairo_region_copy(covered.get()));
-        if (dynamic_cast<PictureBox*>(it->control) || dynamic_cast<KitLabel*>(it->control))
-            unite(covered, it->shown);
+        unite(covered, opaqueArea(*it->control, it->box).intersected(it->shown));
     }
 
     cairo_save(cr);
@@ -145,7 +144,7 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
             paintLabel(cr, *label, PixelRect{item.seen.x, box.y, item.seen.width, box.height},
                        item.coveredLater.get());
         } else if (auto* image = dynamic_cast<Image*>(control))
-            paintImage(cr, *image, box);
+            paintImage(cr, *image, box, item.shown);
         cairo_restore(cr);
     }
     cairo_restore(cr);
@@ -167,20 +166,44 @@ void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect
     cairo_mask_surface(cr, mask, box.x, box.y);
 }
 
-void FormPainter::paintImage(cairo_t* cr, const Image& image, const PixelRect& box) {
-    if (!image.picture()) return;
-    cairo_surface_t* surface = surfaceFor(*image.picture());
-    if (!surface) return;
-    cairo_set_source_surface(cr, surface, box.x, box.y);
-    cairo_paint(cr);
+PixelRect FormPainter::opaqueArea(const Control& control, const PixelRect& box) {
+    // Picture boxes and labels fill all they show with one colour.
+    if (dynamic_cast<const PictureBox*>(&control) || dynamic_cast<const KitLabel*>(&control)) return box;
+    // An image covers only where its picture lies, and only where no pixel is transparent: a lamp
+    // on a panel leaves the panel's colour under it unpainted.
+    const auto* image = dynamic_cast<const Image*>(&control);
+    if (!image || !image->picture()) return {};
+    const CachedPicture* cached = surfaceFor(*image->picture());
+    if (!cached || !cached->opaque) return {};
+    return box.intersected({box.x, box.y, image->picture()->width(), image->picture()->height()});
 }
 
-cairo_surface_t* FormPainter::surfaceFor(const Picture& picture) {
+void FormPainter::paintImage(cairo_t* cr, const Image& image, const PixelRect& box, const PixelRect& shown) {
+    if (!image.picture()) return;
+    const CachedPicture* cached = surfaceFor(*image.picture());
+    if (!cached) return;
+    cairo_set_source_surface(cr, cached->surface.get(), box.x, box.y);
+    if (!cached->opaque) return cairo_paint(cr);
+    // Nothing to blend: pixman copies the rows instead of weighing each pixel against the one
+    // under it. Where the clip reaches beyond the picture, a narrower one keeps the source's
+    // transparent outside off the buffer.
+    PixelRect picture{box.x, box.y, image.picture()->width(), image.picture()->height()};
+    bool narrower = picture.intersected(shown) != shown;
+    cairo_save(cr);
+    if (narrower) {
+        cairo_rectangle(cr, picture.x, picture.y, picture.width, picture.height);
+        cairo_clip(cr);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+const FormPainter::CachedPicture* FormPainter::surfaceFor(const Picture& picture) {
     const std::shared_ptr<const std::vector<uint32_t>>& shared = picture.sharedPixels();
     auto found = m_pictures.find(shared.get());
     // The address alone could be that of a newer buffer in the memory of a released one.
-    if (found != m_pictures.end() && found->second.pixels.lock() == shared)
-        return found->second.surface.get();
+    if (found != m_pictures.end() && found->second.pixels.lock() == shared) return &found->second;
 
     int width = picture.width();
     int height = picture.height();
@@ -191,6 +214,7 @@ cairo_surface_t* FormPainter::surfaceFor(const Picture& picture) {
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
     const std::vector<uint32_t>& pixels = picture.pixels();
+    bool opaque = true;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
@@ -198,6 +222,7 @@ cairo_surface_t* FormPainter::surfaceFor(const Picture& picture) {
                 static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             uint32_t argb = at < pixels.size() ? pixels[at] : 0;
             uint32_t alpha = argb >> 24;
+            opaque = opaque && alpha == 0xFFu;
             // cairo wants the colour already multiplied by its alpha.
             auto premultiply = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
             row[x] = (alpha << 24) | (premultiply((argb >> 16) & 0xFFu) << 16) |
@@ -205,9 +230,9 @@ cairo_surface_t* FormPainter::surfaceFor(const Picture& picture) {
         }
     }
     cairo_surface_mark_dirty(surface.get());
-    cairo_surface_t* result = surface.get();
-    m_pictures[shared.get()] = CachedPicture{shared, std::move(surface)};
-    return result;
+    CachedPicture& cached = m_pictures[shared.get()];
+    cached = CachedPicture{shared, std::move(surface), opaque};
+    return &cached;
 }
 
 void FormPainter::forgetReleasedPictures() {

@@ -37,16 +37,20 @@ class FormPainter {
     // coveredLater: what the controls drawn after it cover; its background is not filled there.
     void paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box,
                     const cairo_region_t* coveredLater);
-    void paintImage(cairo_t* cr, const Image& image, const PixelRect& box);
-    // The picture as a premultiplied cairo surface, converted once per set of pixels (picture
-    // objects loaded from the same file share theirs).
-    cairo_surface_t* surfaceFor(const Picture& picture);
-    void forgetReleasedPictures();
+    // shown: the part of the box the clip lets through.
+    void paintImage(cairo_t* cr, const Image& image, const PixelRect& box, const PixelRect& shown);
+    // What the control paints over completely within its box: nothing drawn before it shows there.
+    PixelRect opaqueArea(const Control& control, const PixelRect& box);
 
     struct CachedPicture {
         std::weak_ptr<const std::vector<uint32_t>> pixels;
         SurfaceHandle surface;
+        bool opaque{false}; // no pixel lets what lies under it through
     };
+    // The picture as a premultiplied cairo surface, converted once per set of pixels (picture
+    // objects loaded from the same file share theirs). Null when it has no pixels.
+    const CachedPicture* surfaceFor(const Picture& picture);
+    void forgetReleasedPictures();
 
     PixelScale m_scale;
     TextLayouts m_layouts;
