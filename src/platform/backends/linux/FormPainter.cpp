@@ -133,9 +133,13 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
             continue;
         Control* control = item.control;
         const PixelRect& box = item.box;
-        cairo_save(cr);
-        cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
-        cairo_clip(cr);
+        // A lamp's repaint is its own box: the repaint's clip is already the control's.
+        bool ownClip = item.shown != area;
+        if (ownClip) {
+            cairo_save(cr);
+            cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+            cairo_clip(cr);
+        }
         if (auto* panel = dynamic_cast<PictureBox*>(control))
             fillUncovered(cr, box, item.coveredLater.get(), screenColor(panel->backColor()));
         else if (auto* label = dynamic_cast<KitLabel*>(control)) {
@@ -145,7 +149,7 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
                        item.coveredLater.get());
         } else if (auto* image = dynamic_cast<Image*>(control))
             paintImage(cr, *image, box, item.shown);
-        cairo_restore(cr);
+        if (ownClip) cairo_restore(cr);
     }
     cairo_restore(cr);
 }
