@@ -5,29 +5,19 @@
 
 namespace platform {
 
-namespace {
-
-// Here, where every repaint asks it of each control, the compiler may inline it: the exported
-// twipsToPixels could be replaced by another library's and is always called.
-int nearestPixels(double twips, float twipsPerPixel) {
+int twipsToPixels(double twips, float twipsPerPixel) {
     double pixels = std::nearbyint(twips / static_cast<double>(twipsPerPixel));
     if (!(pixels > -32768.0)) return -32768; // NaN lands here too
     if (pixels > 32767.0) return 32767;
     return static_cast<int>(pixels);
 }
 
-} // namespace
-
-int twipsToPixels(double twips, float twipsPerPixel) {
-    return nearestPixels(twips, twipsPerPixel);
-}
-
 FormGeometry::FormGeometry(Form& form, PixelScale scale) : m_scale(scale) {
-    m_width = std::max(1, nearestPixels(form.width(), scale.twipsPerPixelX));
-    m_height = std::max(1, nearestPixels(form.height(), scale.twipsPerPixelY));
+    m_width = std::max(1, twipsToPixels(form.width(), scale.twipsPerPixelX));
+    m_height = std::max(1, twipsToPixels(form.height(), scale.twipsPerPixelY));
     // The frame is a number of pixels whatever the scale, so take it in the toolkit's own units.
-    m_frameX = nearestPixels(form.frameWidthX(), form.nativeTwipsPerPixelX());
-    m_frameY = nearestPixels(form.frameWidthY(), form.nativeTwipsPerPixelY());
+    m_frameX = twipsToPixels(form.frameWidthX(), form.nativeTwipsPerPixelX());
+    m_frameY = twipsToPixels(form.frameWidthY(), form.nativeTwipsPerPixelY());
 }
 
 PixelRect FormGeometry::clientRect() const {
@@ -37,10 +27,10 @@ PixelRect FormGeometry::clientRect() const {
 PixelRect FormGeometry::controlRect(const Control& control) const {
     double left = control.clientLeft();
     double top = control.clientTop();
-    int x0 = nearestPixels(left, m_scale.twipsPerPixelX);
-    int y0 = nearestPixels(top, m_scale.twipsPerPixelY);
-    int x1 = nearestPixels(left + control.width(), m_scale.twipsPerPixelX);
-    int y1 = nearestPixels(top + control.height(), m_scale.twipsPerPixelY);
+    int x0 = twipsToPixels(left, m_scale.twipsPerPixelX);
+    int y0 = twipsToPixels(top, m_scale.twipsPerPixelY);
+    int x1 = twipsToPixels(left + control.width(), m_scale.twipsPerPixelX);
+    int y1 = twipsToPixels(top + control.height(), m_scale.twipsPerPixelY);
     return {m_frameX + x0, m_frameY + y0, x1 - x0, y1 - y0};
 }
 
