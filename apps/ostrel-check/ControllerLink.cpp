@@ -6,7 +6,6 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
 
-#include <charconv>
 #include <filesystem>
 #include <thread>
 
@@ -16,28 +15,13 @@ std::string shippedMapFile(const std::string& assetsFolder) {
     return (std::filesystem::path(assetsFolder) / "plc" / "packaging-line.json").string();
 }
 
-ControllerAddress controllerAddressFrom(const std::string& text) {
-    const size_t colon = text.rfind(':');
-    const std::string usage = "give the controller as HOST:PORT, e.g. 127.0.0.1:1502 (found '" + text + "')";
-    if (colon == std::string::npos || colon == 0) throw std::invalid_argument(usage);
-    std::string host = text.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    const std::string_view port = std::string_view(text).substr(colon + 1);
-    unsigned value = 0;
-    auto [end, failed] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (port.empty() || failed != std::errc() || end != port.data() + port.size() || value < 1 ||
-        value > 65535)
-        throw std::invalid_argument("the port of '" + text + "' must be a number from 1 to 65535; " + usage);
-    return {host, static_cast<uint16_t>(value)};
-}
-
 ControllerLink::ControllerLink(const platform::ModbusMap& map, ServedPanel panel)
     : m_simulator(std::make_unique<PlcSimulator>(map, panel)),
       m_variables(std::make_shared<platform::ModbusVariableService>(map, m_simulator->address(),
                                                                     m_simulator->port())),
       m_startedAt(m_simulator->startedAt()) {}
 
-ControllerLink::ControllerLink(const platform::ModbusMap& map, const ControllerAddress& address)
+ControllerLink::ControllerLink(const platform::ModbusMap& map, const platform::ModbusEndpoint& address)
     : m_variables(std::make_shared<platform::ModbusVariableService>(map, address.host, address.port)),
       m_startedAt(PlcSimulator::Clock::now()) {}
 
@@ -69,7 +53,7 @@ std::unique_ptr<ControllerLink> linkToController(const std::string& plc, std::st
                                                  const std::string& assets, ServedPanel panel) {
     if (mapFile.empty()) mapFile = shippedMapFile(assets);
     const platform::ModbusMap map = platform::ModbusMap::load(mapFile);
-    if (!plc.empty()) return std::make_unique<ControllerLink>(map, controllerAddressFrom(plc));
+    if (!plc.empty()) return std::make_unique<ControllerLink>(map, platform::modbusEndpointFrom(plc));
     try {
         return std::make_unique<ControllerLink>(map, panel);
     } catch (const std::invalid_argument& unusable) {

@@ -3,6 +3,7 @@
 // here on the loopback address, or an external one. The kit's Modbus variable service reads it.
 
 #include "ostrel-check/PlcSimulator.h"
+#include "platform/kit/modbus/ModbusEndpoint.h"
 #include "platform/kit/modbus/ModbusMap.h"
 #include "platform/kit/modbus/ModbusVariableService.h"
 
@@ -14,16 +15,8 @@
 
 namespace player {
 
-struct ControllerAddress {
-    std::string host;
-    uint16_t port{0};
-};
-
 // The map of the demo line that ships in the assets folder.
 std::string shippedMapFile(const std::string& assetsFolder);
-
-// "HOST:PORT" ("[::1]:PORT" for an IPv6 address); std::invalid_argument says what is wrong.
-ControllerAddress controllerAddressFrom(const std::string& text);
 
 // No good answer came from the controller in time.
 class ControllerSilent : public std::runtime_error {
@@ -36,7 +29,7 @@ class ControllerLink {
     // Starts the simulated controller on a free port of the loopback address.
     ControllerLink(const platform::ModbusMap& map, ServedPanel panel);
     // Reads the controller at `address`.
-    ControllerLink(const platform::ModbusMap& map, const ControllerAddress& address);
+    ControllerLink(const platform::ModbusMap& map, const platform::ModbusEndpoint& address);
 
     const std::shared_ptr<platform::ModbusVariableService>& variables() const { return m_variables; }
     // Where the status words come from, for the first line a command prints.

@@ -62,7 +62,7 @@ void addControllerOptions(CLI::App& command, std::string& plc, std::string& map,
         ->check(CLI::Validator(
             [](const std::string& text) {
                 try {
-                    controllerAddressFrom(text);
+                    platform::modbusEndpointFrom(text);
                     return std::string();
                 } catch (const std::invalid_argument& wrong) {
                     return std::string(wrong.what());

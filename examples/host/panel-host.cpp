@@ -14,6 +14,7 @@
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/kit/Host.h"
+#include "platform/kit/modbus/ModbusEndpoint.h"
 #include "platform/kit/modbus/ModbusMap.h"
 #include "platform/kit/modbus/ModbusVariableService.h"
 #include "platform/runtime/Conversions.h"
@@ -21,7 +22,6 @@
 #include "window/StatusVariable.h"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -81,25 +81,12 @@ std::string wordsIn(platform::VariableService& variables) {
     return text;
 }
 
-// "HOST:PORT", or "[::1]:PORT" for an IPv6 address.
-std::pair<std::string, uint16_t> controllerAddress(const std::string& text) {
-    const size_t colon = text.rfind(':');
-    unsigned port = 0;
-    const char* end = text.data() + text.size();
-    if (colon == std::string::npos || colon == 0 ||
-        std::from_chars(text.data() + colon + 1, end, port).ptr != end || port < 1 || port > 65535)
-        throw std::invalid_argument("--plc wants HOST:PORT, e.g. 127.0.0.1:1502, not '" + text + "'");
-    std::string host = text.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    return {host, static_cast<uint16_t>(port)};
-}
-
 // The service polls in the background from the start; the window is shown once its words are in.
 std::shared_ptr<platform::ModbusVariableService> connectController(const std::string& plc,
                                                                    const std::string& mapFile) {
-    const auto [address, port] = controllerAddress(plc);
-    auto controller =
-        std::make_shared<platform::ModbusVariableService>(platform::ModbusMap::load(mapFile), address, port);
+    const platform::ModbusEndpoint endpoint = platform::modbusEndpointFrom(plc);
+    auto controller = std::make_shared<platform::ModbusVariableService>(platform::ModbusMap::load(mapFile),
+                                                                        endpoint.host, endpoint.port);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (true) {
         try {
