@@ -1,8 +1,8 @@
 #include "PanelSceneOf.h"
 
 #include "platform/backends/linux/ModelColor.h"
-#include "platform/kit/FontObject.h"
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/FontObject.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
 

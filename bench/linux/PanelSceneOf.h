@@ -3,7 +3,7 @@
 
 #include "PanelScene.h"
 
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 
 namespace linuxbench {
 

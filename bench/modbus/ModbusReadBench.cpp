@@ -5,8 +5,8 @@
 #include "FigureTable.h"
 
 #include "platform/kit/HmiKit.h"
-#include "platform/kit/modbus/ModbusServer.h"
-#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/modbus/ModbusServer.h"
+#include "platform/modbus/ModbusVariableService.h"
 
 #include <benchmark/benchmark.h>
 

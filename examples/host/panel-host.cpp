@@ -13,12 +13,12 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/kit/HmiKit.h"
-#include "platform/kit/Host.h"
-#include "platform/kit/modbus/ModbusEndpoint.h"
-#include "platform/kit/modbus/ModbusMap.h"
-#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/modbus/ModbusEndpoint.h"
+#include "platform/modbus/ModbusMap.h"
+#include "platform/modbus/ModbusVariableService.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
+#include "platform/services/Host.h"
 #include "window/StatusVariable.h"
 
 #include <array>

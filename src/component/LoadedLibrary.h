@@ -3,7 +3,7 @@
 // service references, report counter) and the one window object that every CCheck shares.
 
 #include "display/MGlobal.h"
-#include "platform/kit/Host.h"
+#include "platform/services/Host.h"
 #include "window/CheckForm.h"
 
 #include <memory>

@@ -3,10 +3,10 @@
 // control, picture loading and the reporting of failures to the host. One instance stands for
 // the loaded library.
 
-#include "platform/kit/FileNameService.h"
-#include "platform/kit/Host.h"
 #include "platform/runtime/ErrorModes.h"
 #include "platform/runtime/Failure.h"
+#include "platform/services/FileNameService.h"
+#include "platform/services/Host.h"
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Picture.h"
 

@@ -1,6 +1,6 @@
 #include "window/CheckForm.h"
 
-#include "platform/kit/KitVarServer.h"
+#include "platform/controls/KitVarServer.h"
 #include "window/CheckFormControls.h"
 
 #include <array>

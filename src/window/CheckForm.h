@@ -3,7 +3,7 @@
 // eight lamps on a light grey panel, kept topmost beside the fault arrow without taking the focus.
 
 #include "display/MGlobal.h"
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"

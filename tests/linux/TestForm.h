@@ -6,7 +6,7 @@
 // At 15 twips per pixel: window 300 x 200, frame 3, panel at (23, 23) 240 x 140, label at
 // (33, 33) 120 x 30, lamps at (33, 83) and (83, 83).
 
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"

@@ -2,7 +2,7 @@
 // The tests' own X connection, apart from the backend's: a host window, the pointer and keyboard
 // through XTest, and what the server and the window manager say about windows.
 
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include "TestMap.h"
 #include "Waiting.h"
 
-#include "platform/kit/modbus/ModbusServer.h"
-#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/modbus/ModbusServer.h"
+#include "platform/modbus/ModbusVariableService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Map files: the defaults, the shipped map of the demo line, and one refusal per kind of mistake.
 
-#include "platform/kit/modbus/ModbusMap.h"
+#include "platform/modbus/ModbusMap.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "Waiting.h"
 
 #include "platform/kit/HmiKit.h"
-#include "platform/kit/modbus/ModbusServer.h"
-#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/modbus/ModbusServer.h"
+#include "platform/modbus/ModbusVariableService.h"
 #include "platform/runtime/Failure.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // Waiting on the Modbus service's poller from a test: every wait is bounded, and no sleep stands
 // for a speed.
 
-#include "platform/kit/VariableService.h"
 #include "platform/runtime/Failure.h"
+#include "platform/services/VariableService.h"
 
 #include <chrono>
 #include <functional>

@@ -1,10 +1,10 @@
 // The kit's controls: the language-aware label with its font, and the variable-server control.
 
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/KitLabel.h"
 #include "FailureOf.h"
 #include "RecordingBackend.h"
-#include "platform/kit/FontObject.h"
-#include "platform/kit/KitVarServer.h"
+#include "platform/controls/FontObject.h"
+#include "platform/controls/KitVarServer.h"
 #include "platform/toolkit/Form.h"
 
 #include <gtest/gtest.h>

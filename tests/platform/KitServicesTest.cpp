@@ -2,10 +2,10 @@
 // their faults switched on and off.
 
 #include "FailureOf.h"
-#include "platform/kit/FileNameService.h"
 #include "platform/kit/HmiKit.h"
-#include "platform/kit/Host.h"
 #include "platform/kit/KitFileNames.h"
+#include "platform/services/FileNameService.h"
+#include "platform/services/Host.h"
 
 #include <gtest/gtest.h>
 

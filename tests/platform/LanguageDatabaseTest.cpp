@@ -1,6 +1,6 @@
 // Language files: the shipped ones carry every text key, and a broken file says where it broke.
 
-#include "platform/kit/LanguageDatabase.h"
+#include "platform/services/LanguageDatabase.h"
 #include "platform/runtime/Failure.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // is gone (or a database that is gone) is never reached.
 
 #include "RecordingBackend.h"
-#include "platform/kit/KitLabel.h"
-#include "platform/kit/LanguageDatabase.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/runtime/Failure.h"
+#include "platform/services/LanguageDatabase.h"
 #include "platform/toolkit/Form.h"
 
 #include <gtest/gtest.h>

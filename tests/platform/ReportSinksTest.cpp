@@ -1,8 +1,8 @@
 // The error-message service's reports where people look: one line each on a stream.
 
 #include "platform/kit/HmiKit.h"
-#include "platform/kit/Host.h"
 #include "platform/runtime/Failure.h"
+#include "platform/services/Host.h"
 
 #include <gtest/gtest.h>
 

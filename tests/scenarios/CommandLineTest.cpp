@@ -2,7 +2,7 @@
 
 #include "ostrel-check/CommandLine.h"
 #include "ostrel-check/AssetFolder.h"
-#include "ostrel-check/DemoOptions.h"
+#include "ostrel-check/PanelOptions.h"
 #include "ostrel-check/ScenarioPlayer.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "ostrel-check/DemoProgressLine.h"
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/KitLabel.h"
 #include "window/CheckFormControls.h"
 
 #include <gif_lib.h>

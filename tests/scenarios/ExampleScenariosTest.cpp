@@ -1,7 +1,7 @@
 // The shipped examples play to their end, cleanly, on the headless backend.
 
 #include "PlayedScenario.h"
-#include "platform/kit/LanguageDatabase.h"
+#include "platform/services/LanguageDatabase.h"
 
 #include <gtest/gtest.h>
 

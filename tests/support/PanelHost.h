@@ -7,8 +7,8 @@
 #include "component/LoadedLibrary.h"
 #include "display/MGlobal.h"
 #include "platform/kit/HmiKit.h"
-#include "platform/kit/Host.h"
 #include "platform/runtime/Dispatchable.h"
+#include "platform/services/Host.h"
 #include "window/StatusVariable.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 // One control placed and its font scaled for the effective resolution.
 
 #include "TestHost.h"
-#include "platform/kit/FontObject.h"
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/FontObject.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/toolkit/Image.h"
 
 #include <gtest/gtest.h>

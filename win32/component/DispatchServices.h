@@ -3,8 +3,8 @@
 
 #include "DispatchObject.h"
 
-#include "platform/kit/FileNameService.h"
-#include "platform/kit/VariableService.h"
+#include "platform/services/FileNameService.h"
+#include "platform/services/VariableService.h"
 
 namespace win32 {
 

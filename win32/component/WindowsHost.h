@@ -3,13 +3,13 @@
 // created by ProgID, and the kit's language texts from a file beside the DLL.
 
 #include "platform/backends/win32/Win32Backend.h"
-#include "platform/kit/Host.h"
+#include "platform/services/Host.h"
 
 #include <windows.h>
 
 namespace win32 {
 
-// The variable service's ProgID; the kit's other services are named in platform/kit/Host.h.
+// The variable service's ProgID; the kit's other services are named in platform/services/Host.h.
 inline constexpr const char* kVariablesProgId = "HmiKitLib.KitVariables";
 // The language file, looked for in the folder of the component DLL.
 inline constexpr const wchar_t* kLanguageFileName = L"HmiKit.lang";

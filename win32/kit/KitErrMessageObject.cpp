@@ -5,8 +5,8 @@
 #include "KitObjects.h"
 
 #include "Utf16.h"
-#include "platform/kit/Host.h"
 #include "platform/runtime/Conversions.h"
+#include "platform/services/Host.h"
 
 #include <array>
 #include <memory>

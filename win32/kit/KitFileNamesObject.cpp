@@ -5,9 +5,9 @@
 #include "KitObjects.h"
 
 #include "Utf16.h"
-#include "platform/kit/FileNameService.h"
-#include "platform/kit/Host.h"
 #include "platform/kit/KitFileNames.h"
+#include "platform/services/FileNameService.h"
+#include "platform/services/Host.h"
 
 #include <algorithm>
 #include <memory>

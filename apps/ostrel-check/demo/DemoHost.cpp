@@ -1,8 +1,8 @@
 #include "ostrel-check/DemoHost.h"
 
 #include "ostrel-check/PanelSetup.h"
-#include "platform/kit/LanguageDatabase.h"
 #include "platform/runtime/Dispatchable.h"
+#include "platform/services/LanguageDatabase.h"
 
 #include <algorithm>
 #include <array>

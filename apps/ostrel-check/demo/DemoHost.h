@@ -7,8 +7,8 @@
 #include "ostrel-check/ControllerLink.h"
 #include "ostrel-check/ControllerPanelHost.h"
 #include "ostrel-check/DemoController.h"
-#include "ostrel-check/DemoOptions.h"
 #include "ostrel-check/HostScreenPainter.h"
+#include "ostrel-check/PanelOptions.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ostrel-check/DemoOptions.h"
+#include "ostrel-check/PanelOptions.h"
 
 #include "display/MGlobal.h"
 

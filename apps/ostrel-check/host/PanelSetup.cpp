@@ -1,7 +1,7 @@
 #include "ostrel-check/PanelSetup.h"
 
 #include "display/MGlobal.h"
-#include "platform/kit/LanguageDatabase.h"
+#include "platform/services/LanguageDatabase.h"
 #include "window/StatusVariable.h"
 
 namespace player {

@@ -1,7 +1,7 @@
 #pragma once
 // A host configured as a panel is: its resolution, its right-to-left switch and its language texts.
 
-#include "ostrel-check/DemoOptions.h"
+#include "ostrel-check/PanelOptions.h"
 #include "ostrel-check/PlayerHost.h"
 
 #include <string>

@@ -4,9 +4,9 @@
 
 #include "ostrel-check/ScenarioBackend.h"
 #include "platform/kit/HmiKit.h"
-#include "platform/kit/Host.h"
 #include "platform/runtime/ComponentRegistry.h"
 #include "platform/runtime/FaultSwitches.h"
+#include "platform/services/Host.h"
 
 #include <functional>
 #include <memory>

@@ -3,9 +3,9 @@
 // here on the loopback address, or an external one. The kit's Modbus variable service reads it.
 
 #include "ostrel-check/PlcSimulator.h"
-#include "platform/kit/modbus/ModbusEndpoint.h"
-#include "platform/kit/modbus/ModbusMap.h"
-#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/modbus/ModbusEndpoint.h"
+#include "platform/modbus/ModbusMap.h"
+#include "platform/modbus/ModbusVariableService.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // A panel host whose variable service is its controller's instead of the kit's in-memory store.
 
 #include "ostrel-check/PlayerHost.h"
-#include "platform/kit/VariableService.h"
+#include "platform/services/VariableService.h"
 
 #include <memory>
 #include <string>

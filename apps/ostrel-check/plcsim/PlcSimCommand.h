@@ -10,10 +10,6 @@
 
 namespace player {
 
-// Adds `plc-sim [--port N] [--map FILE] [--bind ADDR]`; the map defaults to the shipped one in
-// the assets folder.
-Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common);
-
 struct PlcSimOptions {
     uint16_t port{1502}; // 0: a free one
     std::string map;     // the map file; empty: the shipped one

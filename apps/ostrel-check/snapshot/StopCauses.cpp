@@ -3,7 +3,7 @@
 #include "component/LoadedLibrary.h"
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/PlayerHost.h"
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/KitLabel.h"
 
 namespace player {
 

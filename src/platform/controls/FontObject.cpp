@@ -1,4 +1,4 @@
-#include "platform/kit/FontObject.h"
+#include "platform/controls/FontObject.h"
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"

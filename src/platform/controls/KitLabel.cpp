@@ -1,4 +1,4 @@
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/KitLabel.h"
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"

@@ -3,8 +3,8 @@
 // key itself where the database has none, and follows the database when it switches language; the
 // shown text is also the property with dispatch identifier 28. Mouse events report X and Y in twips.
 
-#include "platform/kit/FontObject.h"
-#include "platform/kit/LanguageDatabase.h"
+#include "platform/controls/FontObject.h"
+#include "platform/services/LanguageDatabase.h"
 #include "platform/toolkit/Control.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/kit/KitVarServer.h"
+#include "platform/controls/KitVarServer.h"
 
 namespace platform {
 

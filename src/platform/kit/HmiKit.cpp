@@ -1,8 +1,8 @@
 #include "platform/kit/HmiKit.h"
 
-#include "platform/kit/Host.h"
 #include "platform/kit/KitFileNames.h"
 #include "platform/runtime/Failure.h"
+#include "platform/services/Host.h"
 
 namespace platform {
 

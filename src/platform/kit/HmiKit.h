@@ -5,9 +5,9 @@
 
 #include "platform/kit/ErrorMessageService.h"
 #include "platform/kit/KitVariables.h"
-#include "platform/kit/LanguageDatabase.h"
 #include "platform/runtime/ComponentRegistry.h"
 #include "platform/runtime/FaultSwitches.h"
+#include "platform/services/LanguageDatabase.h"
 #include "platform/toolkit/Backend.h"
 
 #include <memory>

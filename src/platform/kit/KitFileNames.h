@@ -4,9 +4,9 @@
 // elements are refused, and so is a link beneath the folder that is absolute or climbs above it.
 // The name it gives is free of links below the folder, so the loader opens what was checked.
 
-#include "platform/kit/FileNameService.h"
 #include "platform/runtime/Failure.h"
 #include "platform/runtime/FaultSwitches.h"
+#include "platform/services/FileNameService.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // The kit's in-memory variable store: values by name in a hash table. Looking a name up hashes
 // the caller's text where it stands: no temporary string is made.
 
-#include "platform/kit/VariableService.h"
 #include "platform/runtime/FaultSwitches.h"
+#include "platform/services/VariableService.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/kit/modbus/ModbusConnection.h"
+#include "platform/modbus/ModbusConnection.h"
 
 #include <modbus/modbus.h>
 

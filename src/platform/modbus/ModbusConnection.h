@@ -2,8 +2,8 @@
 // One Modbus TCP client connection to a controller, on libmodbus. Used by the poller thread alone,
 // except for interrupt(), which any thread may call to make a waiting open or read return at once.
 
-#include "platform/kit/modbus/ModbusMap.h"
-#include "platform/kit/modbus/ReadPlan.h"
+#include "platform/modbus/ModbusMap.h"
+#include "platform/modbus/ReadPlan.h"
 
 #include <mutex>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/kit/modbus/ModbusEndpoint.h"
+#include "platform/modbus/ModbusEndpoint.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/kit/modbus/ModbusMap.h"
+#include "platform/modbus/ModbusMap.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "platform/kit/modbus/ModbusServer.h"
+#include "platform/modbus/ModbusServer.h"
 
 #include <modbus/modbus.h>
 

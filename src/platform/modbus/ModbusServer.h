@@ -3,7 +3,7 @@
 // tests and for a simulated controller. Its own thread answers every client; the owner writes the
 // registers from any thread.
 
-#include "platform/kit/modbus/WakeSignal.h"
+#include "platform/modbus/WakeSignal.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/kit/modbus/ModbusVariableService.h"
+#include "platform/modbus/ModbusVariableService.h"
 
 #include "platform/runtime/Failure.h"
 

@@ -3,10 +3,10 @@
 // mapped holding registers every poll period and publishes them; read() answers from the latest
 // polled values and never waits on the network. Values that are not current fail to read.
 
-#include "platform/kit/VariableService.h"
-#include "platform/kit/modbus/ModbusConnection.h"
-#include "platform/kit/modbus/ModbusMap.h"
-#include "platform/kit/modbus/ReadPlan.h"
+#include "platform/modbus/ModbusConnection.h"
+#include "platform/modbus/ModbusMap.h"
+#include "platform/modbus/ReadPlan.h"
+#include "platform/services/VariableService.h"
 
 #include <atomic>
 #include <chrono>

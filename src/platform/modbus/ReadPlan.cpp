@@ -1,4 +1,4 @@
-#include "platform/kit/modbus/ReadPlan.h"
+#include "platform/modbus/ReadPlan.h"
 
 #include <algorithm>
 

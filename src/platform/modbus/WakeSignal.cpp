@@ -1,4 +1,4 @@
-#include "platform/kit/modbus/WakeSignal.h"
+#include "platform/modbus/WakeSignal.h"
 
 #include <cerrno>
 #include <cstdint>

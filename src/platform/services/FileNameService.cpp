@@ -1,4 +1,4 @@
-#include "platform/kit/FileNameService.h"
+#include "platform/services/FileNameService.h"
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"

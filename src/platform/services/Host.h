@@ -2,9 +2,9 @@
 // The environment a component is loaded into: the toolkit's backend, the component registry, the
 // host's global variable service and the kit's language database.
 
-#include "platform/kit/LanguageDatabase.h"
-#include "platform/kit/VariableService.h"
 #include "platform/runtime/ComponentRegistry.h"
+#include "platform/services/LanguageDatabase.h"
+#include "platform/services/VariableService.h"
 #include "platform/toolkit/Backend.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/kit/LanguageDatabase.h"
+#include "platform/services/LanguageDatabase.h"
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"

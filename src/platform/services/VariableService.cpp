@@ -1,4 +1,4 @@
-#include "platform/kit/VariableService.h"
+#include "platform/services/VariableService.h"
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"

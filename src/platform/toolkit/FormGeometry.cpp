@@ -1,4 +1,4 @@
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // goes through XPutImage.
 
 #include "platform/backends/linux/CairoHandles.h"
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <X11/Xlib.h>
 #include <cairo.h>

@@ -7,7 +7,7 @@
 // next window of that size: a new one would cost its memory's first touch again.
 
 #include "platform/backends/linux/BackBuffer.h"
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <X11/Xlib.h>
 #include <cairo.h>

@@ -5,8 +5,8 @@
 // both draw through it, so they show the same pixels.
 
 #include "platform/backends/linux/CairoHandles.h"
-#include "platform/backends/linux/FormGeometry.h"
 #include "platform/backends/linux/TextLayouts.h"
+#include "platform/toolkit/FormGeometry.h"
 #include "platform/toolkit/Picture.h"
 
 #include <cairo.h>

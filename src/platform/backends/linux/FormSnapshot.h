@@ -1,8 +1,8 @@
 #pragma once
 // Pictures of a form drawn by the same code as the window, on an image surface: no X server needed.
 
-#include "platform/backends/linux/FormGeometry.h"
 #include "platform/toolkit/Form.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <cstdint>
 #include <string>

@@ -19,11 +19,11 @@
 // - GIF pictures through the GIF loader, decoded once while the file stays the same.
 // PNG snapshots that need no X server are in FormSnapshot.h.
 
-#include "platform/backends/linux/FormGeometry.h"
 #include "platform/backends/linux/FormPainter.h"
 #include "platform/backends/linux/TimerSchedule.h"
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <functional>
 #include <memory>

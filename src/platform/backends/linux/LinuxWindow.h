@@ -5,8 +5,8 @@
 // it is never fed back.
 
 #include "platform/backends/linux/CairoHandles.h"
-#include "platform/backends/linux/FormGeometry.h"
 #include "platform/toolkit/Backend.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <map>
 #include <memory>

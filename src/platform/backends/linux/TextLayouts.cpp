@@ -1,7 +1,7 @@
 #include "platform/backends/linux/TextLayouts.h"
 
 #include "platform/backends/linux/TextOptions.h"
-#include "platform/kit/FontObject.h"
+#include "platform/controls/FontObject.h"
 
 #include <pango/pangocairo.h>
 

@@ -2,7 +2,7 @@
 
 #include "Utf16.h"
 #include "platform/backends/win32/Win32Backend.h"
-#include "platform/kit/KitLabel.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Image.h"
