@@ -71,7 +71,9 @@ void CheckForm::createControls() {
         Maus(add(std::make_unique<platform::KitLabel>(B.Name, B.Index, B.Entwurf, Sprache), &PicBox));
     // One row per stop cause: its text beside its two lamps, texts @PLCStatus.30 to .37.
     for (int16_t i = 0; i < kBeschriftungFehler.Anzahl; ++i) {
-        std::string Text = "@PLCStatus." + std::to_string(30 + i);
+        // Appended, not "literal" + temporary: GCC 12 for i686 warns of an overlap there that is none.
+        std::string Text = "@PLCStatus.";
+        Text += std::to_string(30 + i);
         Maus(add(std::make_unique<platform::KitLabel>(
                      kBeschriftungFehler.Name, i,
                      Beschriftung(30, ZeileOben(i), 4200, kZeilenHoehe, Text, 14.25f, 1, kSchwarz), Sprache),

@@ -28,38 +28,38 @@ struct Watch {
     HANDLE stop{nullptr};
 };
 
+// Window enumeration callbacks are stdcall on 32-bit Windows, which a lambda cannot be.
+BOOL CALLBACK keepMessageBoxOfThisProcess(HWND window, LPARAM result) {
+    wchar_t name[16] = {};
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    GetClassNameW(window, name, 16);
+    if (process != GetCurrentProcessId() || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
 HWND openMessageBox() {
     HWND found = nullptr;
-    EnumWindows(
-        [](HWND window, LPARAM result) -> BOOL {
-            wchar_t name[16] = {};
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            GetClassNameW(window, name, 16);
-            if (process != GetCurrentProcessId() || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window))
-                return TRUE;
-            *reinterpret_cast<HWND*>(result) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumWindows(keepMessageBoxOfThisProcess, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+BOOL CALLBACK keepStaticText(HWND child, LPARAM result) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    wchar_t text[1024] = {};
+    if (wcscmp(name, L"Static") == 0 && GetWindowTextW(child, text, 1024) > 0) {
+        *reinterpret_cast<std::wstring*>(result) = text;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 std::wstring promptOf(HWND dialog) {
     std::wstring prompt;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM result) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(child, name, 16);
-            wchar_t text[1024] = {};
-            if (wcscmp(name, L"Static") == 0 && GetWindowTextW(child, text, 1024) > 0) {
-                *reinterpret_cast<std::wstring*>(result) = text;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&prompt));
+    EnumChildWindows(dialog, keepStaticText, reinterpret_cast<LPARAM>(&prompt));
     return prompt;
 }
 

@@ -78,8 +78,9 @@ HRESULT unregisterServer(const ServerLibrary& library, std::span<const ServerCla
     const std::wstring libraryKey = L"TypeLib\\" + guidText(library.libid);
     bool typeLibraryGone = true;
     if (keyExists(libraryKey + L"\\" + library.version)) {
-        HRESULT hr =
-            UnRegisterTypeLib(library.libid, library.major, library.minor, LOCALE_NEUTRAL, SYS_WIN64);
+        // The library's key is one for both bitnesses; each takes away its own platform's part of it.
+        constexpr SYSKIND platform = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+        HRESULT hr = UnRegisterTypeLib(library.libid, library.major, library.minor, LOCALE_NEUTRAL, platform);
         typeLibraryGone = SUCCEEDED(hr) || hr == TYPE_E_REGISTRYACCESS;
     }
     // Other versions of the library may still be registered: the library's key goes only when empty.

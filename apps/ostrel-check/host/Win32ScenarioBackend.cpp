@@ -21,18 +21,19 @@ namespace {
 // As long as the player lets one "advance" run: a day.
 constexpr int64_t kLongestAdvance = 24LL * 60 * 60 * 1000;
 
+// Presses OK on one message box of this thread. Window enumeration callbacks are stdcall on 32-bit
+// Windows, which a lambda cannot be.
+BOOL CALLBACK confirmIfMessageBox(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wcscmp(name, L"#32770") != 0) return TRUE;
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
 // Runs in the message box's own loop: presses OK on the box this thread shows.
 void CALLBACK confirmMessageBox(HWND, UINT, UINT_PTR, DWORD) {
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (std::wcscmp(name, L"#32770") != 0) return TRUE;
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-            return FALSE;
-        },
-        0);
+    EnumThreadWindows(GetCurrentThreadId(), confirmIfMessageBox, 0);
 }
 
 // Everything the window system has queued for this thread, timer ticks and paints included.
