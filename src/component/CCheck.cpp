@@ -32,8 +32,20 @@ void CCheck::Werte(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine
     skipOnFailure([&] { m_library.window().FehlerNr = FNr; });
     skipOnFailure([&] { m_library.window().Maschine = Maschine; });
     skipOnFailure([&] { m_library.window().MaschineStr = MaschineStr; });
+    // The host may close the window while a picture message of the refresh waits: placing it
+    // would open it again.
+    bool Offen = false;
+    uint64_t Ladungen = 0;
+    skipOnFailure([&] {
+        Offen = m_library.window().isLoaded();
+        Ladungen = m_library.window().loadings();
+    });
     skipOnFailure([&] { m_library.window().Timer_Timer(); });
-    skipOnFailure([&] { m_library.window().WertChange(); });
+    skipOnFailure([&] {
+        CheckForm& Fenster = m_library.window();
+        bool Geschlossen = !Fenster.isLoaded() && (Offen || Fenster.loadings() != Ladungen);
+        if (!Geschlossen) Fenster.WertChange();
+    });
 }
 
 void CCheck::CloseMe() {

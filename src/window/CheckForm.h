@@ -71,8 +71,9 @@ class CheckForm : public platform::Form {
         return !Aktualisiert || ((StatusWort ^ AltWort) & 0xFF) != 0;
     }
     // SpalteAuffrischen: one column of eight lamps following its status word (Timer_Timer's step);
-    // opens the picture round with the first lamp it sets.
-    void SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort,
+    // opens the picture round with the first lamp it sets. False when the window `Fenster` (its
+    // loading) is gone after a picture message: the refresh stops there.
+    bool SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort, uint64_t Fenster,
                            std::optional<platform::PictureRound>& Bildrunde);
 
     MGlobal& m_global;

@@ -40,12 +40,17 @@ void CheckForm::Timer_Timer() {
     // wants every lamp, and a start-up in the middle of the columns would leave the lamps done so
     // far without a picture.
     skipOnFailure([&] { load(); });
+    // A picture message lets the host act while it waits; a window it closed (or closed and opened
+    // anew) has other lamps, or none, and this refresh stops.
+    const uint64_t Fenster = loadings();
 
     int16_t StatusWort = 0;
     skipOnFailure([&] {
         StatusWort = platform::toInteger(m_global.Variablen().read(Statusnamen.Aktuell(MaschineStr)));
     });
-    if (SpalteFaellig(StatusWort, AltAktuell)) SpalteAuffrischen(kAktuell, StatusWort, AltAktuell, Bildrunde);
+    if (SpalteFaellig(StatusWort, AltAktuell) &&
+        !SpalteAuffrischen(kAktuell, StatusWort, AltAktuell, Fenster, Bildrunde))
+        return;
     AltAktuell = StatusWort;
 
     // A failed trigger read gives 0 like a failed current-state read: repeating the current word
@@ -54,25 +59,31 @@ void CheckForm::Timer_Timer() {
     skipOnFailure([&] {
         StatusWort = platform::toInteger(m_global.Variablen().read(Statusnamen.Ausloeser(MaschineStr)));
     });
-    if (SpalteFaellig(StatusWort, AltAusloeser))
-        SpalteAuffrischen(kAusloeser, StatusWort, AltAusloeser, Bildrunde);
+    if (SpalteFaellig(StatusWort, AltAusloeser) &&
+        !SpalteAuffrischen(kAusloeser, StatusWort, AltAusloeser, Fenster, Bildrunde))
+        return;
     AltAusloeser = StatusWort;
 
     Aktualisiert = true;
 }
 
-void CheckForm::SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort,
-                                  std::optional<platform::PictureRound>& Bildrunde) {
+bool CheckForm::SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWort, int16_t AltWort,
+                                  uint64_t Fenster, std::optional<platform::PictureRound>& Bildrunde) {
     for (int16_t i = 0; i < Spalte.Anzahl; ++i) {
         int16_t Maske = static_cast<int16_t>(1 << i);
         bool Gesetzt = (StatusWort & Maske) == Maske;
         if ((StatusWort & Maske) == (AltWort & Maske) && Aktualisiert) continue;
+        bool FensterSteht = true;
         skipOnFailure([&] {
             if (!Bildrunde) Bildrunde.emplace(m_global.host().backend());
             platform::Image& Lampe = controlAs<platform::Image>(Spalte.Name, i);
-            Lampe.setPicture(m_global.LadeBild(LampenBild(Gesetzt, m_global.AufloesungStr)));
+            platform::PictureRef Bild = m_global.LadeBild(LampenBild(Gesetzt, m_global.AufloesungStr));
+            FensterSteht = isLoaded() && loadings() == Fenster;
+            if (FensterSteht) Lampe.setPicture(std::move(Bild));
         });
+        if (!FensterSteht) return false;
     }
+    return true;
 }
 
 } // namespace ostrel

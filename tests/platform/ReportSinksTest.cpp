@@ -68,4 +68,40 @@ TEST(ReportLine, TheKitWritesEachReportItTakesWhileTheStreamIsSwitchedOn) {
     EXPECT_EQ(kit.reports().size(), 3u);
 }
 
+TEST(ReportLine, TheFileNameServiceTellsOncePerNameWhichNameItRefusedAndWhy) {
+    platform::FaultSwitches faults;
+    platform::HmiKit kit{faults, "/srv/panel/pictures"};
+    platform::ComponentRegistry registry;
+    kit.registerServices(registry);
+    std::ostringstream lines;
+    kit.setReportSinks({&lines, false});
+    auto ask = [&](const char* name) {
+        // A second instance shares what the kit already told.
+        auto service = registry.create(platform::progid::kFileNames);
+        std::array<Variant, 1> arguments{Variant(std::string(name))};
+        try {
+            platform::callByName(*service, "FullName", arguments);
+        } catch (const platform::Failure&) {
+        }
+    };
+    ask("..\\secret.gif");
+    ask("..\\secret.gif");
+    ask("C:\\x.gif");
+    ask("Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif"); // served: nothing to tell
+    faults.switchOn("filenames.call");
+    ask("\\absolute.gif"); // not asked at all: the service is out, it refused nothing
+    faults.switchOff("filenames.call");
+    ask("..\\secret.gif");
+
+    const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
+    const std::string refused = "HmiKitLib.KitFileNames FullName: error 52: Bad file name or number: ";
+    EXPECT_TRUE(std::regex_match(lines.str(),
+                                 std::regex(time + refused +
+                                            R"('\.\.\\secret\.gif' has an empty, '\.' or '\.\.' element\n)" +
+                                            time + refused + R"('C:\\x\.gif' must not name a drive\n)")))
+        << lines.str();
+    // Told where people look, not reported to the component's error-message service.
+    EXPECT_TRUE(kit.reports().empty());
+}
+
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 namespace {
 
 std::string lamp(TestHost& host, const char* column, int16_t i) {
@@ -137,5 +141,47 @@ TEST(LampRefresh, ATickDuringAPictureMessageStartsNoSecondRefresh) {
     host.call("ShowMe"); // reopened: sixteen lamps due, fifteen messages
     EXPECT_EQ(host.headless.messages().size(), 16u + 15u);
 }
+
+// The host closes the window while a lamp's picture message waits, from each place a refresh runs.
+struct CloseDuringMessageCase {
+    const char* name;
+    // What starts the refresh whose message box the host answers with CloseMe.
+    std::function<void(TestHost&)> refresh;
+};
+
+void PrintTo(const CloseDuringMessageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CloseDuringMessage : public ::testing::TestWithParam<CloseDuringMessageCase> {};
+
+TEST_P(CloseDuringMessage, TheRefreshStopsAndTheWindowStaysClosed) {
+    TestHost host;
+    host.setWords(0, 0);
+    host.showMe();
+    host.faults.switchOn("picture:Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif");
+    host.setWords(0x0F, 0x0F); // eight lamps due, each with a message
+    int closes = 0;
+    host.headless.whileMessageBoxOpen = [&](const std::string&) {
+        if (closes++ == 0) host.closeMe();
+    };
+    size_t messagesBefore = host.headless.messages().size();
+
+    GetParam().refresh(host);
+
+    EXPECT_EQ(host.headless.messages().size(), messagesBefore + 1);
+    EXPECT_FALSE(host.window().isLoaded());
+    EXPECT_EQ(host.headless.windowsOpened, 1);
+    host.headless.advance(2000); // the closed window's timer stays quiet
+    EXPECT_FALSE(host.window().isLoaded());
+    EXPECT_EQ(host.headless.messages().size(), messagesBefore + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LampRefresh, CloseDuringMessage,
+    ::testing::Values(CloseDuringMessageCase{"the timer's tick",
+                                             [](TestHost& host) { host.headless.advance(500); }},
+                      CloseDuringMessageCase{"Werte", [](TestHost& host) { host.call("Werte", 400, 300); }},
+                      CloseDuringMessageCase{"ShowMe", [](TestHost& host) { host.showMe(); }}));
 
 } // namespace

@@ -15,7 +15,10 @@
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/LinuxScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
+#include "ostrel-check/StopCauses.h"
 #include "ostrel-check/Subcommand.h"
+#include "platform/backends/linux/FormSnapshot.h"
+#include "platform/backends/linux/LinuxBackend.h"
 
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.
 #include <CLI/CLI.hpp>
@@ -131,30 +134,40 @@ int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, s
         [](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
         options, controller, err);
     DemoHostWindow host(demo->screen(), err);
+    auto& windows = dynamic_cast<platform::LinuxBackend&>(demo->backend().backend());
+    // The component's windows belong to the host screen: kept above it, also where it fills the screen.
+    windows.setHostWindow(host.window());
     std::unique_ptr<GifRecorder> recorder;
     if (!options.record.empty())
         recorder = std::make_unique<GifRecorder>(options.record, demo->screen().width, demo->screen().height);
     out << "demo: playing " << options.seconds
         << " s of machine stops on the display (l switches the language; close the host window to "
         << "stop early)\n";
+    const int64_t end = options.seconds * 1000;
     HostScreenState shown = demo->screen();
     host.paint(shown);
     bool open = true;
-    while (open && demo->now() < options.seconds * 1000) {
-        demo->runUntil(demo->now() + kDisplayFrameMs);
+    // The host's work runs on the backend's timer, as a panel's does on its UI thread: a message box
+    // of the component waits in a loop that runs it too, so the host screen never stands still.
+    windows.setHostTimer(static_cast<int>(kDisplayFrameMs), [&] {
+        if (!open) return;
         DemoHostWindow::Events events = host.handleEvents();
         open = events.open;
+        if (!open) return;
+        demo->actUntil(std::min(end, demo->sinceStart()));
         for (int press = 0; press < events.languageKeys; ++press)
             demo->switchLanguage();
         const HostScreenState& now = demo->screen();
         bool changed = now.stoppedStation != shown.stoppedStation || now.arrowX != shown.arrowX ||
                        now.language != shown.language || now.clock / 1000 != shown.clock / 1000;
-        if (open && (events.exposed || changed)) {
+        if (events.exposed || changed) {
             shown = now;
             host.paint(shown);
         }
         if (recorder) recorder->addFrame(DemoFrame(*demo).pixels(), static_cast<int>(kDisplayFrameMs));
-    }
+    });
+    windows.run([&] { return open && demo->now() < end; });
+    windows.setHostTimer(0, {});
     if (recorder) {
         recorder->finish();
         out << "demo: recorded in " << options.record << " (" << recorder->framesWritten() << " frames)\n";

@@ -66,6 +66,24 @@ void DemoHost::switchLanguage() {
     if (m_stop >= 0 && wasMirrored != m_screen.rightToLeft()) pointAt(m_stop, "Werte");
 }
 
+void DemoHost::actUntil(int64_t to) {
+    while (m_now < to) {
+        int64_t from = m_now;
+        int64_t next = std::min(to, m_now + kSlice);
+        // Before acting: a call nested in one of these goes on from here.
+        m_now = next;
+        m_screen.clock = m_now;
+        for (const HostAction& action : hostActionsBetween(from, next))
+            act(action);
+    }
+}
+
+int64_t DemoHost::sinceStart() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 m_link.startedAt())
+        .count();
+}
+
 void DemoHost::runUntil(int64_t to) {
     while (m_now < to) {
         int64_t next = std::min(to, m_now + kSlice);

@@ -25,6 +25,12 @@ class DemoHost {
     // Lets the panel act until `to` (milliseconds since the start), in slices of the backend's time
     // that keep pace with the clock, as the controller does.
     void runUntil(int64_t to);
+    // On a backend whose time passes by itself: the host's calls due until `to` (milliseconds since
+    // the controller started), without waiting. A call may wait for the operator and the backend's
+    // loop call this again meanwhile; each call is made once, in order of its time.
+    void actUntil(int64_t to);
+    // Milliseconds since the controller started.
+    int64_t sinceStart() const;
 
     // The panel's next language (de, en, ar, then de again): the window's labels follow at once, the
     // host screen with them, and an arrow on a screen now mirrored is pointed at again.

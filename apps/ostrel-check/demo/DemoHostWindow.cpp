@@ -123,6 +123,10 @@ DemoHostWindow::Events DemoHostWindow::handleEvents() {
     return events;
 }
 
+unsigned long DemoHostWindow::window() const {
+    return m_x->gone ? None : m_x->window;
+}
+
 void DemoHostWindow::paint(const HostScreenState& screen) {
     if (m_x->gone) return;
     platform::CairoHandle context(cairo_create(m_x->buffer.get()));

@@ -28,6 +28,8 @@ class DemoHostWindow {
     // What the window system sent since the last call.
     Events handleEvents();
     void paint(const HostScreenState& screen);
+    // The X window id, for the component's backend to name as its host's.
+    unsigned long window() const;
 
     // The X side, in the source file only.
     struct Connection;

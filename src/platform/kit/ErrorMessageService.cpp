@@ -75,15 +75,15 @@ Variant ErrorMessageService::call(std::string_view name, std::span<Variant* cons
     report.source = converted([&] { return toText(*arguments[2]); });
     report.procedure = converted([&] { return toText(*arguments[3]); });
     report.firstReport = converted([&] { return toBoolean(*arguments[4]); });
-    tellSinks(report);
+    tellReportSinks(m_sinks, report);
     m_log.push_back(std::move(report));
     return {};
 }
 
-void ErrorMessageService::tellSinks(const ErrorReport& report) const {
-    if (m_sinks.line) *m_sinks.line << reportLine(report, std::chrono::system_clock::now()) << std::endl;
+void tellReportSinks(const ReportSinks& sinks, const ErrorReport& report) {
+    if (sinks.line) *sinks.line << reportLine(report, std::chrono::system_clock::now()) << std::endl;
 #ifndef _WIN32
-    if (m_sinks.systemLog) syslog(LOG_USER | LOG_ERR, "%s", reportText(report).c_str());
+    if (sinks.systemLog) syslog(LOG_USER | LOG_ERR, "%s", reportText(report).c_str());
 #endif
 }
 

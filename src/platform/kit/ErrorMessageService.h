@@ -37,6 +37,9 @@ struct ReportSinks {
 // an empty field as "-").
 std::string reportLine(const ErrorReport& report, std::chrono::system_clock::time_point when);
 
+// Writes one report where the sinks say, now; also for the kit's own notices.
+void tellReportSinks(const ReportSinks& sinks, const ErrorReport& report);
+
 class ErrorMessageService : public Dispatchable {
   public:
     // The sinks are read at each report, so a host may switch them while instances live.
@@ -46,8 +49,6 @@ class ErrorMessageService : public Dispatchable {
     Variant call(std::string_view name, std::span<Variant* const> arguments) override;
 
   private:
-    void tellSinks(const ErrorReport& report) const;
-
     ErrorReportLog& m_log;
     const FaultSwitches& m_faults;
     const ReportSinks& m_sinks;

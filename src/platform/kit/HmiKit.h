@@ -11,9 +11,12 @@
 #include "platform/toolkit/Backend.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace platform {
+
+class Failure;
 
 class HmiKit {
   public:
@@ -39,6 +42,9 @@ class HmiKit {
     long fileNameCalls() const { return m_fileNameCalls; }
 
   private:
+    // Where people look, the name the file-name service refused and why.
+    void tellRefusal(const std::string& relativeName, const Failure& refusal);
+
     FaultSwitches& m_faults;
     std::shared_ptr<KitVariables> m_variables;
     LanguageDatabase m_language;
@@ -47,6 +53,7 @@ class HmiKit {
     ReportSinks m_reportSinks;
     long m_fileNameCalls{0};
     const Backend* m_pictureRounds{nullptr};
+    std::set<std::string, std::less<>> m_refusalsTold; // names the file-name service refused
 };
 
 } // namespace platform

@@ -152,14 +152,26 @@ std::string resolve(const std::string& folder, const std::string& relativeName, 
 
 } // namespace
 
-KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round)
-    : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)) {}
+KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round,
+                           Refused refused)
+    : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)),
+      m_refused(std::move(refused)) {}
 
 std::string KitFileNames::fullName(const std::string& relativeName) {
     ++m_calls;
     if (m_faults.isOn("filenames.call"))
         throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
                       "HmiKitLib.KitFileNames");
+    try {
+        return resolveInRound(relativeName);
+    } catch (const Failure& refusal) {
+        // The caller may say nothing of it: a lamp then stays blank without a word.
+        if (m_refused && refusal.number() == kBadFileName) m_refused(relativeName, refusal);
+        throw;
+    }
+}
+
+std::string KitFileNames::resolveInRound(const std::string& relativeName) {
     const uint64_t round = m_round ? m_round() : 0;
     if (round == 0) return resolveInFolder(m_folder, relativeName);
     if (m_folder != m_resolvedIn || round != m_resolvedInRound) {

@@ -29,18 +29,24 @@ class KitFileNames : public FileNameService {
   public:
     // The number of the round of picture loads now open, 0 outside one (Backend::pictureRound).
     using Round = std::function<uint64_t()>;
+    // Hears each refusal (failure 52) before it goes to the caller.
+    using Refused = std::function<void(const std::string& relativeName, const Failure& refusal)>;
 
     // Answers are reused within one round: the sixteen lamps of a refresh ask for two names, and
     // the folder is looked at again in the next round. Without rounds every name is resolved.
-    KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round = {});
+    KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round = {},
+                 Refused refused = {});
 
     std::string fullName(const std::string& relativeName) override;
 
   private:
+    std::string resolveInRound(const std::string& relativeName);
+
     const std::string& m_folder;
     const FaultSwitches& m_faults;
     long& m_calls;
     Round m_round;
+    Refused m_refused;
     std::string m_resolvedIn;
     uint64_t m_resolvedInRound{0};
     std::map<std::string, std::string, std::less<>> m_resolved;

@@ -34,6 +34,7 @@ void Form::initialize() {
 
 void Form::create() {
     m_loaded = true;
+    ++m_loadings;
     createControls();
     m_peer = m_backend.createWindow(*this);
     Form_Load();

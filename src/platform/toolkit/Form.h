@@ -16,6 +16,7 @@
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ class Form : public Object {
     void initialize();
 
     bool isLoaded() const { return m_loaded; }
+    // How often the form was loaded so far: a caller that waited (a message box) finds out whether
+    // the controls it held are still those of the window that shows.
+    uint64_t loadings() const { return m_loadings; }
     // Every property and control access asks first, so asking a loaded form costs no call.
     void load() {
         if (!m_loaded) create();
@@ -158,6 +162,7 @@ class Form : public Object {
     // The part pressed while a button is held (nullptr: the form's own surface).
     std::optional<Control*> m_pressed;
     bool m_loaded{false};
+    uint64_t m_loadings{0};
     int32_t m_pixelLeft{0};
     int32_t m_pixelTop{0};
     float m_width{0};

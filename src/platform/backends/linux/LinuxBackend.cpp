@@ -183,6 +183,7 @@ void LinuxBackend::processPending() {
     XSync(display(), False);
     dispatchQueued(false);
     m_timers.tickDue(Clock::now());
+    runHostTimer(Clock::now());
     paintPending();
 }
 
@@ -192,19 +193,46 @@ void LinuxBackend::wake() {
     [[maybe_unused]] ssize_t written = ::write(m_connection->wakeDescriptor, &one, sizeof one);
 }
 
+void LinuxBackend::setHostTimer(int milliseconds, std::function<void()> tick) {
+    if (milliseconds <= 0 || !tick) {
+        m_hostTimer = {};
+        return;
+    }
+    m_hostTimer.interval = std::chrono::milliseconds(milliseconds);
+    m_hostTimer.due = Clock::now() + m_hostTimer.interval;
+    m_hostTimer.tick = std::make_shared<std::function<void()>>(std::move(tick));
+}
+
+void LinuxBackend::runHostTimer(Clock::time_point now) {
+    if (!m_hostTimer.tick || now < m_hostTimer.due) return;
+    // Due again before it runs, so that a loop nested in the tick ticks on; missed ticks are skipped.
+    auto periods = (now - m_hostTimer.due) / m_hostTimer.interval + 1;
+    m_hostTimer.due += periods * m_hostTimer.interval;
+    std::shared_ptr<std::function<void()>> tick = m_hostTimer.tick;
+    (*tick)();
+}
+
+std::optional<LinuxBackend::Clock::time_point> LinuxBackend::nextDeadline() const {
+    std::optional<Clock::time_point> next = m_timers.nextDeadline();
+    if (m_hostTimer.tick) next = next ? std::min(*next, m_hostTimer.due) : m_hostTimer.due;
+    return next;
+}
+
 void LinuxBackend::pump(std::optional<Clock::time_point> until) {
     m_timers.tickDue(Clock::now());
+    runHostTimer(Clock::now());
     paintPending();
     // Events still unread on the connection make the wait return at once; a wait that ended on a
     // deadline or wake() leaves nothing there to read.
     bool connectionReady = XEventsQueued(display(), QueuedAlready) > 0 || waitForEvent(until);
     dispatchQueued(connectionReady);
     m_timers.tickDue(Clock::now());
+    runHostTimer(Clock::now());
     paintPending();
 }
 
 bool LinuxBackend::waitForEvent(std::optional<Clock::time_point> until) {
-    std::optional<Clock::time_point> wakeAt = m_timers.nextDeadline();
+    std::optional<Clock::time_point> wakeAt = nextDeadline();
     if (until) wakeAt = wakeAt ? std::min(*wakeAt, *until) : *until;
     int timeout = -1; // no deadline: until an X event or wake()
     if (wakeAt) {
@@ -255,11 +283,19 @@ void LinuxBackend::flushNewRequests() {
 }
 
 unsigned long LinuxBackend::messageBoxOwner() const {
-    // The most recent window that shows; a message box without one stands alone.
+    // The most recent window that shows, else the host's; a message box without either stands alone.
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
         if ((*it)->mapped()) return (*it)->window();
     }
-    return None;
+    return m_hostWindow;
+}
+
+void LinuxBackend::setHostWindow(unsigned long window) {
+    if (window == m_hostWindow) return;
+    m_hostWindow = window;
+    for (LinuxWindow* shown : m_windows)
+        shown->hostWindowChanged();
+    flushNewRequests();
 }
 
 void LinuxBackend::attach(LinuxWindow& window) {

@@ -71,6 +71,15 @@ class LinuxBackend : public Backend {
     void processPending();
     // Ends the loop's current wait at once; safe from any thread and from a signal handler.
     void wake();
+    // The host's own timer: `tick` runs every `milliseconds` from the loop, also from the loop a
+    // message box runs while it waits, so the host's screen goes on meanwhile. A tick may call the
+    // component (and so open a message box whose loop ticks again). 0 or an empty tick: none.
+    void setHostTimer(int milliseconds, std::function<void()> tick);
+
+    // The host's top-level window (an X window id, None: not named): the component's windows
+    // belong to it, so that the window manager keeps them above it, also when it fills the screen.
+    void setHostWindow(unsigned long window);
+    unsigned long hostWindow() const { return m_hostWindow; }
 
     // The message box's title: the application's name.
     const std::string& applicationTitle() const { return m_applicationTitle; }
@@ -114,6 +123,9 @@ class LinuxBackend : public Backend {
     // which an idle round of the loop has no reason to do.
     void flushNewRequests();
     unsigned long messageBoxOwner() const;
+    void runHostTimer(Clock::time_point now);
+    // The timers' next deadline, the host's among them.
+    std::optional<Clock::time_point> nextDeadline() const;
 
     struct Connection;
     std::unique_ptr<Connection> m_connection;
@@ -126,6 +138,12 @@ class LinuxBackend : public Backend {
     std::vector<MessageBoxWindow*> m_messageBoxes;
     std::string m_applicationTitle{"ostrel-check"};
     unsigned long m_flushedRequest{0}; // NextRequest at the last flush
+    unsigned long m_hostWindow{0};
+    struct HostTimer {
+        Clock::duration interval{};
+        Clock::time_point due;
+        std::shared_ptr<std::function<void()>> tick; // kept alive while it runs
+    } m_hostTimer;
 };
 
 } // namespace platform

@@ -114,8 +114,8 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask =
-        ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask;
     m_window = XCreateWindow(display, RootWindow(display, screen), m_x, m_y, static_cast<unsigned>(m_width),
                              static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
@@ -125,8 +125,10 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     XChangeProperty(display, m_window, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motifHints), 5);
 
-    // Never takes the focus.
+    // Never takes the focus; a tool window of the host's, above it.
     describeWindow(display, m_window, atoms, m_form.className(), false);
+    describeAsUtility(display, m_window, atoms);
+    belongTo(display, m_window, m_backend.hostWindow());
     long userTime = 0; // EWMH: not to be activated when mapped
     XChangeProperty(display, m_window, atoms.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&userTime), 1);
@@ -153,6 +155,10 @@ LinuxWindow::~LinuxWindow() {
     XFreeGC(m_backend.display(), m_gc);
     XDestroyWindow(m_backend.display(), m_window);
     XFlush(m_backend.display());
+}
+
+void LinuxWindow::hostWindowChanged() {
+    belongTo(m_backend.display(), m_window, m_backend.hostWindow());
 }
 
 void LinuxWindow::geometryChanged() {
@@ -371,6 +377,13 @@ void LinuxWindow::handleEvent(XEvent& event) {
         break;
     case UnmapNotify:
         m_viewable = false;
+        break;
+    case VisibilityNotify:
+        // Another window came over it (the host raised again, say): back on top, which a window
+        // manager allows a window above its owner. Only a change is told, so a window that stays
+        // below one of a higher layer asks once.
+        if (event.xvisibility.state != VisibilityUnobscured && m_mapped && m_topmost)
+            XRaiseWindow(m_backend.display(), m_window);
         break;
     case ConfigureNotify:
         serverResized(event.xconfigure.width, event.xconfigure.height);

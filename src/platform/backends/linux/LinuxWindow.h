@@ -41,6 +41,8 @@ class LinuxWindow : public WindowPeer {
     bool isActivated() const override;
 
     unsigned long window() const { return m_window; }
+    // The host named its window (or another): the window manager hears whose window this is.
+    void hostWindowChanged();
     bool mapped() const { return m_mapped; }
     // An Expose came since the window was last mapped: by the end of the loop's round that brought
     // it, the back buffer is on the screen.

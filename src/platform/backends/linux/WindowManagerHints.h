@@ -31,6 +31,25 @@ inline void describeWindow(Display* display, Window window, const X11Atoms& atom
     XSetWMProtocols(display, window, protocols, 1);
 }
 
+// The window belongs to `owner`, the host's top-level window (None: to no one). Window managers
+// keep such a window above its owner, in the owner's layer too: a host that fills the screen
+// counts as full-screen there, above the layer that _NET_WM_STATE_ABOVE asks for.
+inline void belongTo(Display* display, Window window, Window owner) {
+    if (owner != None)
+        XSetTransientForHint(display, window, owner);
+    else
+        XDeleteProperty(display, window, XA_WM_TRANSIENT_FOR);
+}
+
+// A small tool window of its owner's (EWMH utility, like a palette): it stays on top of the owner,
+// is not given the focus when it shows, and the operator can still move it. A notification would
+// be placed, stacked and sometimes hidden by the window manager as it likes.
+inline void describeAsUtility(Display* display, Window window, const X11Atoms& atoms) {
+    Atom type = atoms.netWmWindowTypeUtility;
+    XChangeProperty(display, window, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+}
+
 // A size that the window manager may not change, at the place the program chose. `insist`: the
 // place counts as the user's, which openbox keeps (it places the window itself otherwise).
 inline void holdSizeAndPlace(Display* display, Window window, int x, int y, int width, int height,

@@ -16,6 +16,7 @@ struct X11Atoms {
     Atom netWmStateModal{0};
     Atom netWmWindowType{0};
     Atom netWmWindowTypeDialog{0};
+    Atom netWmWindowTypeUtility{0};
     Atom netWmName{0};
     Atom netWmUserTime{0};
     Atom utf8String{0};
