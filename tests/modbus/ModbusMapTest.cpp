@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using platform::ModbusMap;
@@ -85,7 +90,9 @@ TEST(ModbusMap, EachKindOfMistakeIsRefusedNamingTheMember) {
          "member 'unit' must be a whole number from 0 to 255"},
         {R"({"pollMs": 0, "variables": {)" + good + "}}", "member 'pollMs' must be a whole number from 10"},
         {R"({"pollMs": 100, "staleMs": 50, "variables": {)" + good + "}}",
-         "member 'staleMs' must be a whole number from 100"},
+         "member 'staleMs' must be a whole number from 101"},
+        {R"({"pollMs": 100, "staleMs": 100, "variables": {)" + good + "}}",
+         "member 'staleMs' must be a whole number from 101"},
         {R"({"responseTimeoutMs": "fast", "variables": {)" + good + "}}",
          "member 'responseTimeoutMs' must be"},
         {R"({"connectTimeoutMs": 0, "variables": {)" + good + "}}", "member 'connectTimeoutMs' must be"},
@@ -94,9 +101,78 @@ TEST(ModbusMap, EachKindOfMistakeIsRefusedNamingTheMember) {
     };
     for (const Case& c : cases) {
         const std::string refusal = refusalOf(c.text);
+        EXPECT_LT(refusal.size(), 400u) << refusal;
         EXPECT_NE(refusal.find(c.message), std::string::npos) << c.text << "\n  gave: " << refusal;
         EXPECT_EQ(refusal.rfind("line.json: ", 0), 0u) << refusal;
     }
+}
+
+// What a file of someone else's or a mistyped one holds: refused with the file's name, quoting
+// little, building nothing deep.
+TEST(ModbusMap, HostileTextIsRefusedNamingTheFileAndQuotingLittle) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string longName(5000, 'x');
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {R"({"variables": {"a": )" + deep + "}}", "nests arrays and objects deeper than 64 levels"},
+        {deep, "nests arrays and objects deeper than 64 levels"},
+        {R"({"pollMs": 1e400, "variables": {"a": {"register": 1, "type": "int16"}}})",
+         "line.json: not valid JSON: number overflow"},
+        {R"({"variables": {"a": {"register": 1, "type": "int16"}, "a": {"register": 2, "type": "int16"}}})",
+         "member 'variables.a' is given twice; keep only one of them"},
+        {R"({"unit": 1, "unit": 2, "variables": {"a": {"register": 1, "type": "int16"}}})",
+         "member 'unit' is given twice"},
+        {R"({"variables": {"a": {"register": 1, "type": ")" + longName + R"("}}})",
+         "member 'variables.a.type' must be one of"},
+        {R"({"variables": {")" + longName + R"(": 1}})", "member 'variables.xxxxxxxx"},
+        {R"({"variables": {"a": ")" + longName, "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = refusalOf(c.text);
+        EXPECT_NE(refusal.find(c.message), std::string::npos) << refusal.substr(0, 300);
+        EXPECT_EQ(refusal.rfind("line.json: ", 0), 0u) << refusal.substr(0, 300);
+        EXPECT_LT(refusal.size(), 400u) << "quoted too much: " << refusal.substr(0, 300);
+    }
+}
+
+std::string loadRefusal(const std::string& file) {
+    try {
+        ModbusMap::load(file);
+    } catch (const ModbusMapError& refused) {
+        return refused.what();
+    }
+    return "(accepted)";
+}
+
+// Files that are no map: each refused at once, with its name, never read to their end.
+TEST(ModbusMap, AFileThatIsNoRegularMapIsRefusedAtOnce) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("modbus-map-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "map.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (folder / "large.json").string();
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << R"({"variables": {"a": {"register": 1, "type": "int16"}}, "pad": ")"
+            << std::string(1024 * 1024, ' ') << "\"}";
+    }
+    struct Case {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: is not a regular file"},
+        {fifo, fifo + ": is not a regular file"},
+        {folder.string(), folder.string() + ": is not a regular file"},
+        {large, large + ": the map file is larger than 1024 KiB"},
+        {(folder / "none.json").string(),
+         (folder / "none.json").string() + ": the map file cannot be opened"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loadRefusal(c.file).rfind(c.message, 0), 0u) << loadRefusal(c.file);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -188,6 +188,55 @@ TEST(ModbusVariableService, AnAnswerThatIsNoReplyIsAFailureWithItsReason) {
              return true;
          },
          "sent an answer that is not a valid reply"},
+        {"an answer from another unit",
+         [](int client, const Request& r) {
+             auto reply = modbustest::replyTo(r, 1);
+             reply[6] = 2;
+             modbustest::send(client, reply);
+             return true;
+         },
+         "not a valid reply: it comes from unit 2, not 1"},
+        {"an answer of another protocol",
+         [](int client, const Request& r) {
+             auto reply = modbustest::replyTo(r, 1);
+             reply[3] = 1;
+             modbustest::send(client, reply);
+             return true;
+         },
+         "not a valid reply: its protocol id is 1, not 0"},
+        {"a length field shorter than the answer",
+         [](int client, const Request& r) {
+             auto reply = modbustest::replyTo(r, 1);
+             reply[5] = 3;
+             modbustest::send(client, reply);
+             return true;
+         },
+         "not a valid reply: it holds 8 bytes of registers in a length field of 3"},
+        {"a length field that no answer has",
+         [](int client, const Request& r) {
+             auto reply = modbustest::replyTo(r, 1);
+             reply[4] = 0xFF;
+             modbustest::send(client, reply);
+             return true;
+         },
+         "not a valid reply: its length field is 65291"},
+        {"the answer to another transaction",
+         [](int client, const Request& r) {
+             auto reply = modbustest::replyTo(r, 1);
+             reply[0] ^= 0x40;
+             modbustest::send(client, reply);
+             return true;
+         },
+         "not a valid reply: it answers transaction"},
+        {"a whole reply, one byte at a time, each byte within the response timeout",
+         [](int client, const Request& r) {
+             for (uint8_t byte : modbustest::replyTo(r, 1)) {
+                 modbustest::send(client, {byte});
+                 std::this_thread::sleep_for(kResponse / 3);
+             }
+             return true;
+         },
+         "did not answer within 150 ms"},
         {"the socket closed halfway through the reply",
          [](int client, const Request& r) {
              auto reply = modbustest::replyTo(r, 1);
@@ -203,6 +252,8 @@ TEST(ModbusVariableService, AnAnswerThatIsNoReplyIsAFailureWithItsReason) {
         ModbusVariableService service(lineMap(), "127.0.0.1", server.port());
         EXPECT_TRUE(timeUntil([&] { return failsSaying(service, kWord, c.reason); }))
             << failureOf(service, kWord).value_or("(read a value)");
+        EXPECT_FALSE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{1})); }, 4 * kResponse))
+            << "took the answer as good data";
     }
 }
 

@@ -38,6 +38,7 @@ class Program {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
         arguments.insert(arguments.begin(), OSTREL_CHECK_PROGRAM);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -74,6 +75,11 @@ class Program {
     // The exit status after `signal`, or -1 when the program did not end by itself in time.
     int stopWith(int signal) {
         ::kill(m_pid, signal);
+        return exitStatus();
+    }
+
+    // The exit status once it ends by itself, or -1 when it did not in time.
+    int exitStatus() {
         int status = 0;
         auto ended = modbustest::timeUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; });
         if (!ended) return -1;
@@ -122,6 +128,28 @@ TEST(PlcSim, ServesTheLinesRegistersOnAFreeLoopbackPortAndEndsCleanlyOnEitherSig
             std::string::npos)
             << simulator.output();
     }
+}
+
+// A map that is no map ends the start at once with the file's name, whatever the file is.
+TEST(PlcSim, AMapFileThatIsAPipeOrNestsDeepEndsTheStartAtOnceNamingIt) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("plc-sim-maps-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "map.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string deep = (folder / "deep.json").string();
+    std::ofstream(deep) << R"({"variables": {"a": )" << std::string(100'000, '[') << std::string(100'000, ']')
+                        << "}}";
+    for (const auto& [map, message] :
+         {std::pair{fifo, fifo + ": is not a regular file"},
+          std::pair{deep, deep + ": the map nests arrays and objects deeper"},
+          std::pair{std::string("/dev/zero"), std::string("/dev/zero: is not a")}}) {
+        SCOPED_TRACE(map);
+        Program simulator({"plc-sim", "--port", "0", "--map", map});
+        EXPECT_TRUE(simulator.waitFor(message)) << simulator.output();
+        EXPECT_EQ(simulator.exitStatus(), 1) << simulator.output();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 struct Outcome {

@@ -16,10 +16,11 @@ namespace modbustest {
 using Clock = std::chrono::steady_clock;
 inline constexpr auto kGiveUp = std::chrono::seconds(10);
 
-// How long it took until `holds`, or nullopt when it did not within kGiveUp.
-inline std::optional<Clock::duration> timeUntil(const std::function<bool()>& holds) {
+// How long it took until `holds`, or nullopt when it did not within `giveUp`.
+inline std::optional<Clock::duration> timeUntil(const std::function<bool()>& holds,
+                                                Clock::duration giveUp = kGiveUp) {
     const auto start = Clock::now();
-    while (Clock::now() - start < kGiveUp) {
+    while (Clock::now() - start < giveUp) {
         if (holds()) return Clock::now() - start;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -108,9 +108,10 @@ Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common) {
 
 int runPlcSim(const PlcSimOptions& options, std::ostream& out, std::ostream& err) {
     try {
+        // Loaded before the signals are blocked, so that a start stuck on the file can be stopped.
+        platform::ModbusMap map = platform::ModbusMap::load(options.map);
         // Before the server's threads start, so that none of them takes the signal.
         StopSignals signals;
-        platform::ModbusMap map = platform::ModbusMap::load(options.map);
         std::unique_ptr<PlcSimulator> simulator;
         try {
             simulator = std::make_unique<PlcSimulator>(map, ServedPanel{}, options.bind, options.port);

@@ -5,11 +5,11 @@
 #include "platform/modbus/ModbusMap.h"
 #include "platform/modbus/ReadPlan.h"
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
 
-typedef struct _modbus modbus_t;
 struct addrinfo;
 
 namespace platform {
@@ -33,8 +33,10 @@ class ModbusConnection {
     // Connects within the connect timeout; the reason when it could not.
     std::optional<std::string> open();
     bool isOpen() const { return m_socket >= 0; }
-    // Reads the run's holding registers into `into` (run.count words).
-    ReadOutcome read(RegisterRun run, uint16_t* into);
+    // Reads the run's registers of `table` into `into` (run.count words). The response timeout
+    // bounds the whole answer; an answer from another unit, of another protocol or transaction, or
+    // with a length that does not match is Broken.
+    ReadOutcome read(RegisterTable table, RegisterRun run, uint16_t* into);
     void close();
 
     // From any thread: a waiting open or read gives up now, and every later open fails.
@@ -44,17 +46,23 @@ class ModbusConnection {
     const std::string& endpoint() const { return m_endpoint; }
 
   private:
+    using Clock = std::chrono::steady_clock;
+    using Deadline = Clock::time_point;
+
     std::optional<std::string> connectTo(const addrinfo& address);
+    std::optional<std::string> sendAll(const uint8_t* bytes, size_t size, Deadline deadline);
+    std::optional<std::string> receive(uint8_t* into, size_t size, Deadline deadline);
+    std::optional<std::string> waitFor(short event, Deadline deadline);
     void adopt(int socket);
     void forget();
-    std::string readFailure(int error) const;
+    std::string failure(int error) const;
 
     std::string m_host;
     uint16_t m_port;
     ModbusSettings m_settings;
     std::string m_endpoint;
-    modbus_t* m_context{nullptr};
     int m_socket{-1};
+    uint16_t m_transaction{0};
     // Guards the socket's number against interrupt(): it is shut down there, never closed.
     std::mutex m_socketLock;
     bool m_interrupted{false};

@@ -1,18 +1,41 @@
 #include "platform/modbus/ModbusMap.h"
 
+#include "platform/kit/modbus/MapFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <set>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 using nlohmann::json;
+
+// A map nests three deep; a deeper value is no map, and must never be built.
+constexpr int kDeepestNesting = 64;
+constexpr std::size_t kLongestQuote = 60;
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// At most kLongestQuote bytes of a text from the file, cut between characters.
+std::string shortQuote(std::string_view text) {
+    if (text.size() <= kLongestQuote) return std::string(text);
+    std::size_t cut = kLongestQuote;
+    while (cut > 0 && isContinuationByte(text[cut]))
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+std::string quoted(const json& value) {
+    return shortQuote(value.dump());
+}
 
 class MapReader {
   public:
@@ -41,7 +64,7 @@ class MapReader {
         auto found = object.find(name);
         if (found == object.end()) return std::nullopt;
         const std::string range = "must be a whole number from " + std::to_string(lowest) + " to " +
-                                  std::to_string(highest) + " (found " + found->dump() + ")";
+                                  std::to_string(highest) + " (found " + quoted(*found) + ")";
         if (!found->is_number_integer()) refuse(where + name, range);
         int64_t value = found->is_number_unsigned() && found->get<uint64_t>() > uint64_t(INT64_MAX)
                             ? INT64_MAX
@@ -65,13 +88,13 @@ class MapReader {
         if (found->is_string())
             for (auto [name, type] : kTypes)
                 if (name == found->get<std::string>()) return type;
-        refuse(where + "type", choice + " (found " + found->dump() + ")");
+        refuse(where + "type", choice + " (found " + quoted(*found) + ")");
     }
 
     MappedVariable variable(const std::string& name, const json& entry) const {
-        const std::string where = "variables." + name;
+        const std::string where = "variables." + shortQuote(name);
         if (!entry.is_object())
-            refuse(where, "must be an object with \"register\" and \"type\" (found " + entry.dump() + ")");
+            refuse(where, "must be an object with \"register\" and \"type\" (found " + quoted(entry) + ")");
         expectOnly(entry, where + ".", {"register", "type"});
         auto address = wholeNumber(entry, where + ".", "register", 0, 65535);
         if (!address)
@@ -83,11 +106,74 @@ class MapReader {
     std::string m_origin;
 };
 
+// The library's message without its internal tag, and with what it quotes of the text cut short.
+std::string parseReason(const json::exception& error) {
+    std::string what = error.what();
+    auto tagEnd = what.find("] ");
+    if (tagEnd != std::string::npos) what = what.substr(tagEnd + 2);
+    auto quote = what.find('\'');
+    if (quote != std::string::npos) {
+        std::string_view rest = std::string_view(what).substr(quote + 1);
+        if (!rest.empty() && rest.back() == '\'') rest.remove_suffix(1);
+        what = what.substr(0, quote + 1) + shortQuote(rest) + "'";
+    }
+    return what;
+}
+
+// Refuses, while parsing, a value nested too deep and a member given twice in one object (the
+// library would keep the last one without a word).
+class ParseGuard {
+  public:
+    explicit ParseGuard(const std::string& origin) : m_origin(origin) {}
+
+    bool operator()(int depth, json::parse_event_t event, json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            if (depth >= kDeepestNesting)
+                throw ModbusMapError(m_origin + ": the map nests arrays and objects deeper than " +
+                                     std::to_string(kDeepestNesting) +
+                                     " levels; a map is an object of settings and \"variables\"");
+            m_open.push_back({});
+            break;
+        case json::parse_event_t::key:
+            if (!m_open.back().seen.insert(parsed.get<std::string>()).second)
+                throw ModbusMapError(m_origin + ": member '" + path(parsed.get<std::string>()) +
+                                     "' is given twice; keep only one of them");
+            m_open.back().key = parsed.get<std::string>();
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            m_open.pop_back();
+            break;
+        case json::parse_event_t::value:
+            break;
+        }
+        return true;
+    }
+
+  private:
+    struct Open {
+        std::set<std::string, std::less<>> seen;
+        std::string key;
+    };
+
+    std::string path(const std::string& key) const {
+        std::string whole;
+        for (size_t i = 0; i + 1 < m_open.size(); ++i)
+            whole += shortQuote(m_open[i].key) + ".";
+        return whole + shortQuote(key);
+    }
+
+    const std::string& m_origin;
+    std::vector<Open> m_open;
+};
+
 json parsed(const std::string& text, const std::string& origin) {
     try {
-        return json::parse(text);
-    } catch (const json::parse_error& wrong) {
-        throw ModbusMapError(origin + ": not valid JSON: " + wrong.what());
+        return json::parse(text, ParseGuard(origin));
+    } catch (const json::exception& wrong) { // a syntax error, or a number out of range
+        throw ModbusMapError(origin + ": not valid JSON: " + parseReason(wrong));
     }
 }
 
@@ -106,7 +192,8 @@ ModbusMap ModbusMap::parse(const std::string& text, const std::string& origin) {
     ModbusSettings& s = map.m_settings;
     s.unit = static_cast<int>(reader.wholeNumber(root, "", "unit", 0, 255).value_or(s.unit));
     s.poll = reader.milliseconds(root, "pollMs", 10, 60'000, s.poll);
-    s.stale = reader.milliseconds(root, "staleMs", s.poll.count(), 600'000, 3 * s.poll);
+    // A value must outlive the poll that brings the next one.
+    s.stale = reader.milliseconds(root, "staleMs", s.poll.count() + 1, 600'000, 3 * s.poll);
     s.connectTimeout = reader.milliseconds(root, "connectTimeoutMs", 1, 60'000, s.connectTimeout);
     s.responseTimeout = reader.milliseconds(root, "responseTimeoutMs", 1, 60'000, s.responseTimeout);
     s.reconnectMin = reader.milliseconds(root, "reconnectMinMs", 1, 600'000, s.reconnectMin);
@@ -124,12 +211,7 @@ ModbusMap ModbusMap::parse(const std::string& text, const std::string& origin) {
 }
 
 ModbusMap ModbusMap::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw ModbusMapError(file + ": the map file cannot be opened; check that it exists and is readable");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file);
+    return parse(readMapFile(file), file);
 }
 
 } // namespace platform

@@ -13,6 +13,8 @@
 namespace platform {
 
 enum class RegisterType { Int16, UInt16, Bool };
+// Holding registers are read with function 3, input registers with function 4.
+enum class RegisterTable { Holding, Input };
 
 struct MappedVariable {
     uint16_t address{0}; // 0-based holding register

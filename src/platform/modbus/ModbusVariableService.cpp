@@ -117,7 +117,7 @@ void ModbusVariableService::pollOnce() {
     uint16_t answer[kMostRegistersPerRead];
     size_t word = 0;
     for (size_t run = 0; run < m_runs.size(); ++run) {
-        ReadOutcome outcome = m_connection.read(m_runs[run], answer);
+        ReadOutcome outcome = m_connection.read(RegisterTable::Holding, m_runs[run], answer);
         if (outcome.kind == ReadOutcome::Broken) return publishFaultEverywhere(outcome.reason);
         if (outcome.kind == ReadOutcome::Exception) {
             publishFault(run, outcome.reason);
