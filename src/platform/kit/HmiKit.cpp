@@ -13,9 +13,12 @@ HmiKit::HmiKit(FaultSwitches& faults, std::string pictureFolder)
 void HmiKit::registerServices(ComponentRegistry& registry) {
     registry.add(progid::kFileNames, [this]() -> std::shared_ptr<Dispatchable> {
         if (m_faults.isOn("filenames.create")) throw Failure::standard(kCantCreateObject, progid::kFileNames);
-        return std::make_shared<KitFileNames>(m_pictureFolder, m_faults, m_fileNameCalls, [this] {
-            return m_pictureRounds ? m_pictureRounds->pictureRound() : 0;
-        });
+        return std::make_shared<KitFileNames>(
+            m_pictureFolder, m_faults, m_fileNameCalls,
+            [this] { return m_pictureRounds ? m_pictureRounds->pictureRound() : 0; },
+            [this](const std::string& fullName, OpenedFile file) {
+                if (m_pictureRounds) m_pictureRounds->fileOpenedFor(fullName, std::move(file));
+            });
     });
     registry.add(progid::kErrorMessages, [this]() -> std::shared_ptr<Dispatchable> {
         if (m_faults.isOn("errors.create"))
