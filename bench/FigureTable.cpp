@@ -101,6 +101,13 @@ FigureRule counterRatioRule(std::string figure, std::string measured, std::strin
             }};
 }
 
+FigureRule pairedRule(std::string figure, std::function<Paired()> measure, double bound, bool milliseconds) {
+    FigureRule rule{std::move(figure), bound, {}};
+    rule.paired = std::move(measure);
+    rule.milliseconds = milliseconds;
+    return rule;
+}
+
 int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -112,23 +119,43 @@ int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules) {
     benchmark::Shutdown();
 
     bool allHold = true;
-    std::printf("\n%-64s | %10s | %8s | %s\n", "figure", "value", "bound", "holds");
+    std::vector<std::string> lines;
     for (const FigureRule& rule : rules) {
         double value = std::numeric_limits<double>::quiet_NaN();
+        std::string figure = rule.figure;
+        char spread[64] = "-";
         try {
-            value = rule.value(fastest);
+            if (rule.paired) {
+                const Paired paired = rule.paired();
+                value = paired.median;
+                const double scale = rule.milliseconds ? 1e3 : 1e6;
+                char sides[128];
+                std::snprintf(sides, sizeof sides, " (%.3g against %.3g %s, %d pairs)", paired.measuredSeconds * scale,
+                              paired.floorSeconds * scale, rule.milliseconds ? "ms" : "us", paired.pairs);
+                figure += sides;
+                std::snprintf(spread, sizeof spread, "%.3f-%.3f", paired.low, paired.high);
+            } else {
+                value = rule.value(fastest);
+            }
         } catch (const std::exception& missing) {
             std::fprintf(stderr, "%s: %s (was it filtered out?)\n", rule.figure.c_str(), missing.what());
         }
+        char line[512];
         if (std::isnan(rule.bound)) {
-            std::printf("%-64s | %10.3f | %8s | %s\n", rule.figure.c_str(), value, "-", "(for comparison)");
-            continue;
+            std::snprintf(line, sizeof line, "%-64s | %10.3f | %13s | %8s | %s", figure.c_str(), value, spread, "-",
+                          "(for comparison)");
+        } else {
+            const bool holds = value <= rule.bound; // NaN: not measured, does not hold
+            allHold = allHold && holds;
+            std::snprintf(line, sizeof line, "%-64s | %10.3f | %13s | %8.3f | %s", figure.c_str(), value, spread,
+                          rule.bound, holds ? "yes" : "NO");
         }
-        const bool holds = value <= rule.bound; // NaN: not measured, does not hold
-        allHold = allHold && holds;
-        std::printf("%-64s | %10.3f | %8.3f | %s\n", rule.figure.c_str(), value, rule.bound,
-                    holds ? "yes" : "NO");
+        lines.emplace_back(line);
     }
+    // After every paired measurement, so that the table stands together at the end.
+    std::printf("\n%-64s | %10s | %13s | %8s | %s\n", "figure", "value", "p10-p90", "bound", "holds");
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
     return allHold ? 0 : 1;
 }
 

@@ -2,6 +2,8 @@
 // Runs the registered benchmarks and prints each figure (a ratio of two benchmarks' median times,
 // or a counter) with its bound and whether it holds: "figure | value | bound | holds".
 
+#include "PairedRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -25,6 +27,10 @@ struct FigureRule {
     std::string figure;
     double bound;
     std::function<double(const Fastest&)> value;
+    // Instead of `value`: a ratio measured in pairs, shown with its spread and both sides' times.
+    std::function<Paired()> paired{};
+    // How the sides' times are shown: milliseconds or microseconds.
+    bool milliseconds{false};
 };
 
 // Registers the repetitions a figure is taken from: the fastest of them counts, since noise from
@@ -44,6 +50,9 @@ FigureRule counterRule(std::string figure, std::string measured, std::string cou
 // The counter of `measured` divided by the same counter of `floor`.
 FigureRule counterRatioRule(std::string figure, std::string measured, std::string floor, std::string counter,
                             double bound);
+
+// The median ratio of `measure`'s pairs, with its spread; measured when the table is printed.
+FigureRule pairedRule(std::string figure, std::function<Paired()> measure, double bound, bool milliseconds = false);
 
 // The benchmark's own command line; runs every benchmark, prints their console report and then the table.
 // Returns 0 when every figure holds, 1 when one does not or could not be measured.

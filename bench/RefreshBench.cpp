@@ -1,24 +1,30 @@
-// The lamp refresh against its floors. Steady state: a refresh in which no bit changed costs about
-// two lookups in a hash table of the store's size and allocates nothing. First refresh: sixteen
-// lamps due cost about what decoding the two distinct lamp pictures once and looking at each of the
-// two files once costs; shown again after CloseMe, with nothing to decode, about the two looks.
+// The lamp refresh against floors that share no code with it. Steady state: a refresh in which no
+// bit changed against two lookups of keys drawn at random in a std::unordered_map of the store's
+// size. First refresh: sixteen lamps due against giflib decoding the two lamp files (DGifSlurp, and
+// the pixels made 32-bit) after an fstat of each. Shown again after CloseMe, with nothing to decode:
+// against the kernel checking the two names beneath the picture folder with links refused
+// (openat2), and an fstat of each opened file. Each figure is the median of paired turns.
 
 #include "AllocationCounter.h"
 #include "BenchHost.h"
 #include "FigureTable.h"
-
-#include "platform/kit/KitFileNames.h"
-#include "platform/kit/KitVariables.h"
-#include "platform/picture/GifLoader.h"
-#include "platform/picture/PictureFile.h"
+#include "PairedRatio.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,17 +36,13 @@ constexpr int kAusloeser = 0x00;
 // The two status words, the resolution and the script switch.
 constexpr int kComponentVariables = 4;
 
-std::string lampName(bool lit) {
-    return std::string("Standard\\OstrelHeader\\OstrelHeader_Check_") + (lit ? "1_" : "0_") + "1280.gif";
+const std::string kFolder = OSTREL_ASSETS_DIR;
+
+std::string lampInside(bool lit) {
+    return std::string("Standard/OstrelHeader/OstrelHeader_Check_") + (lit ? "1_" : "0_") + "1280.gif";
 }
 
-std::string lampFile(bool lit) {
-    return std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_" +
-           (lit ? "1_" : "0_") + "1280.gif";
-}
-
-// One shown window per size of store, shared by the refresh and its floor so that both read the
-// very same names.
+// One shown window per size of store.
 bench::BenchHost& shownPanel(int variables) {
     static std::map<int, std::unique_ptr<bench::BenchHost>> hosts;
     std::unique_ptr<bench::BenchHost>& host = hosts[variables];
@@ -49,21 +51,20 @@ bench::BenchHost& shownPanel(int variables) {
         host->fillPanelStore(variables - kComponentVariables);
         host->setWords(kAktuell, kAusloeser);
         host->showMe();
+        host->window().Timer_Timer(); // buffers reach their size once
     }
     return *host;
 }
 
+// Only for the allocation count: the times are the paired figures'.
 void SteadyRefresh(benchmark::State& state) {
     bench::BenchHost& host = shownPanel(static_cast<int>(state.range(0)));
     ostrel::CheckForm& window = host.window();
-    window.Timer_Timer(); // buffers reach their size once
-
     constexpr int kCounted = 1000;
     const int64_t before = bench::allocationsSoFar();
     for (int i = 0; i < kCounted; ++i)
         window.Timer_Timer();
     const int64_t allocations = bench::allocationsSoFar() - before;
-
     const long loadsBefore = host.headless.pictureLoads();
     for (auto _ : state)
         window.Timer_Timer();
@@ -71,127 +72,155 @@ void SteadyRefresh(benchmark::State& state) {
     if (host.headless.pictureLoads() != loadsBefore) state.SkipWithError("a steady refresh loaded a picture");
 }
 
-// The floor: the two status words looked up in a plain hash table of as many variables, by views
-// of their names.
-void TwoHashedLookups(benchmark::State& state) {
-    const auto variables = static_cast<int>(state.range(0));
-    const std::string aktuell = bench::BenchHost::word("aktuell");
-    const std::string ausloeser = bench::BenchHost::word("ausloeser");
-    // Filled in the store's order: the component's variables first, then the process values.
-    std::unordered_map<std::string, platform::Variant, platform::NameHash, std::equal_to<>> table;
-    for (const std::string& name : {std::string("parameter<.aufloesung>"),
-                                    std::string("Ch-1.param_client<.arabisch>"), aktuell, ausloeser})
-        table.emplace(name, platform::Variant(int32_t(1)));
+bench::Paired steadyRefresh(int variables) {
+    ostrel::CheckForm& window = shownPanel(variables).window();
+    // The floor: a plain std::unordered_map of as many names, each lookup a key drawn at random,
+    // so that a large table is read where it is cold.
+    std::vector<std::string> names = {"parameter<.aufloesung>", "Ch-1.param_client<.arabisch>",
+                                      bench::BenchHost::word("aktuell"), bench::BenchHost::word("ausloeser")};
     for (int value = 0; value < variables - kComponentVariables; ++value)
-        table.emplace(bench::BenchHost::processValue(value), platform::Variant(int32_t(value)));
-    const std::string_view first = aktuell;
-    const std::string_view second = ausloeser;
-    for (auto _ : state) {
-        platform::Variant aktuellWort = table.find(first)->second; // a read hands out a copy
-        platform::Variant ausloeserWort = table.find(second)->second;
-        benchmark::DoNotOptimize(aktuellWort);
-        benchmark::DoNotOptimize(ausloeserWort);
+        names.push_back(bench::BenchHost::processValue(value));
+    auto table = std::make_shared<std::unordered_map<std::string, int32_t>>();
+    for (const std::string& name : names)
+        table->emplace(name, int32_t(1));
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto drawn = [&names, state]() mutable -> const std::string& {
+        state ^= state << 13; // xorshift64
+        state ^= state >> 7;
+        state ^= state << 17;
+        return names[state % names.size()];
+    };
+    return bench::pairedRatio(bench::wallTimed([&window] { window.Timer_Timer(); }),
+                              bench::wallTimed([table, drawn]() mutable {
+                                  int32_t first = table->find(drawn())->second;
+                                  int32_t second = table->find(drawn())->second;
+                                  benchmark::DoNotOptimize(first);
+                                  benchmark::DoNotOptimize(second);
+                              }));
+}
+
+// `times` runs of `prepare` (not counted) and `timed` (counted), one after the other.
+template <class Prepare, class Timed> double timedParts(int times, Prepare&& prepare, Timed&& timed) {
+    double seconds = 0;
+    for (int i = 0; i < times; ++i) {
+        auto prepared = prepare();
+        const auto start = std::chrono::steady_clock::now();
+        timed(prepared);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    return seconds;
 }
 
-// The wall time of one refresh alone. The harness's pause and resume read the thread's CPU clock
-// after the wall clock, and where that read is a system call it would fall inside the time taken.
-template <class Refresh> void timeRefresh(benchmark::State& state, Refresh&& refresh) {
-    const auto start = std::chrono::steady_clock::now();
-    refresh();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
-// The first refresh of the library's first window: the picture cache is empty.
-void FirstRefresh(benchmark::State& state) {
-    for (auto _ : state) {
-        auto host = std::make_unique<bench::BenchHost>();
-        host->setWords(kAktuell, kAusloeser);
-        ostrel::CheckForm& window = host->window(); // created and loaded, not yet refreshed
-        timeRefresh(state, [&] { window.Timer_Timer(); });
-        if (host->headless.pictureLoads() != 16)
-            state.SkipWithError("the first refresh did not load sixteen lamps");
+// giflib's own decode of one file, after an fstat of the open file, and its first frame made into
+// 32-bit pixels, as a window needs them.
+void decodeWithGiflib(const std::string& fileName, std::vector<uint32_t>& pixels) {
+    const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) throw std::runtime_error("no " + fileName);
+    int error = 0;
+    GifFileType* gif = DGifOpenFileHandle(descriptor, &error); // closes the descriptor at the end
+    if (!gif || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) throw std::runtime_error("bad " + fileName);
+    const SavedImage& frame = gif->SavedImages[0];
+    const ColorMapObject* colours = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif, 0, &control);
+    const size_t count = static_cast<size_t>(frame.ImageDesc.Width) * static_cast<size_t>(frame.ImageDesc.Height);
+    pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int index = frame.RasterBits[i];
+        const GifColorType colour = colours->Colors[index % colours->ColorCount];
+        pixels[i] = index == control.TransparentColor
+                        ? 0
+                        : 0xFF000000u | uint32_t(colour.Red) << 16 | uint32_t(colour.Green) << 8 | colour.Blue;
     }
+    DGifCloseFile(gif, &error);
 }
 
-// The first refresh of a window shown again after CloseMe: the pictures are in the cache.
-void FirstRefreshShownAgain(benchmark::State& state) {
-    bench::BenchHost host;
-    host.setWords(kAktuell, kAusloeser);
-    host.showMe();
-    ostrel::CheckForm& window = host.window();
-    for (auto _ : state) {
-        window.unload();
-        window.load(); // as ShowMe loads it: every lamp is due again
-        const long loadsBefore = host.headless.pictureLoads();
-        timeRefresh(state, [&] { window.Timer_Timer(); });
-        if (host.headless.pictureLoads() - loadsBefore != 16)
-            state.SkipWithError("the first refresh did not load sixteen lamps");
-    }
+bench::Paired firstRefresh() {
+    std::vector<uint32_t> lit;
+    std::vector<uint32_t> dark;
+    return bench::pairedRatio(
+        [](int times) {
+            return timedParts(
+                times,
+                [] {
+                    auto host = std::make_unique<bench::BenchHost>();
+                    host->setWords(kAktuell, kAusloeser);
+                    host->window(); // created and loaded, not yet refreshed: the picture cache is empty
+                    return host;
+                },
+                [](std::unique_ptr<bench::BenchHost>& host) {
+                    host->window().Timer_Timer();
+                    if (host->headless.pictureLoads() != 16)
+                        throw std::runtime_error("the first refresh did not load sixteen lamps");
+                });
+        },
+        bench::wallTimed([&] {
+            decodeWithGiflib(kFolder + "/" + lampInside(true), lit);
+            decodeWithGiflib(kFolder + "/" + lampInside(false), dark);
+        }));
 }
 
-void TwoDecodesAndTwoIdentities(benchmark::State& state) {
-    const std::string lit = lampFile(true);
-    const std::string dark = lampFile(false);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(platform::loadGifPicture(lit));
-        benchmark::DoNotOptimize(platform::loadGifPicture(dark));
-        benchmark::DoNotOptimize(platform::identityOf(lit));
-        benchmark::DoNotOptimize(platform::identityOf(dark));
-    }
+// The kernel's check of one name beneath the folder with links refused, and the opened file looked at.
+void openBeneath(int folder, const std::string& inside) {
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const int descriptor = static_cast<int>(::syscall(SYS_openat2, folder, inside.c_str(), &how, sizeof how));
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) throw std::runtime_error("openat2 of " + inside);
+    ::close(descriptor);
 }
 
-void TwoIdentities(benchmark::State& state) {
-    const std::string lit = lampFile(true);
-    const std::string dark = lampFile(false);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(platform::identityOf(lit));
-        benchmark::DoNotOptimize(platform::identityOf(dark));
-    }
-}
-
-// What a re-show can not do without: each distinct name walked link by link beneath the folder, as
-// the file-name service does once per round, and each file looked at once.
-void TwoResolutionsAndTwoIdentities(benchmark::State& state) {
-    const std::string folder = OSTREL_ASSETS_DIR;
-    const std::string lit = lampFile(true);
-    const std::string dark = lampFile(false);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(platform::resolveInFolder(folder, lampName(true)));
-        benchmark::DoNotOptimize(platform::resolveInFolder(folder, lampName(false)));
-        benchmark::DoNotOptimize(platform::identityOf(lit));
-        benchmark::DoNotOptimize(platform::identityOf(dark));
-    }
-}
-
-// Stores of the component's own four variables, of a panel's thousand and of a large plant's.
-void storeSizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(kComponentVariables)->Arg(1000)->Arg(100'000)->Apply(bench::repeated);
+bench::Paired shownAgain() {
+    auto host = std::make_shared<bench::BenchHost>();
+    host->setWords(kAktuell, kAusloeser);
+    host->showMe();
+    const std::string lit = lampInside(true);
+    const std::string dark = lampInside(false);
+    return bench::pairedRatio(
+        [host](int times) {
+            ostrel::CheckForm& window = host->window();
+            return timedParts(
+                times,
+                [&] {
+                    window.unload();
+                    window.load(); // as ShowMe loads it: every lamp is due again
+                    return host->headless.pictureLoads();
+                },
+                [&](long loadsBefore) {
+                    window.Timer_Timer();
+                    if (host->headless.pictureLoads() - loadsBefore != 16)
+                        throw std::runtime_error("the first refresh did not load sixteen lamps");
+                });
+        },
+        bench::wallTimed([lit, dark] {
+            // As a refresh does: the folder opened once, each name checked and its file looked at once.
+            const int folder = ::open(kFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            openBeneath(folder, lit);
+            openBeneath(folder, dark);
+            ::close(folder);
+        }));
 }
 
 } // namespace
 
-BENCHMARK(SteadyRefresh)->Apply(storeSizes);
-BENCHMARK(TwoHashedLookups)->Apply(storeSizes);
-BENCHMARK(FirstRefresh)->UseManualTime()->Apply(bench::repeated);
-BENCHMARK(FirstRefreshShownAgain)->UseManualTime()->Apply(bench::repeated);
-BENCHMARK(TwoDecodesAndTwoIdentities)->Apply(bench::repeated);
-BENCHMARK(TwoIdentities)->Apply(bench::repeated);
-BENCHMARK(TwoResolutionsAndTwoIdentities)->Apply(bench::repeated);
+BENCHMARK(SteadyRefresh)->Arg(100'000);
 
 int main(int argc, char** argv) {
     std::vector<bench::FigureRule> rules;
-    for (const std::string variables : {"4", "1000", "100000"})
-        rules.push_back(
-            bench::ratioRule("steady refresh / 2 hashed lookups, store of " + variables + " variables",
-                             "SteadyRefresh/" + variables, "TwoHashedLookups/" + variables, 1.5));
+    for (const int variables : {4, 1000, 100'000})
+        rules.push_back(bench::pairedRule("steady refresh / 2 std::unordered_map lookups of random keys, " +
+                                              std::to_string(variables) + " variables",
+                                          [variables] { return steadyRefresh(variables); }, 1.5));
     rules.push_back(bench::counterRule("heap allocations per steady refresh, store of 100000 variables",
                                        "SteadyRefresh/100000", "allocations", 0));
-    rules.push_back(bench::ratioRule("first refresh, empty picture cache / 2 decodes + 2 stat()",
-                                     "FirstRefresh", "TwoDecodesAndTwoIdentities", 1.5));
-    rules.push_back(bench::ratioRule("first refresh after CloseMe / 2 stat()", "FirstRefreshShownAgain",
-                                     "TwoIdentities", 1.5));
-    rules.push_back(bench::ratioRule("first refresh after CloseMe / 2 link-free name walks + 2 stat()",
-                                     "FirstRefreshShownAgain", "TwoResolutionsAndTwoIdentities", 1.5));
+    rules.push_back(bench::pairedRule("first refresh, empty picture cache / giflib: 2 x (open, fstat, DGifSlurp, "
+                                      "32-bit pixels)",
+                                      firstRefresh, 1.2));
+    rules.push_back(bench::pairedRule("first refresh after CloseMe / 2 x (openat2 beneath, no links; fstat; "
+                                      "close) + folder open",
+                                      shownAgain, 1.5));
     return bench::runFigures(argc, argv, rules);
 }

@@ -1,7 +1,12 @@
 // The file-name service on a real picture folder with real links: a name is served only where its
-// file lies beneath the folder, and the name it serves is free of links.
+// file lies beneath the folder, and the name it serves is free of links. Checked by the kernel or
+// walked, it serves the same names; checked by the kernel, the loader reads the file it checked.
 
+#include "FailureOf.h"
+#include "PictureBytes.h"
 #include "platform/kit/KitFileNames.h"
+#include "platform/picture/CachedPictureLoader.h"
+#include "platform/picture/PictureFile.h"
 #include "platform/runtime/Failure.h"
 #include "platform/runtime/FaultSwitches.h"
 
@@ -12,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,10 +57,12 @@ class PictureFolderTest : public ::testing::Test {
         fs::create_symlink(target, link);
     }
 
+    using Resolver = std::function<std::string(const std::string& folder, const std::string& relativeName)>;
+
     // The name below the folder that the service serves; nothing when it refuses with 52.
-    std::optional<std::string> served(const std::string& relativeName) {
+    std::optional<std::string> served(const std::string& relativeName, const Resolver& resolver = walkOnly) {
         try {
-            const std::string full = platform::resolveInFolder(folder().string(), relativeName);
+            const std::string full = resolver(folder().string(), relativeName);
             return full.substr(folder().string().size() + 1);
         } catch (const platform::Failure& failure) {
             EXPECT_EQ(failure.number(), 52) << failure.description();
@@ -62,20 +70,25 @@ class PictureFolderTest : public ::testing::Test {
         }
     }
 
-  private:
+    static std::string walkOnly(const std::string& folder, const std::string& relativeName) {
+        return platform::resolveInFolder(folder, relativeName);
+    }
+
     static void write(const fs::path& file) { std::ofstream(file) << "GIF89a"; }
 
     fs::path m_top = fs::temp_directory_path() / ("ostrel-picture-folder-" + std::to_string(getpid()));
 };
 
-TEST_F(PictureFolderTest, ServesOnlyWhatLiesBeneathTheFolder) {
+struct FolderCase {
+    const char* what;
+    std::vector<std::string> entries;
+    std::string name;
+    std::optional<std::string> served;
+};
+
+std::vector<FolderCase> folderCases() {
     const std::optional<std::string> refused;
-    struct {
-        const char* what;
-        std::vector<std::string> entries;
-        std::string name;
-        std::optional<std::string> served;
-    } cases[] = {
+    return {
         {"plain name",
          {"Standard/OstrelHeader/a.gif"},
          "Standard\\OstrelHeader\\a.gif",
@@ -112,7 +125,10 @@ TEST_F(PictureFolderTest, ServesOnlyWhatLiesBeneathTheFolder) {
         {"missing file behind a link outside", {"Standard -> ../outside/gone"}, "Standard\\a.gif", refused},
         {"link loop, as spelled", {"a.gif -> b.gif", "b.gif -> a.gif"}, "a.gif", "a.gif"},
     };
-    for (const auto& c : cases) {
+}
+
+TEST_F(PictureFolderTest, ServesOnlyWhatLiesBeneathTheFolder) {
+    for (const FolderCase& c : folderCases()) {
         fs::remove_all(folder());
         fs::create_directories(folder());
         for (const std::string& entry : c.entries)
@@ -121,15 +137,102 @@ TEST_F(PictureFolderTest, ServesOnlyWhatLiesBeneathTheFolder) {
     }
 }
 
+TEST_F(PictureFolderTest, TheKernelsCheckAndTheWalkServeTheSameNames) {
+    for (const auto check :
+         {platform::KitFileNames::Check::KernelWhereAvailable, platform::KitFileNames::Check::WalkOnly}) {
+        for (const FolderCase& c : folderCases()) {
+            fs::remove_all(folder());
+            fs::create_directories(folder());
+            for (const std::string& entry : c.entries)
+                make(entry);
+            platform::FaultSwitches faults;
+            long calls = 0;
+            std::optional<std::string> openedFor;
+            bool openedAFile = false;
+            const Resolver service = [&](const std::string& folderName, const std::string& relativeName) {
+                platform::KitFileNames names(
+                    folderName, faults, calls, [] { return uint64_t(1); },
+                    [&](const std::string& fullName, platform::OpenedFile file) {
+                        openedFor = fullName;
+                        // What was opened is the file the served name leads to, or nothing.
+                        const auto opened = platform::identityOfOpen(file.descriptor());
+                        const auto named = platform::identityOf(fullName);
+                        openedAFile = opened.has_value();
+                        EXPECT_EQ(opened.has_value(), named.has_value()) << c.what;
+                        if (opened && named) {
+                            EXPECT_EQ(*opened, *named) << c.what;
+                        }
+                    },
+                    check);
+                return names.fullName(relativeName);
+            };
+            const bool kernel = check == platform::KitFileNames::Check::KernelWhereAvailable;
+            EXPECT_EQ(served(c.name, service), c.served) << c.what << (kernel ? ", kernel" : ", walk");
+            if (!kernel) {
+                EXPECT_FALSE(openedFor) << c.what << ": the walk opens nothing";
+            }
+            if (kernel && c.served) {
+                EXPECT_EQ(openedFor, folder().string() + "/" + *c.served) << c.what;
+                std::error_code loop;
+                EXPECT_EQ(openedAFile, fs::is_regular_file(folder() / *c.served, loop)) << c.what;
+            }
+        }
+    }
+}
+
+// The file put in the checked name's place between the check and the load.
+TEST_F(PictureFolderTest, TheLoaderReadsTheFileTheKernelChecked) {
+    if (platform::KitFileNamesBeneath(folder().string()).open("a.gif").kind ==
+        platform::BeneathLook::Unavailable)
+        GTEST_SKIP() << "this kernel has no openat2: names are walked, and the loader opens them itself";
+    writeBytes(fs::path(m_top) / "outside" / "secret.gif", onePixelGif(0, 0, 0xFF));
+    const std::string outside = (m_top / "outside" / "secret.gif").string();
+    struct {
+        const char* what;
+        bool fileAtCheck;
+        std::optional<uint32_t> loaded; // the pixel; none: failure 53
+    } cases[] = {
+        {"file replaced by a link out of the folder", true, 0xFFFF0000},
+        {"missing file put in as a link out of the folder", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        if (c.fileAtCheck) writeBytes(folder() / "a.gif", onePixelGif(0xFF, 0, 0));
+        platform::CachedPictureLoader loader;
+        platform::FaultSwitches faults;
+        long calls = 0;
+        const std::string folderName = folder().string();
+        platform::KitFileNames names(
+            folderName, faults, calls, [&] { return loader.round(); },
+            [&](const std::string& fullName, platform::OpenedFile file) {
+                loader.offer(fullName, std::move(file));
+            });
+        loader.beginRound();
+        const std::string full = names.fullName("a.gif");
+        fs::remove(folder() / "a.gif");
+        fs::create_symlink(outside, folder() / "a.gif");
+        std::optional<uint32_t> loaded;
+        const int32_t failure = failureOf([&] { loaded = loader.load(full)->pixels().at(0); });
+        loader.endRound();
+        EXPECT_EQ(loaded, c.loaded) << c.what;
+        EXPECT_EQ(failure, c.loaded ? 0 : 53) << c.what;
+    }
+}
+
 TEST_F(PictureFolderTest, ALinkPutInAfterAGoodAnswerIsRefusedInTheNextRound) {
     // Rounds of picture loads: the first answer in round `first`, the link put in, then asked in `then`.
+    using Check = platform::KitFileNames::Check;
     struct {
         const char* what;
         uint64_t first;
         uint64_t then;
+        Check check;
     } cases[] = {
-        {"the next round", 1, 2},
-        {"outside rounds", 0, 0},
+        {"the next round", 1, 2, Check::KernelWhereAvailable},
+        {"outside rounds", 0, 0, Check::KernelWhereAvailable},
+        {"the next round, walked", 1, 2, Check::WalkOnly},
+        {"outside rounds, walked", 0, 0, Check::WalkOnly},
     };
     for (const auto& c : cases) {
         fs::remove_all(folder());
@@ -138,7 +241,8 @@ TEST_F(PictureFolderTest, ALinkPutInAfterAGoodAnswerIsRefusedInTheNextRound) {
         long calls = 0;
         uint64_t round = c.first;
         const std::string folderName = folder().string();
-        platform::KitFileNames service(folderName, faults, calls, [&] { return round; });
+        platform::KitFileNames service(
+            folderName, faults, calls, [&] { return round; }, {}, c.check);
         EXPECT_EQ(service.fullName("Standard\\OstrelHeader\\a.gif"),
                   folderName + "/Standard/OstrelHeader/a.gif");
 

@@ -16,7 +16,10 @@ void HmiKit::registerServices(ComponentRegistry& registry) {
         return std::make_shared<KitFileNames>(
             m_pictureFolder, m_faults, m_fileNameCalls,
             [this] { return m_pictureRounds ? m_pictureRounds->pictureRound() : 0; },
-            [this](const std::string& name, const Failure& refusal) { tellRefusal(name, refusal); });
+            [this](const std::string& name, const Failure& refusal) { tellRefusal(name, refusal); },
+            [this](const std::string& fullName, OpenedFile file) {
+                if (m_pictureRounds) m_pictureRounds->fileOpenedFor(fullName, std::move(file));
+            });
     });
     registry.add(progid::kErrorMessages, [this]() -> std::shared_ptr<Dispatchable> {
         if (m_faults.isOn("errors.create"))

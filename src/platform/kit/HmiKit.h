@@ -24,9 +24,10 @@ class HmiKit {
 
     // Registers the file-name and error-message services under the kit's ProgIDs.
     void registerServices(ComponentRegistry& registry);
-    // The file-name service then reuses its answers within each of the backend's picture rounds;
-    // until then it resolves every name it is asked for.
-    void followPictureRounds(const Backend& backend) { m_pictureRounds = &backend; }
+    // The file-name service then reuses its answers within each of the backend's picture rounds,
+    // and hands the files it opened to check names to the backend's loader; until then it resolves
+    // every name it is asked for.
+    void followPictureRounds(Backend& backend) { m_pictureRounds = &backend; }
 
     // The global variable object; 429 while the "variables" fault is on.
     std::shared_ptr<KitVariables> variables();
@@ -52,7 +53,7 @@ class HmiKit {
     ErrorReportLog m_reports;
     ReportSinks m_reportSinks;
     long m_fileNameCalls{0};
-    const Backend* m_pictureRounds{nullptr};
+    Backend* m_pictureRounds{nullptr};
     std::set<std::string, std::less<>> m_refusalsTold; // names the file-name service refused
 };
 

@@ -119,7 +119,8 @@ std::optional<std::string> followLinks(const std::string& folder, Pending pendin
     return inside;
 }
 
-std::string resolve(const std::string& folder, const std::string& relativeName, LinkLooks* looks) {
+// The name as its elements below the folder, '/' between them; refuses a name that could leave it.
+std::string spelledBeneath(const std::string& folder, const std::string& relativeName) {
     if (folder.empty()) refuse(relativeName, "can not be resolved: no picture folder is set");
     if (relativeName.empty()) refuse(relativeName, "is empty");
     if (relativeName.find('\0') != std::string::npos) refuse(relativeName, "contains a NUL byte");
@@ -139,12 +140,27 @@ std::string resolve(const std::string& folder, const std::string& relativeName, 
         if (separator == std::string_view::npos) break;
         rest.remove_prefix(separator + 1);
     }
+    return spelled;
+}
+
+// The link-free name below the folder, or the name as spelled where it leads to no file.
+std::optional<std::string> walked(const std::string& folder, const std::string& spelled,
+                                  const std::string& relativeName, LinkLooks* looks) {
     Pending pending;
     pushElements(pending, spelled);
+    return followLinks(folder, std::move(pending), relativeName, looks);
+}
+
+std::string fullNameOf(const std::string& folder, const std::string& inside) {
+    return toUtf8(fromUtf8(folder) / fromUtf8(inside));
+}
+
+std::string resolve(const std::string& folder, const std::string& relativeName, LinkLooks* looks) {
+    const std::string spelled = spelledBeneath(folder, relativeName);
     // What the loader opens later is the link-free name, so it is what was checked here.
     const std::filesystem::path base = fromUtf8(folder);
     std::filesystem::path resolved =
-        base / fromUtf8(followLinks(folder, std::move(pending), relativeName, looks).value_or(spelled));
+        base / fromUtf8(walked(folder, spelled, relativeName, looks).value_or(spelled));
     // The checks above should already keep the name inside; the path itself has the last word.
     if (!liesInside(base, resolved)) refuse(relativeName, "lies outside the picture folder");
     return toUtf8(resolved);
@@ -153,9 +169,10 @@ std::string resolve(const std::string& folder, const std::string& relativeName, 
 } // namespace
 
 KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round,
-                           Refused refused)
+                           Refused refused, Opened opened, Check check)
     : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)),
-      m_refused(std::move(refused)) {}
+      m_refused(std::move(refused)), m_opened(std::move(opened)),
+      m_kernelChecks(check == Check::KernelWhereAvailable) {}
 
 std::string KitFileNames::fullName(const std::string& relativeName) {
     ++m_calls;
@@ -173,10 +190,14 @@ std::string KitFileNames::fullName(const std::string& relativeName) {
 
 std::string KitFileNames::resolveInRound(const std::string& relativeName) {
     const uint64_t round = m_round ? m_round() : 0;
-    if (round == 0) return resolveInFolder(m_folder, relativeName);
+    if (round == 0) {
+        m_beneath.reset(); // outside rounds the folder is opened anew for every name
+        return resolved(relativeName, nullptr);
+    }
     if (m_folder != m_resolvedIn || round != m_resolvedInRound) {
         m_resolved.clear();
         m_looks.clear();
+        m_beneath.reset();
         m_resolvedIn = m_folder;
         m_resolvedInRound = round;
     }
@@ -187,9 +208,38 @@ std::string KitFileNames::resolveInRound(const std::string& relativeName) {
         m_resolved.clear();
         m_looks.clear();
     }
-    std::string resolved = resolve(m_folder, relativeName, &m_looks);
-    m_resolved.emplace(relativeName, resolved);
-    return resolved;
+    std::string answer = resolved(relativeName, &m_looks);
+    m_resolved.emplace(relativeName, answer);
+    return answer;
+}
+
+std::string KitFileNames::resolved(const std::string& relativeName, LinkLooks* looks) {
+    if (!m_kernelChecks) return resolve(m_folder, relativeName, looks);
+    const std::string spelled = spelledBeneath(m_folder, relativeName);
+    if (!m_beneath) m_beneath = std::make_unique<KitFileNamesBeneath>(m_folder);
+    BeneathLook look = m_beneath->open(spelled);
+    std::string inside = spelled;
+    if (look.kind == BeneathLook::Unavailable) {
+        m_kernelChecks = false; // this kernel will not check names for us: walk them from now on
+        m_beneath.reset();
+        return resolve(m_folder, relativeName, looks);
+    }
+    if (look.kind == BeneathLook::Leaves) throw linkLeavesFolder(relativeName);
+    if (look.kind == BeneathLook::LinkMet) {
+        // Links that stay beneath the folder are served by their link-free name, which the kernel
+        // then opens with links refused: a link put in after the walk is not followed.
+        const std::optional<std::string> linkFree = walked(m_folder, spelled, relativeName, looks);
+        look = {};
+        if (linkFree) {
+            inside = *linkFree;
+            look = m_beneath->open(inside);
+            if (look.kind != BeneathLook::Opened) look = {};
+        }
+    }
+    std::string full = fullNameOf(m_folder, inside);
+    // Nothing opened: the loader is told so, and does not open the name on its own.
+    if (m_opened) m_opened(full, std::move(look.file));
+    return full;
 }
 
 std::string resolveInFolder(const std::string& folder, const std::string& relativeName) {

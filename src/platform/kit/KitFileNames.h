@@ -2,8 +2,12 @@
 // The kit's file-name service: "Standard\OstrelHeader\NAME.gif" to FOLDER/Standard/OstrelHeader/NAME.gif.
 // It never resolves a name outside its folder: absolute names, drive letters, empty or ".."
 // elements are refused, and so is a link beneath the folder that is absolute or climbs above it.
-// The name it gives is free of links below the folder, so the loader opens what was checked.
+// The name it gives is free of links below the folder. Where the kernel can (openat2), a name is
+// checked by opening it beneath the folder with links refused, in one call, and the opened file is
+// handed to the picture loader, so the loader reads what was checked; a name with links on its way
+// is walked first and its link-free name opened the same way.
 
+#include "platform/kit/KitFileNamesBeneath.h"
 #include "platform/runtime/Failure.h"
 #include "platform/runtime/FaultSwitches.h"
 #include "platform/services/FileNameService.h"
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -31,22 +36,33 @@ class KitFileNames : public FileNameService {
     using Round = std::function<uint64_t()>;
     // Hears each refusal (failure 52) before it goes to the caller.
     using Refused = std::function<void(const std::string& relativeName, const Failure& refusal)>;
+    // Where the file opened for a name goes, under the full name given for it: the picture loader
+    // (Backend::fileOpenedFor). Without it the file is closed again once checked.
+    using Opened = std::function<void(const std::string& fullName, OpenedFile file)>;
+    // How names are checked: by the kernel where it can, else by walking them; or by walking alone,
+    // as on a kernel without openat2.
+    enum class Check { KernelWhereAvailable, WalkOnly };
 
     // Answers are reused within one round: the sixteen lamps of a refresh ask for two names, and
     // the folder is looked at again in the next round. Without rounds every name is resolved.
     KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round = {},
-                 Refused refused = {});
+                 Refused refused = {}, Opened opened = {}, Check check = Check::KernelWhereAvailable);
 
     std::string fullName(const std::string& relativeName) override;
 
   private:
     std::string resolveInRound(const std::string& relativeName);
+    std::string resolved(const std::string& relativeName, LinkLooks* looks);
 
     const std::string& m_folder;
     const FaultSwitches& m_faults;
     long& m_calls;
     Round m_round;
     Refused m_refused;
+    Opened m_opened;
+    bool m_kernelChecks{true};
+    // The folder as the kernel's checks start from it, opened once a round.
+    std::unique_ptr<KitFileNamesBeneath> m_beneath;
     std::string m_resolvedIn;
     uint64_t m_resolvedInRound{0};
     std::map<std::string, std::string, std::less<>> m_resolved;

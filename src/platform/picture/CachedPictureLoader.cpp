@@ -35,18 +35,37 @@ CachedPictureLoader::CachedPictureLoader(std::size_t capacity, Clock clock)
 PictureRef CachedPictureLoader::load(const std::string& fileName) {
     auto found = std::find_if(m_entries.begin(), m_entries.end(),
                               [&](const Entry& entry) { return entry.fileName == fileName; });
+    const bool seen = found != m_entries.end() && found->seenInRound != 0 && found->seenInRound == round();
+    const std::optional<OpenedFile> offered = seen ? std::nullopt : takeOffered(fileName);
     if (found != m_entries.end()) {
-        if (unchanged(*found)) {
+        if (seen || unchanged(*found, offered)) {
             std::rotate(m_entries.begin(), found, found + 1);
             return sameAs(*m_entries.front().decoded);
         }
         m_entries.erase(found);
     }
     // Read as the loader reads it: a file that is gone or no picture fails the same way.
-    PictureFile file = readPictureFile(fileName);
+    PictureFile file = !offered ? readPictureFile(fileName) : readOpenPictureFile(offered->descriptor());
     PictureRef decoded = loadGifPictureFromMemory(file.bytes, fileName);
     if (settled(file.identity)) keep({fileName, file.identity, decoded, round()});
     return decoded;
+}
+
+void CachedPictureLoader::offer(const std::string& fileName, OpenedFile file) {
+    std::erase_if(m_offered, [&](const Offered& offered) { return offered.fileName == fileName; });
+    // Offers that no load took (a load that failed before it read) are not kept for ever.
+    constexpr std::size_t kMostOffered = 16;
+    if (m_offered.size() >= kMostOffered) m_offered.erase(m_offered.begin());
+    m_offered.push_back({fileName, std::move(file)});
+}
+
+std::optional<OpenedFile> CachedPictureLoader::takeOffered(const std::string& fileName) {
+    auto found = std::find_if(m_offered.begin(), m_offered.end(),
+                              [&](const Offered& offered) { return offered.fileName == fileName; });
+    if (found == m_offered.end()) return std::nullopt;
+    std::optional<OpenedFile> file(std::move(found->file));
+    m_offered.erase(found);
+    return file;
 }
 
 void CachedPictureLoader::beginRound() {
@@ -54,17 +73,17 @@ void CachedPictureLoader::beginRound() {
 }
 
 void CachedPictureLoader::endRound() {
-    if (m_roundDepth > 0) --m_roundDepth;
+    if (m_roundDepth > 0 && --m_roundDepth == 0) m_offered.clear();
 }
 
 uint64_t CachedPictureLoader::round() const {
     return m_roundDepth > 0 ? m_round : 0;
 }
 
-bool CachedPictureLoader::unchanged(Entry& entry) {
-    if (entry.seenInRound != 0 && entry.seenInRound == round()) return true;
+bool CachedPictureLoader::unchanged(Entry& entry, const std::optional<OpenedFile>& offered) {
     ++m_identityChecks;
-    if (identityOf(entry.fileName) != entry.identity) return false;
+    if ((offered ? identityOfOpen(offered->descriptor()) : identityOf(entry.fileName)) != entry.identity)
+        return false;
     entry.seenInRound = round();
     return true;
 }

@@ -6,11 +6,13 @@
 // a picture object of its own; decoded pixels are shared between them.
 
 #include "platform/picture/PictureFile.h"
+#include "platform/toolkit/OpenedFile.h"
 #include "platform/toolkit/Picture.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,11 @@ class CachedPictureLoader {
     // As loadGifPicture: the picture, or failure 53 (no such file) / 481 (not a picture).
     PictureRef load(const std::string& fileName);
 
+    // The file that the next load of `fileName` reads (or finds missing) instead of opening the
+    // name: the one the file-name service opened when it checked the name. Within a round it is
+    // kept for the round; outside one it waits for the next load of that name.
+    void offer(const std::string& fileName, OpenedFile file);
+
     // A round of loads that belong together: while one is open, a file already looked at in it
     // is taken to be unchanged. Rounds nest; when the outermost ends, what was seen is forgotten,
     // so the next round notices a file replaced meanwhile.
@@ -52,14 +59,21 @@ class CachedPictureLoader {
         PictureRef decoded;
         uint64_t seenInRound{0};
     };
-    bool unchanged(Entry& entry);
+    struct Offered {
+        std::string fileName;
+        OpenedFile file;
+    };
+    // The offered file of that name, taken out of the offers; none when nothing was offered.
+    std::optional<OpenedFile> takeOffered(const std::string& fileName);
+    bool unchanged(Entry& entry, const std::optional<OpenedFile>& offered);
     bool settled(const FileIdentity& identity) const;
     void keep(Entry entry);
 
     std::size_t m_capacity;
     Clock m_clock;
     std::vector<Entry> m_entries; // most recently used first
-    uint64_t m_round{0};          // the open round's number; 0 before the first
+    std::vector<Offered> m_offered;
+    uint64_t m_round{0}; // the open round's number; 0 before the first
     int m_roundDepth{0};
     long m_identityChecks{0};
 };

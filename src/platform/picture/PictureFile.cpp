@@ -59,12 +59,22 @@ std::optional<FileIdentity> identityOf(const std::string& fileName) {
     return identityFrom(status);
 }
 
+std::optional<FileIdentity> identityOfOpen(int descriptor) {
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return identityFrom(status);
+}
+
 PictureFile readPictureFile(const std::string& fileName) {
     if (!usableName(fileName)) throw Failure::standard(kFileNotFound);
     // Non-blocking, so that a named pipe in the file's place cannot hold the caller up.
     OpenFile file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    return readOpenPictureFile(file.descriptor());
+}
+
+PictureFile readOpenPictureFile(int descriptor) {
     struct stat status {};
-    if (file.descriptor() < 0 || ::fstat(file.descriptor(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         throw Failure::standard(kFileNotFound);
     if (status.st_size <= 0 || static_cast<std::uintmax_t>(status.st_size) > kMaxPictureFileBytes)
         throw Failure::standard(kInvalidPicture);
@@ -74,7 +84,9 @@ PictureFile readPictureFile(const std::string& fileName) {
     picture.bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
     while (done < picture.bytes.size()) {
-        ssize_t count = ::read(file.descriptor(), picture.bytes.data() + done, picture.bytes.size() - done);
+        // From the start whatever the descriptor's position: it may have been read before.
+        ssize_t count = ::pread(descriptor, picture.bytes.data() + done, picture.bytes.size() - done,
+                                static_cast<off_t>(done));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) throw Failure::standard(kInvalidPicture); // cut short while it was read
         done += static_cast<std::size_t>(count);

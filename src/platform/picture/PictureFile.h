@@ -25,6 +25,8 @@ struct FileIdentity {
 // The identity of the regular file the name leads to (links followed); none when there is no
 // such file.
 std::optional<FileIdentity> identityOf(const std::string& fileName);
+// The same of a file already open.
+std::optional<FileIdentity> identityOfOpen(int descriptor);
 
 struct PictureFile {
     std::vector<uint8_t> bytes;
@@ -38,5 +40,7 @@ constexpr std::uintmax_t kMaxPictureFileBytes = 64 * 1024 * 1024;
 // Fails with 53 when no regular file of that name can be opened, with 481 when it is empty, larger
 // than the limit or cannot be read to its end.
 PictureFile readPictureFile(const std::string& fileName);
+// The same of a file already open, read from its start; the descriptor stays open.
+PictureFile readOpenPictureFile(int descriptor);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // picture loading and the modal message box. The toolkit's model holds the truth; a peer mirrors it
 // on screen and feeds the window system's events back into the model.
 
+#include "platform/toolkit/OpenedFile.h"
 #include "platform/toolkit/Picture.h"
 
 #include <cstdint>
@@ -69,6 +70,10 @@ class Backend {
     // The open round's number, new for each outermost round; 0 outside one (and for a loader that
     // keeps nothing).
     virtual uint64_t pictureRound() const { return 0; }
+    // The file-name service checked `fileName` by opening it: the next load of that name in this
+    // round (outside rounds: the next load of it) reads `file`. A loader that opens names itself
+    // lets it go.
+    virtual void fileOpenedFor(const std::string& /*fileName*/, OpenedFile /*file*/) {}
 
     // Modal, OK button only, the default title; returns when the operator confirmed it.
     virtual void messageBox(const std::string& prompt) = 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,9 @@ class HeadlessBackend : public Backend {
     void beginPictureRound() override { m_pictures.beginRound(); }
     void endPictureRound() override { m_pictures.endRound(); }
     uint64_t pictureRound() const override { return m_pictures.round(); }
+    void fileOpenedFor(const std::string& fileName, OpenedFile file) override {
+        m_pictures.offer(fileName, std::move(file));
+    }
     void messageBox(const std::string& prompt) override;
 
     void setTwipsPerPixel(float x, float y);

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Xlib's own types, kept out of this header so that its macros stay out of the host's code.
@@ -61,6 +62,9 @@ class LinuxBackend : public Backend {
     void beginPictureRound() override { m_pictures.beginRound(); }
     void endPictureRound() override { m_pictures.endRound(); }
     uint64_t pictureRound() const override { return m_pictures.round(); }
+    void fileOpenedFor(const std::string& fileName, OpenedFile file) override {
+        m_pictures.offer(fileName, std::move(file));
+    }
     void messageBox(const std::string& prompt) override;
 
     // The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
