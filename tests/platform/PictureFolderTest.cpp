@@ -151,7 +151,7 @@ TEST_F(PictureFolderTest, TheKernelsCheckAndTheWalkServeTheSameNames) {
             bool openedAFile = false;
             const Resolver service = [&](const std::string& folderName, const std::string& relativeName) {
                 platform::KitFileNames names(
-                    folderName, faults, calls, [] { return uint64_t(1); },
+                    folderName, faults, calls, [] { return uint64_t(1); }, {},
                     [&](const std::string& fullName, platform::OpenedFile file) {
                         openedFor = fullName;
                         // What was opened is the file the served name leads to, or nothing.
@@ -204,7 +204,7 @@ TEST_F(PictureFolderTest, TheLoaderReadsTheFileTheKernelChecked) {
         long calls = 0;
         const std::string folderName = folder().string();
         platform::KitFileNames names(
-            folderName, faults, calls, [&] { return loader.round(); },
+            folderName, faults, calls, [&] { return loader.round(); }, {},
             [&](const std::string& fullName, platform::OpenedFile file) {
                 loader.offer(fullName, std::move(file));
             });
@@ -242,7 +242,7 @@ TEST_F(PictureFolderTest, ALinkPutInAfterAGoodAnswerIsRefusedInTheNextRound) {
         uint64_t round = c.first;
         const std::string folderName = folder().string();
         platform::KitFileNames service(
-            folderName, faults, calls, [&] { return round; }, {}, c.check);
+            folderName, faults, calls, [&] { return round; }, {}, {}, c.check);
         EXPECT_EQ(service.fullName("Standard\\OstrelHeader\\a.gif"),
                   folderName + "/Standard/OstrelHeader/a.gif");
 

@@ -15,9 +15,7 @@
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #include "ostrel-check/LinuxScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
-#include "ostrel-check/StopCauses.h"
 #include "ostrel-check/Subcommand.h"
-#include "platform/backends/linux/FormSnapshot.h"
 #include "platform/backends/linux/LinuxBackend.h"
 
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.

@@ -1,6 +1,6 @@
-#include "platform/kit/modbus/MapFile.h"
+#include "platform/modbus/MapFile.h"
 
-#include "platform/kit/modbus/ModbusMap.h"
+#include "platform/modbus/ModbusMap.h"
 
 #include <cerrno>
 #include <cstring>

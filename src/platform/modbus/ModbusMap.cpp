@@ -1,6 +1,6 @@
 #include "platform/modbus/ModbusMap.h"
 
-#include "platform/kit/modbus/MapFile.h"
+#include "platform/modbus/MapFile.h"
 
 #include <nlohmann/json.hpp>
 
