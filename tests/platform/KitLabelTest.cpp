@@ -85,8 +85,7 @@ TEST(KitLabel, TheShownTextIsDispatchId28AndTheDesignIsApplied) {
 }
 
 TEST(KitLabel, AskForARepaintOnlyWhenAValueChanged) {
-    platform::FaultSwitches faults;
-    RecordingBackend backend(faults);
+    RecordingBackend backend;
     platform::LanguageDatabase language;
     LabelForm form(backend, language);
     auto& label = form.controlAs<KitLabel>("Heading");

@@ -3,7 +3,6 @@
 
 #include "platform/kit/KitFileNames.h"
 #include "platform/runtime/Failure.h"
-#include "platform/runtime/FaultSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +133,9 @@ TEST_F(PictureFolderTest, ALinkPutInAfterAGoodAnswerIsRefusedInTheNextRound) {
     for (const auto& c : cases) {
         fs::remove_all(folder());
         make("Standard/OstrelHeader/a.gif");
-        platform::FaultSwitches faults;
-        long calls = 0;
         uint64_t round = c.first;
         const std::string folderName = folder().string();
-        platform::KitFileNames service(folderName, faults, calls, [&] { return round; });
+        platform::KitFileNames service(folderName, [&] { return round; });
         EXPECT_EQ(service.fullName("Standard\\OstrelHeader\\a.gif"),
                   folderName + "/Standard/OstrelHeader/a.gif");
 

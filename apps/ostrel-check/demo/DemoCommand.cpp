@@ -75,9 +75,7 @@ std::unique_ptr<DemoHost> startDemo(const PlayerHost::BackendFactory& makeBacken
 int runHeadless(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
                 std::ostream& err, bool onTerminal) {
     std::unique_ptr<DemoHost> demo = startDemo(
-        [](const platform::FaultSwitches& faults) {
-            return std::make_unique<HeadlessScenarioBackend>(faults);
-        },
+        [](const FaultSwitches& faults) { return std::make_unique<HeadlessScenarioBackend>(faults); },
         options, controller, err);
     const int64_t runMs = options.seconds * 1000;
     const int64_t frameCount = (runMs + kHeadlessFrameMs - 1) / kHeadlessFrameMs;
@@ -127,9 +125,9 @@ int runHeadless(const DemoOptions& options, const ControllerLink& controller, st
 
 int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
                  std::ostream& err) {
-    std::unique_ptr<DemoHost> demo = startDemo(
-        [](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-        options, controller, err);
+    std::unique_ptr<DemoHost> demo =
+        startDemo([](const FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
+                  options, controller, err);
     DemoHostWindow host(demo->screen(), err);
     std::unique_ptr<GifRecorder> recorder;
     if (!options.record.empty())

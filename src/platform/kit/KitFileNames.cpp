@@ -152,14 +152,10 @@ std::string resolve(const std::string& folder, const std::string& relativeName, 
 
 } // namespace
 
-KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round)
-    : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)) {}
+KitFileNames::KitFileNames(const std::string& folder, Round round)
+    : m_folder(folder), m_round(std::move(round)) {}
 
 std::string KitFileNames::fullName(const std::string& relativeName) {
-    ++m_calls;
-    if (m_faults.isOn("filenames.call"))
-        throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
-                      "HmiKitLib.KitFileNames");
     const uint64_t round = m_round ? m_round() : 0;
     if (round == 0) return resolveInFolder(m_folder, relativeName);
     if (m_folder != m_resolvedIn || round != m_resolvedInRound) {

@@ -5,7 +5,6 @@
 // The name it gives is free of links below the folder, so the loader opens what was checked.
 
 #include "platform/runtime/Failure.h"
-#include "platform/runtime/FaultSwitches.h"
 #include "platform/services/FileNameService.h"
 
 #include <cstdint>
@@ -32,14 +31,12 @@ class KitFileNames : public FileNameService {
 
     // Answers are reused within one round: the sixteen lamps of a refresh ask for two names, and
     // the folder is looked at again in the next round. Without rounds every name is resolved.
-    KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round = {});
+    explicit KitFileNames(const std::string& folder, Round round = {});
 
     std::string fullName(const std::string& relativeName) override;
 
   private:
     const std::string& m_folder;
-    const FaultSwitches& m_faults;
-    long& m_calls;
     Round m_round;
     std::string m_resolvedIn;
     uint64_t m_resolvedInRound{0};
@@ -47,7 +44,7 @@ class KitFileNames : public FileNameService {
     LinkLooks m_looks;
 };
 
-// The mapping alone, without counting or faults; fails with 52 "Bad file name or number" for a name
+// The mapping alone, without reusing answers; fails with 52 "Bad file name or number" for a name
 // that would leave the folder. A name that leads to no file comes back as spelled.
 std::string resolveInFolder(const std::string& folder, const std::string& relativeName);
 
