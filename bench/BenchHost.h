@@ -1,6 +1,6 @@
 #pragma once
-// A panel host on the headless backend for the benchmarks: the tests' host with both status words
-// at 0, and a store as full as a panel's.
+// A panel host on the headless backend for the benchmarks: the kit and the backend as a panel has
+// them (no rehearsal), both status words at 0, and a store as full as a panel's.
 
 #include "TestHost.h"
 
@@ -8,7 +8,7 @@
 
 namespace bench {
 
-class BenchHost : public TestHost {
+class BenchHost : public PanelHost<HeadlessScreen> {
   public:
     BenchHost() { setWords(0, 0); }
 

@@ -1,23 +1,13 @@
 cmake_minimum_required(VERSION 3.25)
 # Every include of src/ runs down the layers: a file includes headers of its own folder and of the
-# folders below it, never of a layer above or beside it. Run as: cmake -DSOURCE=<src folder> -P <this>
-# Each line: a folder, then the folders its files may include besides its own.
-set(layers
-  "platform/runtime"
-  "platform/toolkit          platform/runtime"
-  "platform/kit              platform/toolkit platform/runtime"
-  "platform/picture          platform/toolkit platform/runtime"
-  "display                   platform/kit platform/toolkit platform/runtime"
-  "window                    display platform/kit platform/toolkit platform/runtime"
-  "component                 window display platform/kit platform/toolkit platform/runtime"
-  "platform/kit/modbus       platform/kit platform/toolkit platform/runtime"
-  "platform/backends/headless platform/picture platform/kit platform/toolkit platform/runtime"
-  "platform/backends/linux   platform/picture platform/kit platform/toolkit platform/runtime"
-  "platform/backends/win32   platform/kit platform/toolkit platform/runtime")
-
-if(NOT IS_DIRECTORY "${SOURCE}")
-  message(FATAL_ERROR "Give the source folder: cmake -DSOURCE=<repository>/src -P CheckIncludeDirection.cmake")
+# folders below it, never of a layer above or beside it. The layers are those the build declares
+# (ostrel_layer in src/), written one a line by ostrel_layer_graph(): a folder, then the folders its
+# files may include besides its own. Run as: cmake -DSOURCE=<src folder> -DLAYERS=<that file> -P <this>
+if(NOT IS_DIRECTORY "${SOURCE}" OR NOT EXISTS "${LAYERS}")
+  message(FATAL_ERROR "Give the source folder and the layer table: cmake -DSOURCE=<repository>/src "
+                      "-DLAYERS=<build>/layer-graph.txt -P CheckIncludeDirection.cmake")
 endif()
+file(STRINGS "${LAYERS}" layers)
 set(known)
 foreach(line IN LISTS layers)
   string(REGEX MATCH "^[^ ]+" folder "${line}")
@@ -30,7 +20,7 @@ file(GLOB_RECURSE all_sources RELATIVE "${SOURCE}" "${SOURCE}/*.h" "${SOURCE}/*.
 foreach(file IN LISTS all_sources)
   get_filename_component(folder "${file}" DIRECTORY)
   if(NOT folder IN_LIST known)
-    message(SEND_ERROR "src/${file}: its folder ${folder} is no layer of cmake/CheckIncludeDirection.cmake")
+    message(SEND_ERROR "src/${file}: its folder ${folder} is no layer: declare it with ostrel_layer in src/")
     set(wrong 1)
   endif()
 endforeach()

@@ -35,6 +35,21 @@ if(TARGET ostrel-check)
   install(TARGETS ostrel-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
+# Every layer the build made, each before the layers it links.
+set(OSTREL_PC_LIBS)
+set(OSTREL_LAYER_NAMES)
+foreach(layer IN LISTS layers)
+  get_target_property(file_name ${layer} OUTPUT_NAME)
+  list(PREPEND OSTREL_PC_LIBS -l${file_name})
+  get_target_property(name ${layer} EXPORT_NAME)
+  list(APPEND OSTREL_LAYER_NAMES ${name})
+endforeach()
+list(JOIN OSTREL_LAYER_NAMES ", " OSTREL_LAYER_NAMES)
+list(JOIN OSTREL_PC_LIBS " " OSTREL_PC_LIBS)
+set(OSTREL_PC_REQUIRES "")
+if(OSTREL_LINUX_BACKEND)
+  list(JOIN OSTREL_LINUX_MODULES " " OSTREL_PC_REQUIRES)
+endif()
 install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
 set(OSTREL_HAVE_LINUX_BACKEND ${OSTREL_LINUX_BACKEND})
 configure_package_config_file(cmake/OstrelHeaderCheckConfig.cmake.in
@@ -46,12 +61,6 @@ install(FILES ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake
               ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfigVersion.cmake
         DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
 
-set(OSTREL_PC_BACKEND_LIBS "-lostrel-headless -lostrel-picture")
-set(OSTREL_PC_REQUIRES "")
-if(OSTREL_LINUX_BACKEND)
-  set(OSTREL_PC_BACKEND_LIBS "-lostrel-linux ${OSTREL_PC_BACKEND_LIBS}")
-  set(OSTREL_PC_REQUIRES "x11 cairo pangocairo")
-endif()
 configure_file(cmake/ostrel-header-check.pc.in ${PROJECT_BINARY_DIR}/ostrel-header-check.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ostrel-header-check.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
@@ -66,7 +75,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds our own libraries in the package itself.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-# Building a host against the package: the Linux backend's headers include Xlib's, cairo's and pango's.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, pkgconf | pkg-config, libx11-dev, libcairo2-dev, libpango1.0-dev")
+# Building a host against the package: the Linux backend's headers include those of its libraries.
+list(JOIN OSTREL_LINUX_DEV_PACKAGES ", " dev_packages)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, pkgconf | pkg-config, ${dev_packages}")
 set(CPACK_GENERATOR DEB)
 include(CPack)

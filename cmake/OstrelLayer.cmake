@@ -1,5 +1,11 @@
-# One library per layer. ostrel_layer(NAME FOLDER <folder under src/> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
-# makes ostrel_NAME with its alias ostrel::NAME, linked to the layers below it that LINKS names.
+# One library per layer. ostrel_layer(NAME FOLDER <folder under src/> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...]
+# [ONLY_IF <variable>]) makes ostrel_NAME with its alias ostrel::NAME, linked to the layers below it that
+# LINKS names. A layer this build does not make (the ONLY_IF variable false) only takes its place in the
+# layer graph.
+#
+# The graph is read from these declarations alone: the install's package files and the test that no
+# include runs up (cmake/CheckIncludeDirection.cmake) take the layers and what each may include from
+# ostrel_layer_graph().
 #
 # Each layer sees only its own folder through its include path, staged as a link in the build
 # tree (layers/NAME/<folder> -> src/<folder>); the folders of the layers it links come with them.
@@ -11,7 +17,20 @@ if(OSTREL_SHARED_LIBS)
 endif()
 
 function(ostrel_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "" "FOLDER" "SOURCES;LINKS;PRIVATE_LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "FOLDER;ONLY_IF" "SOURCES;LINKS;PRIVATE_LINKS")
+  set(below)
+  foreach(link IN LISTS layer_LINKS)
+    if(link MATCHES "^ostrel::(.+)$")
+      list(APPEND below ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY OSTREL_LAYER_GRAPH ${name})
+  set_property(GLOBAL PROPERTY OSTREL_LAYER_${name}_FOLDER ${layer_FOLDER})
+  set_property(GLOBAL PROPERTY OSTREL_LAYER_${name}_BELOW ${below})
+  if(layer_ONLY_IF AND NOT ${layer_ONLY_IF})
+    return()
+  endif()
+
   set(target ostrel_${name})
   add_library(${target} ${OSTREL_LIBRARY_TYPE} ${layer_SOURCES})
   add_library(ostrel::${name} ALIAS ${target})
@@ -41,4 +60,30 @@ function(ostrel_layer name)
     # replaces them from outside.
     target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   endif()
+endfunction()
+
+# Every declared layer, built or not, from the bottom up: one line each, its folder and then the
+# folders its files may include besides their own (those of every layer below it).
+function(ostrel_layer_graph out)
+  get_property(names GLOBAL PROPERTY OSTREL_LAYER_GRAPH)
+  set(lines)
+  foreach(name IN LISTS names)
+    set(reached)
+    get_property(pending GLOBAL PROPERTY OSTREL_LAYER_${name}_BELOW)
+    while(pending)
+      list(POP_FRONT pending next)
+      if(NOT next IN_LIST reached)
+        list(APPEND reached ${next})
+        get_property(further GLOBAL PROPERTY OSTREL_LAYER_${next}_BELOW)
+        list(APPEND pending ${further})
+      endif()
+    endwhile()
+    get_property(line GLOBAL PROPERTY OSTREL_LAYER_${name}_FOLDER)
+    foreach(lower IN LISTS reached)
+      get_property(folder GLOBAL PROPERTY OSTREL_LAYER_${lower}_FOLDER)
+      string(APPEND line " ${folder}")
+    endforeach()
+    list(APPEND lines "${line}")
+  endforeach()
+  set(${out} "${lines}" PARENT_SCOPE)
 endfunction()

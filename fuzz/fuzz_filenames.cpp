@@ -5,7 +5,6 @@
 
 #include "platform/kit/KitFileNames.h"
 #include "platform/runtime/Failure.h"
-#include "platform/runtime/FaultSwitches.h"
 
 #include <unistd.h>
 
@@ -90,9 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::string> path = resolved(folder, name);
 
     // The service answers as the mapping does, the second time from what it remembered.
-    platform::FaultSwitches faults;
-    long calls = 0;
-    platform::KitFileNames service(folder, faults, calls);
+    platform::KitFileNames service(folder);
     for (int round = 0; round < 2; ++round) {
         std::optional<std::string> answer;
         try {

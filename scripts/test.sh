@@ -23,7 +23,7 @@ run_preset() {
 
 scripts/check-format.sh; tally "clang-format applied" $?
 run_preset ci; tally "tests (warnings as errors)" $?
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_preset sanitize; tally "tests (address and undefined sanitizers)" $?
 scripts/fuzz.sh --smoke; tally "fuzz smoke run (every target a few seconds)" $?
 # The Debian package is installed on the machine only in CI, as root.

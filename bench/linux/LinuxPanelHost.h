@@ -11,7 +11,6 @@ namespace linuxbench {
 struct X11Screen {
     platform::Backend& heldBackend() { return x11; }
 
-    platform::FaultSwitches faults;
     platform::LinuxBackend x11;
 };
 

@@ -52,8 +52,7 @@ void ModbusRead(benchmark::State& state) {
 
 // The same variables in the in-memory store.
 void StoreRead(benchmark::State& state) {
-    platform::FaultSwitches faults;
-    platform::KitVariables store(faults);
+    platform::KitVariables store;
     const platform::ModbusMap map = lineMap();
     for (const auto& [name, variable] : map.variables())
         store.set(name, platform::Variant(int16_t{0x5A}));

@@ -40,7 +40,7 @@ class PanelHost : public platform::Host {
   public:
     PanelHost(platform::Backend& screen, const std::string& assets,
               std::shared_ptr<platform::VariableService> controller)
-        : kit(faults, assets), m_screen(screen), m_controller(std::move(controller)) {
+        : kit(assets), m_screen(screen), m_controller(std::move(controller)) {
         kit.registerServices(components);
         kit.followPictureRounds(screen);
     }
@@ -52,7 +52,6 @@ class PanelHost : public platform::Host {
     }
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
-    platform::FaultSwitches faults; // the kit's test switches: none on in a panel
     platform::ComponentRegistry components;
     platform::HmiKit kit; // its picture folder holds Standard/OstrelHeader/*.gif
 
@@ -176,9 +175,7 @@ int main(int argc, char** argv) {
         std::shared_ptr<platform::ModbusVariableService> controller;
         if (!plc.empty()) controller = connectController(plc, map);
         if (headless) {
-            platform::FaultSwitches none;
-            platform::HeadlessBackend screen(none);
-            screen.setPictureFolder(assets);
+            platform::HeadlessBackend screen;
             return runPanel(screen, assets, controller, [&](int milliseconds) {
                 screen.advance(milliseconds);
                 // A controller's words change in real time: virtual time keeps pace with it.

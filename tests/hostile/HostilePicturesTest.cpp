@@ -77,7 +77,7 @@ TEST_P(HostilePictures, TheOperatorIsToldPerLampAndTheLampShowsNothing) {
     GetParam().make(m_folder / "Standard" / "OstrelHeader" / "OstrelHeader_Check_1_1280.gif");
     TestHost host;
     host.kit.setPictureFolder(m_folder.path().string());
-    host.headless.setPictureFolder(m_folder.path().string());
+    host.headless.rehearsal().setPictureFolder(m_folder.path().string());
     host.setWords(0x0F, 0x00);
 
     EXPECT_NO_THROW(host.call("ShowMe"));

@@ -60,8 +60,7 @@ class SnapshotTest : public ::testing::Test {
         form.lamp(1).setPicture(solidPicture(0x80FF0000));
     }
 
-    platform::FaultSwitches faults;
-    platform::HeadlessBackend backend{faults};
+    platform::HeadlessBackend backend;
     platform::LanguageDatabase language;
     TestForm form{backend, language};
 };

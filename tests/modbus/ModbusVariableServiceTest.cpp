@@ -64,8 +64,7 @@ TEST(ModbusVariableService, AWordWrittenOnTheServerShowsWithinOnePollPeriod) {
 }
 
 TEST(ModbusVariableService, ANameNotInTheMapFailsAsInTheInMemoryStore) {
-    platform::FaultSwitches faults;
-    platform::KitVariables store(faults);
+    platform::KitVariables store;
     ModbusServer server(4);
     ModbusVariableService service(lineMap(), server.address(), server.port());
     const std::string missing = "Ch1.9_T_status<.m9_st_check_aktuell>";

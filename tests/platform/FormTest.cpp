@@ -42,8 +42,7 @@ class TestForm : public platform::Form {
 
 class FormTest : public ::testing::Test {
   protected:
-    platform::FaultSwitches faults;
-    platform::HeadlessBackend backend{faults};
+    platform::HeadlessBackend backend;
     TestForm form{backend};
 };
 
@@ -234,8 +233,7 @@ class PointerForm : public platform::Form {
 
 class PointerTest : public ::testing::Test {
   protected:
-    platform::FaultSwitches faults;
-    platform::HeadlessBackend backend{faults};
+    platform::HeadlessBackend backend;
     PointerForm form{backend};
 };
 

@@ -57,8 +57,7 @@ class ClockForm : public platform::Form {
 
 class HeadlessBackendTest : public ::testing::Test {
   protected:
-    platform::FaultSwitches faults;
-    platform::HeadlessBackend backend{faults};
+    platform::HeadlessBackend backend;
 };
 
 using Ticks = std::vector<std::string>;
@@ -89,7 +88,7 @@ TEST_F(HeadlessBackendTest, DeadlinesFollowTheFirstOneWithoutDrift) {
 
 TEST_F(HeadlessBackendTest, AMinuteOfVirtualTimeGives120TicksWhateverTheSteps) {
     for (int64_t step : {60000, 1, 7, 499}) {
-        platform::HeadlessBackend own(faults);
+        platform::HeadlessBackend own;
         ClockForm form(own, 500, 0);
         form.timer("Fast").setEnabled(true);
         for (int64_t passed = 0; passed < 60000; passed += step)
@@ -143,32 +142,22 @@ TEST_F(HeadlessBackendTest, MessageBoxesAreRecordedAndTheModalLoopKeepsTicking) 
     EXPECT_EQ(form.ticks, (Ticks{"Fast@500"}));
 }
 
-TEST_F(HeadlessBackendTest, TheMetricsFaultFailsOnlyTheProgramsReading) {
+TEST_F(HeadlessBackendTest, MetricsAreThoseSet) {
     backend.setTwipsPerPixel(12, 10);
     EXPECT_EQ(backend.screenTwipsPerPixelX(), 12.0f);
     EXPECT_EQ(backend.screenTwipsPerPixelY(), 10.0f);
-    faults.switchOn("metrics");
-    EXPECT_EQ(failureOf([&] { backend.screenTwipsPerPixelX(); }), platform::kInvalidProcedureCall);
-    EXPECT_EQ(failureOf([&] { backend.screenTwipsPerPixelY(); }), platform::kInvalidProcedureCall);
     EXPECT_EQ(backend.nativeTwipsPerPixelX(), 12.0f);
 }
 
-TEST_F(HeadlessBackendTest, PicturesAreRealFilesAndOneCanBeMadeToFail) {
+TEST_F(HeadlessBackendTest, PicturesAreRealFiles) {
     const std::string folder = OSTREL_ASSETS_DIR;
-    const std::string lit = folder + "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif";
     const std::string unlit = folder + "/Standard/OstrelHeader/OstrelHeader_Check_0_1280.gif";
-    backend.setPictureFolder(folder);
-    faults.switchOn("picture:Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif");
-
-    EXPECT_EQ(failureOf([&] { backend.loadPicture(lit); }), platform::kInvalidPicture);
     platform::PictureRef picture = backend.loadPicture(unlit);
     EXPECT_EQ(picture->width(), 35);
     EXPECT_EQ(picture->fileName(), unlit);
     EXPECT_EQ(failureOf([&] { backend.loadPicture(folder + "/Standard/OstrelHeader/missing.gif"); }),
               platform::kFileNotFound);
-    faults.switchOff("picture:Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif");
-    EXPECT_NE(backend.loadPicture(lit), nullptr);
-    EXPECT_EQ(backend.pictureLoads(), 4);
+    EXPECT_EQ(backend.pictureLoads(), 2);
 }
 
 TEST_F(HeadlessBackendTest, PlacementShowsTopmostWithoutActivatingAndResizesAtOnce) {

@@ -80,13 +80,13 @@ TEST(KitLabel, TheShownTextIsDispatchId28AndTheDesignIsApplied) {
     EXPECT_EQ(label.getProperty("caption"), Variant("Positionierter Schnellhalt"));
     EXPECT_EQ(label.textKey(), "@PLCStatus.32");
     EXPECT_EQ(failureOf([&] { label.setProperty("TextKey", "@x"); }), 383);
-    EXPECT_EQ(failureOf([&] { label.setProperty("Alignment", int16_t(9)); }), 380);
+    EXPECT_EQ(failureOf([&] { label.setProperty("Alignment", int16_t(9)); }),
+              platform::kInvalidPropertyValue);
     EXPECT_EQ(failureOf([&] { label.getProperty(27); }), platform::kNotSupported);
 }
 
 TEST(KitLabel, AskForARepaintOnlyWhenAValueChanged) {
-    platform::FaultSwitches faults;
-    RecordingBackend backend(faults);
+    RecordingBackend backend;
     platform::LanguageDatabase language;
     LabelForm form(backend, language);
     auto& label = form.controlAs<KitLabel>("Heading");
@@ -115,7 +115,7 @@ TEST(KitLabel, AskForARepaintOnlyWhenAValueChanged) {
         EXPECT_EQ(backend.shownAnew.size(), size_t(c.repaints)) << c.what;
     }
     EXPECT_EQ(label.font().size(), 9.75f);
-    EXPECT_EQ(failureOf([&] { font->setProperty("Size", 0); }), 380);
+    EXPECT_EQ(failureOf([&] { font->setProperty("Size", 0); }), platform::kInvalidPropertyValue);
 }
 
 TEST(KitLabel, TheFontOutlivingItsLabelNoLongerReachesIt) {

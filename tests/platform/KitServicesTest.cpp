@@ -2,6 +2,8 @@
 // their faults switched on and off.
 
 #include "FailureOf.h"
+#include "ostrel-check/FaultSwitches.h"
+#include "ostrel-check/RehearsedKit.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/kit/KitFileNames.h"
 #include "platform/services/FileNameService.h"
@@ -20,15 +22,17 @@ using platform::Variant;
 
 class KitServicesTest : public ::testing::Test {
   protected:
-    KitServicesTest() { kit.registerServices(registry); }
+    // Through the rehearsal's decorators, which switch the kit's faults and count its calls.
+    KitServicesTest() { rehearsal.registerServices(registry); }
 
     Variant errMessage(std::array<Variant, 5> arguments) {
         auto service = registry.create(platform::progid::kErrorMessages);
         return platform::callByName(*service, "ErrMessage", arguments);
     }
 
-    platform::FaultSwitches faults;
-    platform::HmiKit kit{faults, "/srv/panel/pictures"};
+    player::FaultSwitches faults;
+    platform::HmiKit kit{"/srv/panel/pictures"};
+    player::RehearsedKit rehearsal{kit, faults};
     platform::ComponentRegistry registry;
 };
 
@@ -90,11 +94,11 @@ TEST_F(KitServicesTest, FileNamesCountEveryCallAndFollowTheFolder) {
     EXPECT_EQ(failure->source(), "HmiKitLib.KitFileNames");
     faults.switchOff("filenames.call");
     EXPECT_TRUE(caughtFailure([&] { service->fullName("..\\b.gif"); }));
-    EXPECT_EQ(kit.fileNameCalls(), 4); // failed calls count too
+    EXPECT_EQ(rehearsal.fileNameCalls(), 4); // failed calls count too
 
     faults.switchOn("filenames.create");
     EXPECT_EQ(caughtFailure([&] { registry.create(platform::progid::kFileNames); })->number(), 429);
-    EXPECT_EQ(kit.fileNameCalls(), 4);
+    EXPECT_EQ(rehearsal.fileNameCalls(), 4);
 }
 
 TEST_F(KitServicesTest, ErrMessageTakesFiveConvertibleArguments) {
@@ -154,7 +158,7 @@ TEST_F(KitServicesTest, ErrMessageFaults) {
 
 TEST_F(KitServicesTest, VariablesCountReadsAndNameWhatIsUnknown) {
     kit.store().set("parameter<.aufloesung>", int32_t(1024));
-    auto variables = kit.variables();
+    auto variables = rehearsal.variables();
     EXPECT_EQ(variables->read("parameter<.aufloesung>"), Variant(int32_t(1024)));
     std::array<Variant, 1> name{Variant("parameter<.aufloesung>")};
     EXPECT_EQ(platform::callByName(*variables, "Read", name), Variant(int32_t(1024)));
@@ -170,9 +174,9 @@ TEST_F(KitServicesTest, VariablesCountReadsAndNameWhatIsUnknown) {
     EXPECT_TRUE(caughtFailure([&] { variables->read("parameter<.aufloesung>"); }));
 
     faults.switchOn("variables");
-    EXPECT_EQ(caughtFailure([&] { kit.variables(); })->number(), 429);
+    EXPECT_EQ(caughtFailure([&] { rehearsal.variables(); })->number(), 429);
     EXPECT_EQ(caughtFailure([&] { variables->read("x"); })->number(), 429);
-    EXPECT_EQ(kit.store().reads(), 5);
+    EXPECT_EQ(rehearsal.variableReads(), 5);
 }
 
 } // namespace

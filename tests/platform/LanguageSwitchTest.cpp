@@ -48,8 +48,7 @@ struct OpenPanel {
         form.setVisible(true);
         backend.shownAnew.clear();
     }
-    platform::FaultSwitches faults;
-    RecordingBackend backend{faults};
+    RecordingBackend backend;
     LanguageDatabase language;
     PanelForm form{backend, language};
 };

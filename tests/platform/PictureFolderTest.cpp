@@ -8,7 +8,6 @@
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/runtime/Failure.h"
-#include "platform/runtime/FaultSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -145,13 +144,11 @@ TEST_F(PictureFolderTest, TheKernelsCheckAndTheWalkServeTheSameNames) {
             fs::create_directories(folder());
             for (const std::string& entry : c.entries)
                 make(entry);
-            platform::FaultSwitches faults;
-            long calls = 0;
             std::optional<std::string> openedFor;
             bool openedAFile = false;
             const Resolver service = [&](const std::string& folderName, const std::string& relativeName) {
                 platform::KitFileNames names(
-                    folderName, faults, calls, [] { return uint64_t(1); }, {},
+                    folderName, [] { return uint64_t(1); }, {},
                     [&](const std::string& fullName, platform::OpenedFile file) {
                         openedFor = fullName;
                         // What was opened is the file the served name leads to, or nothing.
@@ -200,11 +197,9 @@ TEST_F(PictureFolderTest, TheLoaderReadsTheFileTheKernelChecked) {
         fs::create_directories(folder());
         if (c.fileAtCheck) writeBytes(folder() / "a.gif", onePixelGif(0xFF, 0, 0));
         platform::CachedPictureLoader loader;
-        platform::FaultSwitches faults;
-        long calls = 0;
         const std::string folderName = folder().string();
         platform::KitFileNames names(
-            folderName, faults, calls, [&] { return loader.round(); }, {},
+            folderName, [&] { return loader.round(); }, {},
             [&](const std::string& fullName, platform::OpenedFile file) {
                 loader.offer(fullName, std::move(file));
             });
@@ -237,12 +232,9 @@ TEST_F(PictureFolderTest, ALinkPutInAfterAGoodAnswerIsRefusedInTheNextRound) {
     for (const auto& c : cases) {
         fs::remove_all(folder());
         make("Standard/OstrelHeader/a.gif");
-        platform::FaultSwitches faults;
-        long calls = 0;
         uint64_t round = c.first;
         const std::string folderName = folder().string();
-        platform::KitFileNames service(
-            folderName, faults, calls, [&] { return round; }, {}, {}, c.check);
+        platform::KitFileNames service(folderName, [&] { return round; }, {}, {}, c.check);
         EXPECT_EQ(service.fullName("Standard\\OstrelHeader\\a.gif"),
                   folderName + "/Standard/OstrelHeader/a.gif");
 

@@ -1,5 +1,7 @@
 // The error-message service's reports where people look: one line each on a stream.
 
+#include "ostrel-check/FaultSwitches.h"
+#include "ostrel-check/RehearsedKit.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
@@ -38,10 +40,11 @@ TEST(ReportLine, TimeSourceProcedureNumberDescriptionOnOneLine) {
 }
 
 TEST(ReportLine, TheKitWritesEachReportItTakesWhileTheStreamIsSwitchedOn) {
-    platform::FaultSwitches faults;
-    platform::HmiKit kit{faults, "/srv/panel/pictures"};
+    player::FaultSwitches faults;
+    platform::HmiKit kit{"/srv/panel/pictures"};
+    player::RehearsedKit rehearsal{kit, faults};
     platform::ComponentRegistry registry;
-    kit.registerServices(registry);
+    rehearsal.registerServices(registry);
     auto service = registry.create(platform::progid::kErrorMessages);
     auto report = [&](std::array<Variant, 5> arguments) {
         try {

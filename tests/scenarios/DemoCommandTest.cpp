@@ -122,7 +122,7 @@ class DemoLanguage : public ::testing::Test {
     DemoLanguage()
         : link(player::linkToController("", "", kAssets, player::ServedPanel{1280, false})),
           demo(
-              [](const platform::FaultSwitches& faults) {
+              [](const player::FaultSwitches& faults) {
                   return std::make_unique<player::HeadlessScenarioBackend>(faults);
               },
               player::PanelOptions{1280, "de", kAssets}, *link) {}

@@ -1,7 +1,9 @@
 // docs/scenario-format.md against the player: every op the player knows has its section with an
-// example line, and the whole scenario the reference ends with plays as it says.
+// example line, every fault target its row, and the whole scenario the reference ends with plays as
+// it says.
 
 #include "PlayedScenario.h"
+#include "ostrel-check/FaultTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +22,23 @@ std::string reference() {
     return text.str();
 }
 
-// The ops as the player lists them when it meets one it does not know.
-std::vector<std::string> knownOps() {
-    PlayedScenario unknown = play(R"({"op":"no-such-op"})");
-    std::smatch list;
-    std::vector<std::string> ops;
-    if (!std::regex_search(unknown.errors, list, std::regex(R"(\(use ([a-z, ]+) or ([a-z]+)\))"))) return ops;
-    std::istringstream names(list[1].str() + ", " + list[2].str());
-    for (std::string name; std::getline(names >> std::ws, name, ',');)
-        ops.push_back(name);
-    return ops;
-}
-
 TEST(ScenarioFormatReference, EveryOpHasItsSectionAndAnExampleLine) {
     const std::string text = reference();
     ASSERT_FALSE(text.empty()) << "docs/scenario-format.md not found";
-    const std::vector<std::string> ops = knownOps();
-    ASSERT_GE(ops.size(), 10u) << "the player's list of ops was not understood";
-    for (const std::string& op : ops) {
+    for (const std::string& op : player::scenarioOps()) {
         EXPECT_TRUE(std::regex_search(text, std::regex("\n### [^\n]*`" + op + "`"))) << op << ": no section";
         EXPECT_NE(text.find("{\"op\":\"" + op + "\""), std::string::npos) << op << ": no example line";
     }
+}
+
+TEST(ScenarioFormatReference, EveryFaultTargetHasItsRow) {
+    const std::string text = reference();
+    ASSERT_FALSE(text.empty()) << "docs/scenario-format.md not found";
+    for (std::string_view target : player::fault::kTargets)
+        EXPECT_NE(text.find("\n| `\"" + std::string(target) + "\"` |"), std::string::npos)
+            << target << ": no row";
+    EXPECT_NE(text.find("\n| `\"" + std::string(player::fault::kPicture) + "\" + NAME` |"),
+              std::string::npos);
 }
 
 TEST(ScenarioFormatReference, TheWholeScenarioPlaysToItsThreeStates) {

@@ -1,7 +1,7 @@
 #pragma once
 // The component loaded into a panel host: the kit's services, the component registry and a library
 // that can be loaded afresh, configured as a 1280 panel for a left-to-right client. Screen holds the
-// backend and the fault switches; as a base it is built first, so the kit can follow its backend.
+// backend; as a base it is built first, so the kit can follow its backend.
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
@@ -79,7 +79,7 @@ template <class Screen> class PanelHost : public Screen, public platform::Host {
     const platform::ErrorReportLog& reports() const { return kit.reports(); }
 
     platform::ComponentRegistry components;
-    platform::HmiKit kit{Screen::faults, OSTREL_ASSETS_DIR};
+    platform::HmiKit kit{OSTREL_ASSETS_DIR};
 
   private:
     std::unique_ptr<ostrel::LoadedLibrary> m_library;

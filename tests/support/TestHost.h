@@ -1,7 +1,11 @@
 #pragma once
-// A host for the component on the headless backend, made fresh per test so no state leaks.
+// A host for the component on the headless backend, made fresh per test so no state leaks, with
+// the kit's services and the backend rehearsed: a test switches faults on as a scenario does.
 
 #include "PanelHost.h"
+#include "ostrel-check/FaultSwitches.h"
+#include "ostrel-check/Rehearsal.h"
+#include "ostrel-check/RehearsedKit.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 
 #include <cstdint>
@@ -36,20 +40,29 @@ class HookedVariables : public platform::VariableService {
     std::shared_ptr<platform::VariableService> m_inner;
 };
 
+// The headless backend as the product has it, for measuring.
 struct HeadlessScreen {
-    HeadlessScreen() { headless.setPictureFolder(OSTREL_ASSETS_DIR); }
     platform::Backend& heldBackend() { return headless; }
 
-    platform::FaultSwitches faults;
-    CountingBackend headless{faults};
+    CountingBackend headless;
+};
+
+struct RehearsedScreen {
+    RehearsedScreen() { headless.rehearsal().setPictureFolder(OSTREL_ASSETS_DIR); }
+    platform::Backend& heldBackend() { return headless; }
+
+    player::FaultSwitches faults;
+    player::Rehearsed<CountingBackend> headless{faults};
 };
 
 // The status words are not set: each test says what the machine shows.
-class TestHost : public PanelHost<HeadlessScreen> {
+class TestHost : public PanelHost<RehearsedScreen> {
   public:
+    TestHost() { rehearsal.registerServices(components); }
+
     std::shared_ptr<platform::VariableService> variableService() override {
         if (hookedVariables) return hookedVariables;
-        return kit.variables();
+        return rehearsal.variables();
     }
 
     // "10100000" style: one character per lamp 0..7 of a column, 1 for the on picture and 0 for the
@@ -71,5 +84,6 @@ class TestHost : public PanelHost<HeadlessScreen> {
         return '?';
     }
 
-    std::shared_ptr<HookedVariables> hookedVariables; // null: the kit's own
+    std::shared_ptr<HookedVariables> hookedVariables; // null: the kit's own, rehearsed
+    player::RehearsedKit rehearsal{kit, faults};
 };

@@ -25,10 +25,10 @@ TEST(LampRefresh, TheFirstRefreshLoadsSixteenAndASteadyOneNone) {
     EXPECT_EQ(host.lamps("Aktuell"), "00000000");
     EXPECT_EQ(host.lamps("Ausloeser"), "00000000");
     EXPECT_TRUE(host.window().aktualisiert());
-    long reads = host.kit.store().reads();
+    long reads = host.rehearsal.variableReads();
     host.headless.advance(500);
     EXPECT_EQ(host.headless.pictureLoads(), 16);
-    EXPECT_EQ(host.kit.store().reads(), reads + 2);
+    EXPECT_EQ(host.rehearsal.variableReads(), reads + 2);
 }
 
 TEST(LampRefresh, OnlyTheLampsOfChangedBitsGetNewPictures) {

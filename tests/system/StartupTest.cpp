@@ -148,9 +148,9 @@ TEST(Startup, CloseMeStopsTheTimerHidesAndUnloads) {
     host.call("ShowMe");
     host.closeMe();
     EXPECT_FALSE(host.window().isLoaded());
-    long reads = host.kit.store().reads();
+    long reads = host.rehearsal.variableReads();
     host.headless.advance(5000);
-    EXPECT_EQ(host.kit.store().reads(), reads); // no tick reaches an unloaded window
+    EXPECT_EQ(host.rehearsal.variableReads(), reads); // no tick reaches an unloaded window
 }
 
 } // namespace

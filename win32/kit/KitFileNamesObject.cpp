@@ -100,7 +100,7 @@ HRESULT STDMETHODCALLTYPE fileNames_CallCount(IKitFileNames*, LONG* Count) {
     if (!Count) return E_POINTER;
     *Count = 0;
     return kitCall(IID_IKitFileNames,
-                   [&](KitStore& store) { *Count = static_cast<LONG>(store.kit().fileNameCalls()); });
+                   [&](KitStore& store) { *Count = static_cast<LONG>(store.rehearsal().fileNameCalls()); });
 }
 
 const IKitFileNamesVtbl fileNamesVtbl = {

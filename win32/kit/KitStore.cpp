@@ -22,7 +22,7 @@ KitStore::KitStore()
     : m_variablesFactory(kitFactory<createKitVariables>(locks)),
       m_fileNamesFactory(kitFactory<createKitFileNames>(locks)),
       m_errMessageFactory(kitFactory<createKitErrMessage>(locks)) {
-    m_kit.registerServices(m_services);
+    m_rehearsal.registerServices(m_services);
 }
 
 ITypeInfo* KitStore::typeInfo(REFIID iid) {

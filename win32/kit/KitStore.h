@@ -5,9 +5,10 @@
 
 #include "ClassFactory.h"
 
+#include "ostrel-check/FaultSwitches.h"
+#include "ostrel-check/RehearsedKit.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/runtime/ComponentRegistry.h"
-#include "platform/runtime/FaultSwitches.h"
 
 #include <oaidl.h>
 #include <windows.h>
@@ -19,7 +20,9 @@ class KitStore {
     KitStore();
 
     platform::HmiKit& kit() { return m_kit; }
-    platform::FaultSwitches& faults() { return m_faults; }
+    player::FaultSwitches& faults() { return m_faults; }
+    // The kit's services as a rehearsal hands them over: with the faults on them, counted.
+    player::RehearsedKit& rehearsal() { return m_rehearsal; }
     // The kit's file-name and error-message services under their ProgIDs.
     platform::ComponentRegistry& services() { return m_services; }
 
@@ -47,8 +50,9 @@ class KitStore {
 
   private:
     SRWLOCK m_lock = SRWLOCK_INIT;
-    platform::FaultSwitches m_faults;
-    platform::HmiKit m_kit{m_faults, ""};
+    player::FaultSwitches m_faults;
+    platform::HmiKit m_kit{""};
+    player::RehearsedKit m_rehearsal{m_kit, m_faults};
     platform::ComponentRegistry m_services;
     ITypeInfo* m_variablesInfo{nullptr};
     ITypeInfo* m_fileNamesInfo{nullptr};

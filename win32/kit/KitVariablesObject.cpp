@@ -3,6 +3,7 @@
 #include "HmiKitStandIn.h"
 #include "KitObject.h"
 #include "KitObjects.h"
+#include "ostrel-check/FaultTargets.h"
 
 namespace win32 {
 
@@ -22,7 +23,7 @@ HRESULT STDMETHODCALLTYPE variables_Read(IKitVariables*, BSTR Name, VARIANT* Val
     if (!Value) return E_POINTER;
     VariantInit(Value);
     return kitCall(IID_IKitVariables, [&](KitStore& store) {
-        toVariant(store.kit().variables()->read(bstrToUtf8(Name)), Value);
+        toVariant(store.rehearsal().variables()->read(bstrToUtf8(Name)), Value);
     });
 }
 
@@ -39,7 +40,7 @@ HRESULT STDMETHODCALLTYPE variables_ReadCount(IKitVariables*, LONG* Count) {
     if (!Count) return E_POINTER;
     *Count = 0;
     return kitCall(IID_IKitVariables,
-                   [&](KitStore& store) { *Count = static_cast<LONG>(store.kit().store().reads()); });
+                   [&](KitStore& store) { *Count = static_cast<LONG>(store.rehearsal().variableReads()); });
 }
 
 HRESULT STDMETHODCALLTYPE variables_SetFault(IKitVariables*, BSTR Target, VARIANT_BOOL On) {
@@ -68,7 +69,7 @@ HRESULT createKitVariables(REFIID riid, void** out) {
     // The kit's "variables" fault: the host has no global variable object to give.
     {
         KitStore::Lock lock(kitStore());
-        if (kitStore().faults().isOn("variables")) return CO_E_CLASS_CREATE_FAILED;
+        if (kitStore().faults().isOn(player::fault::kVariables)) return CO_E_CLASS_CREATE_FAILED;
     }
     return Base::create(new (std::nothrow) KitVariablesObject{{&variablesVtbl}, 0, nullptr}, riid, out);
 }

@@ -76,9 +76,7 @@ std::unique_ptr<DemoHost> startDemo(const PlayerHost::BackendFactory& makeBacken
 int runHeadless(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
                 std::ostream& err, bool onTerminal) {
     std::unique_ptr<DemoHost> demo = startDemo(
-        [](const platform::FaultSwitches& faults) {
-            return std::make_unique<HeadlessScenarioBackend>(faults);
-        },
+        [](const FaultSwitches& faults) { return std::make_unique<HeadlessScenarioBackend>(faults); },
         options, controller, err);
     const int64_t runMs = options.seconds * 1000;
     const int64_t frameCount = (runMs + kHeadlessFrameMs - 1) / kHeadlessFrameMs;
@@ -128,9 +126,9 @@ int runHeadless(const DemoOptions& options, const ControllerLink& controller, st
 
 int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
                  std::ostream& err) {
-    std::unique_ptr<DemoHost> demo = startDemo(
-        [](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-        options, controller, err);
+    std::unique_ptr<DemoHost> demo =
+        startDemo([](const FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
+                  options, controller, err);
     DemoHostWindow host(demo->screen(), err);
     auto& windows = dynamic_cast<platform::LinuxBackend&>(demo->backend().backend());
     // The component's windows belong to the host screen: kept above it, also where it fills the screen.

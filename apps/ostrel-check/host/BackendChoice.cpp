@@ -46,8 +46,7 @@ std::vector<std::string> knownBackends() {
 #endif
 }
 
-std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name,
-                                                     const platform::FaultSwitches& faults) {
+std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name, const FaultSwitches& faults) {
 #ifdef OSTREL_HAVE_WIN32
     if (name == "win32") {
         int confirmAfter = confirmMessagesAfterMs();

@@ -1,8 +1,8 @@
 #pragma once
 // The backends this binary can play scenarios on, by the name the command line gives.
 
+#include "ostrel-check/FaultSwitches.h"
 #include "ostrel-check/ScenarioBackend.h"
-#include "platform/runtime/FaultSwitches.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,6 @@ namespace player {
 std::vector<std::string> knownBackends();
 
 // BackendUnavailable for a name this binary does not know or was built without.
-std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name,
-                                                     const platform::FaultSwitches& faults);
+std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name, const FaultSwitches& faults);
 
 } // namespace player

@@ -2,6 +2,7 @@
 // The scenario player on the headless backend: the player is the window system, so ticks and size
 // changes go straight into the toolkit's model.
 
+#include "ostrel-check/Rehearsal.h"
 #include "ostrel-check/ScenarioBackend.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 
@@ -9,19 +10,21 @@ namespace player {
 
 class HeadlessScenarioBackend : public ScenarioBackend {
   public:
-    explicit HeadlessScenarioBackend(const platform::FaultSwitches& faults) : m_backend(faults) {}
+    explicit HeadlessScenarioBackend(const FaultSwitches& faults) : m_backend(faults) {}
 
     const char* name() const override { return "headless"; }
     platform::Backend& backend() override { return m_backend; }
     void setTwipsPerPixel(float x, float y) override { m_backend.setTwipsPerPixel(x, y); }
-    void setPictureFolder(const std::string& folder) override { m_backend.setPictureFolder(folder); }
+    void setPictureFolder(const std::string& folder) override {
+        m_backend.rehearsal().setPictureFolder(folder);
+    }
     void advance(int64_t milliseconds) override { m_backend.advance(milliseconds); }
     void resize(platform::Form& form, float width, float height) override;
-    const std::vector<std::string>& messages() const override { return m_backend.messages(); }
-    long pictureLoads() const override { return m_backend.pictureLoads(); }
+    const std::vector<std::string>& messages() const override { return m_backend.rehearsal().messages(); }
+    long pictureLoads() const override { return m_backend.rehearsal().pictureLoads(); }
 
   private:
-    platform::HeadlessBackend m_backend;
+    Rehearsed<platform::HeadlessBackend> m_backend;
 };
 
 } // namespace player

@@ -9,7 +9,7 @@ namespace player {
 
 class LinuxScenarioBackend : public WindowScenarioBackend<platform::LinuxBackend> {
   public:
-    explicit LinuxScenarioBackend(const platform::FaultSwitches& faults) : WindowScenarioBackend(faults) {}
+    explicit LinuxScenarioBackend(const FaultSwitches& faults) : WindowScenarioBackend(faults) {}
 
     const char* name() const override { return "linux"; }
     void setTwipsPerPixel(float x, float y) override;

@@ -7,9 +7,9 @@
 namespace player {
 
 PlayerHost::PlayerHost(const BackendFactory& makeBackend, std::string pictureFolder)
-    : m_backend(makeBackend(m_faults)), m_kit(m_faults, pictureFolder) {
+    : m_backend(makeBackend(m_faults)), m_kit(pictureFolder), m_rehearsal(m_kit, m_faults) {
     m_backend->setPictureFolder(pictureFolder);
-    m_kit.registerServices(m_registry);
+    m_rehearsal.registerServices(m_registry);
     m_kit.followPictureRounds(m_backend->backend());
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The host the scenario player plays: the kit with its services and fault switches, a backend,
-// and the component registry the component and the kit's services are found in.
+// The host the scenario player plays: the kit with its services behind the rehearsal's, the fault
+// switches, a rehearsed backend, and the component registry the component and the kit's services are
+// found in.
 
+#include "ostrel-check/FaultSwitches.h"
+#include "ostrel-check/RehearsedKit.h"
 #include "ostrel-check/ScenarioBackend.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/runtime/ComponentRegistry.h"
-#include "platform/runtime/FaultSwitches.h"
 #include "platform/services/Host.h"
 
 #include <functional>
@@ -16,19 +18,20 @@ namespace player {
 
 class PlayerHost : public platform::Host {
   public:
-    using BackendFactory = std::function<std::unique_ptr<ScenarioBackend>(const platform::FaultSwitches&)>;
+    using BackendFactory = std::function<std::unique_ptr<ScenarioBackend>(const FaultSwitches&)>;
 
     PlayerHost(const BackendFactory& makeBackend, std::string pictureFolder);
 
     // Host
     platform::Backend& backend() override { return m_backend->backend(); }
     platform::ComponentRegistry& registry() override { return m_registry; }
-    std::shared_ptr<platform::VariableService> variableService() override { return m_kit.variables(); }
+    std::shared_ptr<platform::VariableService> variableService() override { return m_rehearsal.variables(); }
     const platform::LanguageDatabase& language() override { return m_kit.language(); }
 
     ScenarioBackend& scenarioBackend() { return *m_backend; }
     platform::HmiKit& kit() { return m_kit; }
-    platform::FaultSwitches& faults() { return m_faults; }
+    FaultSwitches& faults() { return m_faults; }
+    const RehearsedKit& rehearsal() const { return m_rehearsal; }
 
     // The file-name service and the picture faults both follow the folder.
     void setPictureFolder(const std::string& folder);
@@ -37,10 +40,11 @@ class PlayerHost : public platform::Host {
     void showReports(platform::ReportSinks sinks);
 
   private:
-    platform::FaultSwitches m_faults;
+    FaultSwitches m_faults;
     std::unique_ptr<ScenarioBackend> m_backend;
     platform::ComponentRegistry m_registry;
     platform::HmiKit m_kit;
+    RehearsedKit m_rehearsal;
 };
 
 } // namespace player

@@ -60,7 +60,7 @@ void ConfirmingWin32Backend::messageBox(const std::string& prompt) {
     if (confirm) KillTimer(nullptr, confirm);
 }
 
-Win32ScenarioBackend::Win32ScenarioBackend(const platform::FaultSwitches& faults, int confirmMessagesAfterMs)
+Win32ScenarioBackend::Win32ScenarioBackend(const FaultSwitches& faults, int confirmMessagesAfterMs)
     : WindowScenarioBackend(faults, confirmMessagesAfterMs) {
     // The OLE picture loader needs COM on this (the UI) thread.
     if (FAILED(OleInitialize(nullptr)))

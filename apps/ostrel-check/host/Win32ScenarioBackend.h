@@ -22,7 +22,7 @@ class ConfirmingWin32Backend : public platform::Win32Backend {
 
 class Win32ScenarioBackend : public WindowScenarioBackend<ConfirmingWin32Backend> {
   public:
-    Win32ScenarioBackend(const platform::FaultSwitches& faults, int confirmMessagesAfterMs);
+    Win32ScenarioBackend(const FaultSwitches& faults, int confirmMessagesAfterMs);
     ~Win32ScenarioBackend() override;
     Win32ScenarioBackend(const Win32ScenarioBackend&) = delete;
     Win32ScenarioBackend& operator=(const Win32ScenarioBackend&) = delete;

@@ -4,7 +4,6 @@
 
 #include "ostrel-check/Rehearsal.h"
 #include "ostrel-check/ScenarioBackend.h"
-#include "platform/runtime/FaultSwitches.h"
 
 #include <string>
 #include <utility>
@@ -15,7 +14,7 @@ namespace player {
 template <class WindowBackend> class WindowScenarioBackend : public ScenarioBackend {
   public:
     template <class... Arguments>
-    explicit WindowScenarioBackend(const platform::FaultSwitches& faults, Arguments&&... arguments)
+    explicit WindowScenarioBackend(const FaultSwitches& faults, Arguments&&... arguments)
         : m_backend(faults, std::forward<Arguments>(arguments)...) {}
 
     platform::Backend& backend() override { return m_backend; }

@@ -17,17 +17,23 @@ namespace player {
 
 namespace {
 
-constexpr const char* kScenarioFooter =
-    R"(A scenario is UTF-8 text with one JSON object a line; blank lines and lines starting with #
-are skipped. Ops: screen, set, unset, lang, pictures, fail, heal, new, call, tick, advance,
-mouse, resize, state, snapshot; every op and field is described in docs/scenario-format.md.
-The host starts with 15 twips per pixel, no language texts (the labels show their German
+constexpr const char* kHostAndStatus =
+    R"(The host starts with 15 twips per pixel, no language texts (the labels show their German
 defaults), the shipped lamp pictures, and the object "main". A "lang" op replaces all language
 texts. Relative paths ("pictures", "snapshot", a "lang" file) are taken from the scenario
 file's folder.
 Exit status: 0 every line ran; 2 a malformed line (the message names FILE:LINE and nothing
 after it runs) or an op this build cannot carry out; 1 the player could not run (file not
 readable, backend not available).)";
+
+std::string scenarioFooter() {
+    std::string ops;
+    for (const std::string& op : scenarioOps())
+        ops += (ops.empty() ? "" : ", ") + op;
+    return "A scenario is UTF-8 text with one JSON object a line; blank lines and lines starting with #\n"
+           "are skipped. Every op and field is described in docs/scenario-format.md; the ops:\n  " +
+           ops + ".\n" + kHostAndStatus;
+}
 
 std::string backendHelp(const std::vector<std::string>& backends) {
     std::string help = "where the window is shown:";
@@ -100,7 +106,7 @@ Subcommand addPlayCommand(CLI::App& app, const CommonOptions& common) {
     command->add_flag("--syslog", arguments->systemLog,
                       "write the component's failure reports to the system log too, not only to\n"
                       "standard error");
-    command->footer(kScenarioFooter);
+    command->footer(scenarioFooter());
     return {command, [arguments, &common](std::ostream& out, std::ostream& err) {
                 return play(*arguments, common, out, err);
             }};

@@ -3,6 +3,7 @@
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
 #include "ostrel-check/BackendChoice.h"
+#include "ostrel-check/FaultTargets.h"
 #include "ostrel-check/ScenarioLine.h"
 #include "ostrel-check/ScenarioText.h"
 #include "ostrel-check/StateLine.h"
@@ -72,24 +73,13 @@ ControlName parseControlName(const std::string& text) {
     throw ScenarioError("unknown control '" + shortQuote(text) + "' (use " + alternatives(known) + ")");
 }
 
-bool isFaultTarget(const std::string& target) {
-    static constexpr std::array<const char*, 6> kTargets{
-        "variables", "filenames.create", "filenames.call", "errors.create", "errors.call", "metrics"};
-    for (const char* known : kTargets)
-        if (target == known) return true;
-    return target.rfind("picture:", 0) == 0 && target.size() > 8;
-}
-
 // The host, the loaded component and the objects a scenario made, for one run.
 class Session {
   public:
     Session(const PlayOptions& options, std::ostream& out, std::ostream& err)
         : m_options(options), m_out(out), m_err(err),
-          m_host(
-              [&](const platform::FaultSwitches& faults) {
-                  return makeScenarioBackend(options.backend, faults);
-              },
-              options.pictureFolder),
+          m_host([&](const FaultSwitches& faults) { return makeScenarioBackend(options.backend, faults); },
+                 options.pictureFolder),
           m_library(m_host) {
         m_host.showReports(options.reports);
         ostrel::registerCCheck(m_host.registry(), m_library);
@@ -97,6 +87,13 @@ class Session {
     }
 
     void run(const ScenarioLine& line, const std::string& where);
+
+    using Op = void (Session::*)(const ScenarioLine&);
+    struct NamedOp {
+        const char* name;
+        Op op;
+    };
+    static const std::array<NamedOp, 15> kOps;
 
   private:
     void screen(const ScenarioLine& line);
@@ -130,23 +127,32 @@ class Session {
     std::map<std::string, std::shared_ptr<platform::Dispatchable>> m_objects;
 };
 
+const std::array<Session::NamedOp, 15> Session::kOps{{
+    {"screen", &Session::screen},
+    {"set", &Session::set},
+    {"unset", &Session::unset},
+    {"lang", &Session::lang},
+    {"pictures", &Session::pictures},
+    {"fail", &Session::fail},
+    {"heal", &Session::heal},
+    {"new", &Session::newObject},
+    {"call", &Session::call},
+    {"tick", &Session::tick},
+    {"advance", &Session::advance},
+    {"mouse", &Session::mouse},
+    {"resize", &Session::resize},
+    {"state", &Session::state},
+    {"snapshot", &Session::snapshot},
+}};
+
 void Session::run(const ScenarioLine& line, const std::string& where) {
-    using Op = void (Session::*)(const ScenarioLine&);
-    static const std::map<std::string, Op, std::less<>> kOps{
-        {"screen", &Session::screen}, {"set", &Session::set},           {"unset", &Session::unset},
-        {"lang", &Session::lang},     {"pictures", &Session::pictures}, {"fail", &Session::fail},
-        {"heal", &Session::heal},     {"new", &Session::newObject},     {"call", &Session::call},
-        {"tick", &Session::tick},     {"advance", &Session::advance},   {"mouse", &Session::mouse},
-        {"resize", &Session::resize}, {"state", &Session::state},       {"snapshot", &Session::snapshot},
-    };
-    auto found = kOps.find(line.op());
+    auto found =
+        std::find_if(kOps.begin(), kOps.end(), [&](const NamedOp& known) { return line.op() == known.name; });
     if (found == kOps.end())
-        throw ScenarioError(
-            "unknown op '" + shortQuote(line.op()) +
-            "' (use screen, set, unset, lang, pictures, fail, heal, new, call, tick, advance, "
-            "mouse, resize, state or snapshot)");
+        throw ScenarioError("unknown op '" + shortQuote(line.op()) + "' (use " + alternatives(scenarioOps()) +
+                            ")");
     m_where = where;
-    (this->*found->second)(line);
+    (this->*found->op)(line);
 }
 
 void Session::screen(const ScenarioLine& line) {
@@ -199,10 +205,9 @@ void Session::pictures(const ScenarioLine& line) {
 std::string Session::faultTarget(const ScenarioLine& line) const {
     line.allowOnly({"target"});
     std::string target = line.text("target");
-    if (!isFaultTarget(target))
-        throw ScenarioError("unknown fault target '" + shortQuote(target) +
-                            "' (use variables, filenames.create, filenames.call, errors.create, errors.call, "
-                            "metrics or picture:RELATIVE_NAME)");
+    if (!fault::isTarget(target))
+        throw ScenarioError("unknown fault target '" + shortQuote(target) + "' (use " + fault::targetList() +
+                            ")");
     return target;
 }
 
@@ -332,6 +337,13 @@ bool isSkipped(const std::string& text) {
 }
 
 } // namespace
+
+std::vector<std::string> scenarioOps() {
+    std::vector<std::string> names;
+    for (const auto& known : Session::kOps)
+        names.push_back(known.name);
+    return names;
+}
 
 int runScenario(std::istream& scenario, std::ostream& out, std::ostream& err, const PlayOptions& options) {
     std::unique_ptr<Session> session;

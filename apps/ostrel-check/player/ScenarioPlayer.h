@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace player {
 
@@ -26,6 +27,9 @@ struct PlayOptions {
     // Where the kit's failure reports go besides its list (nowhere unless the command says).
     platform::ReportSinks reports;
 };
+
+// The ops a scenario line may name, in the order the documentation describes them.
+std::vector<std::string> scenarioOps();
 
 // Runs every line of `scenario`; state lines go to `out`, messages to `err`. Stops at the first
 // malformed line (kMalformed) and when the player itself cannot go on (kPlayerFailed).

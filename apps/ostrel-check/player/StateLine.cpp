@@ -181,8 +181,8 @@ std::string stateLine(ostrel::LoadedLibrary& library, PlayerHost& host) {
     json.endArray();
     json.key("counters").beginObject();
     json.key("pictureLoads").integer(host.scenarioBackend().pictureLoads());
-    json.key("fileNameCalls").integer(host.kit().fileNameCalls());
-    json.key("variableReads").integer(host.kit().store().reads());
+    json.key("fileNameCalls").integer(host.rehearsal().fileNameCalls());
+    json.key("variableReads").integer(host.rehearsal().variableReads());
     json.key("windowMoves").integer(form ? form->platzierungen() : 0);
     json.endObject();
     json.endObject();

@@ -38,7 +38,7 @@ struct SnapshotOptions {
 int runSnapshot(SnapshotOptions options, const CommonOptions& common, std::ostream& out, std::ostream& err) {
     options.panel.assets = findAssetFolder(assetSearchFor(common.assets));
     try {
-        auto headless = [](const platform::FaultSwitches& faults) {
+        auto headless = [](const FaultSwitches& faults) {
             return std::make_unique<HeadlessScenarioBackend>(faults);
         };
         std::unique_ptr<ControllerLink> controller;

@@ -9,10 +9,7 @@ namespace player {
 
 std::vector<std::string> stopCauses() {
     PlayerHost host(
-        [](const platform::FaultSwitches& faults) {
-            return std::make_unique<HeadlessScenarioBackend>(faults);
-        },
-        "");
+        [](const FaultSwitches& faults) { return std::make_unique<HeadlessScenarioBackend>(faults); }, "");
     ostrel::LoadedLibrary library(host);
     ostrel::CheckForm& window = library.window();
     std::vector<std::string> causes;

@@ -16,7 +16,7 @@ FontObject::FontObject(std::string name, float size, bool bold)
 }
 
 void FontObject::setSize(float points) {
-    if (!std::isfinite(points) || points <= 0.0f) throw Failure(380, "Invalid property value");
+    if (!std::isfinite(points) || points <= 0.0f) throw Failure::standard(kInvalidPropertyValue);
     if (points == m_size) return;
     m_size = points;
     if (onChanged) onChanged();

@@ -69,7 +69,7 @@ void KitLabel::setColor(uint32_t& color, uint32_t value) {
 }
 
 void KitLabel::setAlignment(int16_t value) {
-    if (value < 0 || value > 8) throw Failure(380, "Invalid property value");
+    if (value < 0 || value > 8) throw Failure::standard(kInvalidPropertyValue);
     if (value == m_alignment) return;
     m_alignment = value;
     changed();

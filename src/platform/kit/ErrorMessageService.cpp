@@ -64,11 +64,6 @@ std::string reportLine(const ErrorReport& report, std::chrono::system_clock::tim
 Variant ErrorMessageService::call(std::string_view name, std::span<Variant* const> arguments) {
     if (!isSameName(name, "ErrMessage")) raise(kNotSupported);
     expectArgumentCount(arguments, 5);
-    if (m_faults.isOn("errors.call"))
-        throw Failure(
-            kObjectErrorBase + 2,
-            "The error-message service can not take reports at the moment; the report was not recorded",
-            "HmiKitLib.KitErrMessage");
     ErrorReport report;
     report.number = converted([&] { return toDouble(*arguments[0]); });
     report.description = converted([&] { return toText(*arguments[1]); });

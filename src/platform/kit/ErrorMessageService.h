@@ -4,7 +4,6 @@
 // also writes each one as a line to a stream (a program's standard error) and to the system log.
 
 #include "platform/runtime/Dispatchable.h"
-#include "platform/runtime/FaultSwitches.h"
 
 #include <chrono>
 #include <iosfwd>
@@ -43,14 +42,12 @@ void tellReportSinks(const ReportSinks& sinks, const ErrorReport& report);
 class ErrorMessageService : public Dispatchable {
   public:
     // The sinks are read at each report, so a host may switch them while instances live.
-    ErrorMessageService(ErrorReportLog& log, const FaultSwitches& faults, const ReportSinks& sinks)
-        : m_log(log), m_faults(faults), m_sinks(sinks) {}
+    ErrorMessageService(ErrorReportLog& log, const ReportSinks& sinks) : m_log(log), m_sinks(sinks) {}
 
     Variant call(std::string_view name, std::span<Variant* const> arguments) override;
 
   private:
     ErrorReportLog& m_log;
-    const FaultSwitches& m_faults;
     const ReportSinks& m_sinks;
 };
 

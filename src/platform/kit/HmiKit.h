@@ -6,7 +6,7 @@
 #include "platform/kit/ErrorMessageService.h"
 #include "platform/kit/KitVariables.h"
 #include "platform/runtime/ComponentRegistry.h"
-#include "platform/runtime/FaultSwitches.h"
+#include "platform/services/FileNameService.h"
 #include "platform/services/LanguageDatabase.h"
 #include "platform/toolkit/Backend.h"
 
@@ -20,17 +20,20 @@ class Failure;
 
 class HmiKit {
   public:
-    HmiKit(FaultSwitches& faults, std::string pictureFolder);
+    explicit HmiKit(std::string pictureFolder);
 
     // Registers the file-name and error-message services under the kit's ProgIDs.
     void registerServices(ComponentRegistry& registry);
+    // New instances of those services, as registerServices creates them.
+    std::shared_ptr<FileNameService> newFileNames();
+    std::shared_ptr<ErrorMessageService> newErrorMessages();
     // The file-name service then reuses its answers within each of the backend's picture rounds,
     // and hands the files it opened to check names to the backend's loader; until then it resolves
     // every name it is asked for.
     void followPictureRounds(Backend& backend) { m_pictureRounds = &backend; }
 
-    // The global variable object; 429 while the "variables" fault is on.
-    std::shared_ptr<KitVariables> variables();
+    // The global variable object.
+    std::shared_ptr<KitVariables> variables() { return m_variables; }
     KitVariables& store() { return *m_variables; }
     LanguageDatabase& language() { return m_language; }
 
@@ -40,19 +43,16 @@ class HmiKit {
     const ErrorReportLog& reports() const { return m_reports; }
     // Where the error-message service writes each report besides the log (off by default).
     void setReportSinks(ReportSinks sinks) { m_reportSinks = sinks; }
-    long fileNameCalls() const { return m_fileNameCalls; }
 
   private:
     // Where people look, the name the file-name service refused and why.
     void tellRefusal(const std::string& relativeName, const Failure& refusal);
 
-    FaultSwitches& m_faults;
     std::shared_ptr<KitVariables> m_variables;
     LanguageDatabase m_language;
     std::string m_pictureFolder;
     ErrorReportLog m_reports;
     ReportSinks m_reportSinks;
-    long m_fileNameCalls{0};
     Backend* m_pictureRounds{nullptr};
     std::set<std::string, std::less<>> m_refusalsTold; // names the file-name service refused
 };

@@ -168,17 +168,11 @@ std::string resolve(const std::string& folder, const std::string& relativeName, 
 
 } // namespace
 
-KitFileNames::KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round,
-                           Refused refused, Opened opened, Check check)
-    : m_folder(folder), m_faults(faults), m_calls(calls), m_round(std::move(round)),
-      m_refused(std::move(refused)), m_opened(std::move(opened)),
+KitFileNames::KitFileNames(const std::string& folder, Round round, Refused refused, Opened opened, Check check)
+    : m_folder(folder), m_round(std::move(round)), m_refused(std::move(refused)), m_opened(std::move(opened)),
       m_kernelChecks(check == Check::KernelWhereAvailable) {}
 
 std::string KitFileNames::fullName(const std::string& relativeName) {
-    ++m_calls;
-    if (m_faults.isOn("filenames.call"))
-        throw Failure(kObjectErrorBase + 3, "The file-name service can not resolve file names at the moment",
-                      "HmiKitLib.KitFileNames");
     try {
         return resolveInRound(relativeName);
     } catch (const Failure& refusal) {

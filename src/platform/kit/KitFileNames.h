@@ -9,7 +9,6 @@
 
 #include "platform/kit/KitFileNamesBeneath.h"
 #include "platform/runtime/Failure.h"
-#include "platform/runtime/FaultSwitches.h"
 #include "platform/services/FileNameService.h"
 
 #include <cstdint>
@@ -45,8 +44,8 @@ class KitFileNames : public FileNameService {
 
     // Answers are reused within one round: the sixteen lamps of a refresh ask for two names, and
     // the folder is looked at again in the next round. Without rounds every name is resolved.
-    KitFileNames(const std::string& folder, const FaultSwitches& faults, long& calls, Round round = {},
-                 Refused refused = {}, Opened opened = {}, Check check = Check::KernelWhereAvailable);
+    explicit KitFileNames(const std::string& folder, Round round = {}, Refused refused = {}, Opened opened = {},
+                          Check check = Check::KernelWhereAvailable);
 
     std::string fullName(const std::string& relativeName) override;
 
@@ -55,8 +54,6 @@ class KitFileNames : public FileNameService {
     std::string resolved(const std::string& relativeName, LinkLooks* looks);
 
     const std::string& m_folder;
-    const FaultSwitches& m_faults;
-    long& m_calls;
     Round m_round;
     Refused m_refused;
     Opened m_opened;
@@ -69,7 +66,7 @@ class KitFileNames : public FileNameService {
     LinkLooks m_looks;
 };
 
-// The mapping alone, without counting or faults; fails with 52 "Bad file name or number" for a name
+// The mapping alone, without reusing answers; fails with 52 "Bad file name or number" for a name
 // that would leave the folder. A name that leads to no file comes back as spelled.
 std::string resolveInFolder(const std::string& folder, const std::string& relativeName);
 

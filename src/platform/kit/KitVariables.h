@@ -2,7 +2,6 @@
 // The kit's in-memory variable store: values by name in a hash table. Looking a name up hashes
 // the caller's text where it stands: no temporary string is made.
 
-#include "platform/runtime/FaultSwitches.h"
 #include "platform/services/VariableService.h"
 
 #include <cstddef>
@@ -27,17 +26,12 @@ struct NameHash {
 // Values by name; reading a name that was never set (or was unset) fails.
 class KitVariables : public VariableService {
   public:
-    explicit KitVariables(const FaultSwitches& faults) : m_faults(faults) {}
-
     Variant read(const std::string& name) override;
     void set(const std::string& name, Variant value) { m_values.insert_or_assign(name, std::move(value)); }
     void unset(const std::string& name) { m_values.erase(name); }
-    long reads() const { return m_reads; }
 
   private:
-    const FaultSwitches& m_faults;
     std::unordered_map<std::string, Variant, NameHash, std::equal_to<>> m_values;
-    long m_reads{0};
 };
 
 } // namespace platform

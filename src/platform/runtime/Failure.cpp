@@ -24,6 +24,8 @@ std::string standardDescription(int32_t number) {
         return "Invalid use of Null";
     case kControlArrayElementMissing:
         return "Control array element doesn't exist";
+    case kInvalidPropertyValue:
+        return "Invalid property value";
     case kCantCreateObject:
         return "ActiveX component can't create object";
     case kNotSupported:

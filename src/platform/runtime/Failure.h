@@ -18,6 +18,7 @@ enum ErrorNumber : int32_t {
     kObjectVariableNotSet = 91,
     kInvalidUseOfNull = 94,
     kControlArrayElementMissing = 340,
+    kInvalidPropertyValue = 380,
     kCantCreateObject = 429,
     kNotSupported = 438,
     kAutomationError = 440,

@@ -45,14 +45,14 @@ void Control::setTop(float value) {
 }
 
 void Control::setWidth(float value) {
-    if (value < 0) throw Failure(380, "Invalid property value");
+    if (value < 0) throw Failure::standard(kInvalidPropertyValue);
     if (value == m_width) return;
     m_width = value;
     changed();
 }
 
 void Control::setHeight(float value) {
-    if (value < 0) throw Failure(380, "Invalid property value");
+    if (value < 0) throw Failure::standard(kInvalidPropertyValue);
     if (value == m_height) return;
     m_height = value;
     changed();

@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 void checkSize(float twips) {
-    if (!(twips >= 0.0f)) throw Failure(380, "Invalid property value");
+    if (!(twips >= 0.0f)) throw Failure::standard(kInvalidPropertyValue);
 }
 } // namespace
 
@@ -130,7 +130,7 @@ int16_t Form::borderStyle() {
 
 void Form::setBorderStyle(int16_t style) {
     load();
-    if (style < 0 || style > 5) throw Failure(380, "Invalid property value");
+    if (style < 0 || style > 5) throw Failure::standard(kInvalidPropertyValue);
     if (style == m_borderStyle) return;
     m_borderStyle = style;
     if (m_peer) m_peer->geometryChanged();

@@ -34,6 +34,11 @@ PixelRect FormGeometry::controlRect(const Control& control) const {
     return {m_frameX + x0, m_frameY + y0, x1 - x0, y1 - y0};
 }
 
+PixelRect FormGeometry::controlRectInClient(const Control& control) const {
+    PixelRect box = controlRect(control);
+    return {box.x - m_frameX, box.y - m_frameY, box.width, box.height};
+}
+
 PixelRect FormGeometry::visibleRect(const Control& control) const {
     if (!control.visible()) return {};
     PixelRect rect = controlRect(control).intersected(clientRect());

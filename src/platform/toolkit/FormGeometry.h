@@ -1,6 +1,8 @@
 #pragma once
 // Where a form and its controls fall in window pixels at a given scale: the one source of pixel
-// geometry for painting, repainting and finding the control under the pointer.
+// geometry for every backend's painting, repainting and finding the control under the pointer, so
+// the same form has the same pixels everywhere. Each edge is the nearest pixel to its twips; a
+// size is the distance between its edges, never rounded on its own.
 
 #include "platform/toolkit/Form.h"
 
@@ -48,6 +50,9 @@ class FormGeometry {
     PixelRect clientRect() const;
     // The control's own box in window pixels, not clipped.
     PixelRect controlRect(const Control& control) const;
+    // The same box from the origin of the area inside the frame, for a window system that draws
+    // the frame itself and the controls in its client area.
+    PixelRect controlRectInClient(const Control& control) const;
     // The part of the control that shows: clipped by its containers and the frame; empty while it
     // or one of its containers is hidden.
     PixelRect visibleRect(const Control& control) const;

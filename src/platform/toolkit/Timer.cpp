@@ -14,7 +14,7 @@ Timer::Timer(std::string name, int32_t interval)
 }
 
 void Timer::setInterval(int32_t milliseconds) {
-    if (milliseconds < 0 || milliseconds > 65535) throw Failure(380, "Invalid property value");
+    if (milliseconds < 0 || milliseconds > 65535) throw Failure::standard(kInvalidPropertyValue);
     if (milliseconds == m_interval) return;
     m_interval = milliseconds;
     scheduleChanged();

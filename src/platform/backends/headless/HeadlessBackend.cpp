@@ -1,47 +1,14 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 
 #include "platform/backends/headless/HeadlessWindow.h"
-#include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace platform {
 
-namespace {
-
-std::filesystem::path fromUtf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::filesystem::path absoluteNormal(const std::string& text) {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(fromUtf8(text), error).lexically_normal();
-    return error ? std::filesystem::path() : path;
-}
-
-// The file's name below the picture folder with backslashes, as the fault targets spell it; the
-// whole name where the file lies elsewhere.
-std::string pictureFaultName(const std::string& folder, const std::string& fileName) {
-    std::filesystem::path relative;
-    if (!folder.empty()) relative = absoluteNormal(fileName).lexically_relative(absoluteNormal(folder));
-    bool below = !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
-    if (!below) relative = fromUtf8(fileName);
-    std::string name;
-    for (const std::filesystem::path& element : relative) {
-        std::u8string text = element.u8string();
-        if (text.empty() || text == u8"/") continue;
-        if (!name.empty()) name += '\\';
-        name.append(text.begin(), text.end());
-    }
-    return name;
-}
-
-} // namespace
-
-HeadlessBackend::HeadlessBackend(const FaultSwitches& faults) : m_faults(faults) {}
+HeadlessBackend::HeadlessBackend() = default;
 
 HeadlessBackend::~HeadlessBackend() = default;
 
@@ -54,21 +21,15 @@ std::unique_ptr<WindowPeer> HeadlessBackend::createWindow(Form& form) {
 }
 
 float HeadlessBackend::screenTwipsPerPixelX() {
-    if (m_faults.isOn("metrics")) throw Failure::standard(kInvalidProcedureCall);
     return m_twipsX;
 }
 
 float HeadlessBackend::screenTwipsPerPixelY() {
-    if (m_faults.isOn("metrics")) throw Failure::standard(kInvalidProcedureCall);
     return m_twipsY;
 }
 
 PictureRef HeadlessBackend::loadPicture(const std::string& fileName) {
     ++m_pictureLoads;
-    // The fault's name is worked out only while some picture fault is on: it costs more than the load.
-    if (m_faults.anyOnStartingWith("picture:") &&
-        m_faults.isOn("picture:" + pictureFaultName(m_pictureFolder, fileName)))
-        throw Failure::standard(kInvalidPicture);
     return m_pictures.load(fileName);
 }
 

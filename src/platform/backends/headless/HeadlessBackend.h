@@ -2,13 +2,11 @@
 // What this backend provides:
 // - no screen: windows exist only as the toolkit's model plus topmost/activation state;
 // - virtual time: timers tick when advance() lets time pass, on their deadlines;
-// - configurable twips per pixel; the "metrics" fault makes reading them fail;
+// - configurable twips per pixel;
 // - real picture files through the GIF loader (decoded ones kept while their file stays the same);
-//   the "picture:NAME" fault fails one picture;
 // - message boxes recorded and confirmed at once (a hook lets a test act while one is open).
 
 #include "platform/picture/CachedPictureLoader.h"
-#include "platform/runtime/FaultSwitches.h"
 #include "platform/toolkit/Backend.h"
 
 #include <cstdint>
@@ -23,7 +21,7 @@ class Timer;
 
 class HeadlessBackend : public Backend {
   public:
-    explicit HeadlessBackend(const FaultSwitches& faults);
+    HeadlessBackend();
     ~HeadlessBackend() override;
 
     // Backend
@@ -55,10 +53,6 @@ class HeadlessBackend : public Backend {
     // Picture loads asked of the loader, successful or not.
     long pictureLoads() const { return m_pictureLoads; }
 
-    // The picture name a "picture:NAME" fault refers to: the part of the full file name below the
-    // picture folder, with backslashes.
-    void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
-
   private:
     friend class HeadlessWindow;
     struct Schedule {
@@ -68,13 +62,11 @@ class HeadlessBackend : public Backend {
     void timerChanged(Timer& timer);
     void forgetTimersOf(const Form& form);
 
-    const FaultSwitches& m_faults;
     float m_twipsX{15};
     float m_twipsY{15};
     int64_t m_now{0};
     std::vector<Schedule> m_schedules;
     std::vector<std::string> m_messages;
-    std::string m_pictureFolder;
     long m_pictureLoads{0};
     CachedPictureLoader m_pictures;
     intptr_t m_nextHandle{1};

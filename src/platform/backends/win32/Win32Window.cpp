@@ -5,6 +5,7 @@
 #include "platform/controls/KitLabel.h"
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
+#include "platform/toolkit/FormGeometry.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
 #include "platform/toolkit/Timer.h"
@@ -24,8 +25,8 @@ DWORD frameStyle(int16_t borderStyle) {
     return borderStyle == Form::kBorderNone ? 0 : WS_DLGFRAME;
 }
 
-int toPixels(float twips, float twipsPerPixel) {
-    return static_cast<int>(std::lround(twips / twipsPerPixel));
+FormGeometry geometryOf(Form& form) {
+    return FormGeometry(form, {form.nativeTwipsPerPixelX(), form.nativeTwipsPerPixelY()});
 }
 
 COLORREF colorOf(uint32_t color) {
@@ -116,14 +117,13 @@ int16_t buttonMask(WPARAM keys) {
 
 Win32Window::Win32Window(Win32Backend& backend, Form& form) {
     m_state.form = &form;
-    const float tx = form.nativeTwipsPerPixelX();
-    const float ty = form.nativeTwipsPerPixelY();
+    const FormGeometry geometry = geometryOf(form);
     std::wstring title = toUtf16(form.className());
     ++m_state.applying;
     HWND window = CreateWindowExW(0, Win32Backend::kWindowClass, title.c_str(),
                                   WS_POPUP | frameStyle(form.borderStyle()), form.pixelLeft(),
-                                  form.pixelTop(), toPixels(form.width(), tx), toPixels(form.height(), ty),
-                                  nullptr, nullptr, backend.module(), this);
+                                  form.pixelTop(), geometry.windowWidth(), geometry.windowHeight(), nullptr,
+                                  nullptr, backend.module(), this);
     --m_state.applying;
     if (!window) throw Failure(kCantCreateObject, "The window cannot be created");
 }
@@ -207,8 +207,7 @@ void Win32Window::positionChanged(const WINDOWPOS& position) {
 void Win32Window::geometryChanged() {
     Form& form = *m_state.form;
     HWND window = m_state.window;
-    const float tx = form.nativeTwipsPerPixelX();
-    const float ty = form.nativeTwipsPerPixelY();
+    const FormGeometry geometry = geometryOf(form);
     UINT flags = SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE;
     LONG style = GetWindowLongW(window, GWL_STYLE);
     LONG wanted =
@@ -218,8 +217,8 @@ void Win32Window::geometryChanged() {
         SetWindowLongW(window, GWL_STYLE, wanted);
         flags |= SWP_FRAMECHANGED;
     }
-    SetWindowPos(window, nullptr, form.pixelLeft(), form.pixelTop(), toPixels(form.width(), tx),
-                 toPixels(form.height(), ty), flags);
+    SetWindowPos(window, nullptr, form.pixelLeft(), form.pixelTop(), geometry.windowWidth(),
+                 geometry.windowHeight(), flags);
     --m_state.applying;
     InvalidateRect(window, nullptr, FALSE);
 }
@@ -324,15 +323,10 @@ void Win32Window::paint(HDC target) {
     HGDIOBJ previous = SelectObject(dc, surface);
 
     fill(dc, client, form.backColor());
-    const float tx = form.nativeTwipsPerPixelX();
-    const float ty = form.nativeTwipsPerPixelY();
+    const FormGeometry geometry = geometryOf(form);
     auto pixelRect = [&](const Control& control) {
-        RECT area;
-        area.left = toPixels(control.clientLeft(), tx);
-        area.top = toPixels(control.clientTop(), ty);
-        area.right = area.left + toPixels(control.width(), tx);
-        area.bottom = area.top + toPixels(control.height(), ty);
-        return area;
+        PixelRect box = geometry.controlRectInClient(control);
+        return RECT{box.x, box.y, box.x + box.width, box.y + box.height};
     };
     for (Control* control : form.controls()) {
         if (!control->hasSurface() || !shown(*control)) continue;

@@ -1,8 +1,8 @@
 #pragma once
-// What a rehearsal on a real window records (message box texts, picture loads) and the faults it
-// switches on there ("metrics", "picture:NAME"), as the headless backend does in-process.
+// What a rehearsal records of a backend (message box texts, picture loads) and the backend's faults
+// it switches on there ("metrics", "picture:NAME"), the same on every backend.
 
-#include "platform/runtime/FaultSwitches.h"
+#include "ostrel-check/FaultSwitches.h"
 #include "platform/toolkit/Picture.h"
 
 #include <string>
@@ -13,7 +13,7 @@ namespace player {
 
 class Rehearsal {
   public:
-    explicit Rehearsal(const platform::FaultSwitches& faults) : m_faults(faults) {}
+    explicit Rehearsal(const FaultSwitches& faults) : m_faults(faults) {}
 
     // Fails while the "metrics" fault is on.
     void readingMetrics() const;
@@ -27,18 +27,18 @@ class Rehearsal {
     long pictureLoads() const { return m_pictureLoads; }
 
   private:
-    const platform::FaultSwitches& m_faults;
+    const FaultSwitches& m_faults;
     std::string m_pictureFolder;
     std::vector<std::string> m_messages;
     long m_pictureLoads{0};
 };
 
-// A window system's backend that keeps a rehearsal's records and faults on top of whatever else it
-// does, so that each window system's rehearsal counts the same way.
+// A backend that keeps a rehearsal's records and faults on top of whatever else it does, so that the
+// rehearsal on each backend counts the same way.
 template <class WindowBackend> class Rehearsed : public WindowBackend {
   public:
     template <class... Arguments>
-    explicit Rehearsed(const platform::FaultSwitches& faults, Arguments&&... arguments)
+    explicit Rehearsed(const FaultSwitches& faults, Arguments&&... arguments)
         : WindowBackend(std::forward<Arguments>(arguments)...), m_rehearsal(faults) {}
 
     float screenTwipsPerPixelX() override {
@@ -53,7 +53,7 @@ template <class WindowBackend> class Rehearsed : public WindowBackend {
         m_rehearsal.loadingPicture(fileName);
         return WindowBackend::loadPicture(fileName);
     }
-    // Waits for the operator, as on the panel.
+    // As the backend shows it: a window system's waits for the operator, as on the panel.
     void messageBox(const std::string& prompt) override {
         m_rehearsal.showingMessage(prompt);
         WindowBackend::messageBox(prompt);
