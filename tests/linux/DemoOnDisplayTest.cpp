@@ -112,7 +112,10 @@ class DemoProcess {
 // The test's own connection: what the window manager lists, and where those windows stand.
 class Screen {
   public:
-    Screen() : m_display(XOpenDisplay(nullptr)) {}
+    Screen() : m_display(XOpenDisplay(nullptr)) {
+        // A window listed a moment ago may be gone when it is looked at: that look fails, no more.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~Screen() {
         if (m_display) XCloseDisplay(m_display);
     }
