@@ -104,7 +104,9 @@ if [ $status -eq 0 ]; then
   for scenario in "$root"/examples/*.scenario "$root"/tests/scenarios/placement/*.scenario; do
     tests/win32/same-state-as-headless.sh "$native/apps/ostrel-check/ostrel-check" "$wine" \
       "$build/apps/ostrel-check/ostrel-check.exe" "$scenario"
-    check "$(basename "$scenario"): same state lines on the Win32 window as headless" $?
+    # Kept before the check's own arguments run a command of their own.
+    status=$?
+    check "$(basename "$scenario"): same state lines on the Win32 window as headless" $status
   done
 else
   tail -20 "$native.configure.log" "$native.build.log" 2>/dev/null

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server: Xvfb at 96 dpi on a free display number, with openbox as
-# the window manager; both are torn down afterwards. Exits 77 (CTest's skip code) when Xvfb or
-# openbox is missing.
+# Runs a command on a private X server: Xvfb at 96 dpi on a free display number, with a window
+# manager; both are torn down afterwards. Exits 77 (CTest's skip code) when Xvfb or the window
+# manager is missing.
 # Usage: scripts/with-x11.sh COMMAND [ARG...]
-# OSTREL_XVFB_SCREEN sets the screen (default 1280x1024x24).
+# OSTREL_XVFB_SCREEN sets the screen (default 1280x1024x24); OSTREL_X11_WM the window manager:
+# openbox (default) or icewm (without its task bar, as on a panel).
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
     echo "usage: $0 COMMAND [ARG...]" >&2
     exit 2
 fi
-for tool in Xvfb openbox xprop; do
+wm="${OSTREL_X11_WM:-openbox}"
+case "$wm" in
+  openbox) wm_command=(openbox --sm-disable) ;;
+  icewm) wm_command=(icewm) ;;
+  *) echo "$0: OSTREL_X11_WM must be openbox or icewm, not '$wm'" >&2; exit 2 ;;
+esac
+for tool in Xvfb "${wm_command[0]}" xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$0: $tool is not installed; run scripts/install-deps.sh linux" >&2
         exit 77
@@ -50,7 +57,12 @@ if ! [ -s "$workdir/display" ]; then
 fi
 export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
 
-openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+# icewm reads its settings from this folder; the user's own stay untouched.
+mkdir -p "$workdir/icewm"
+printf 'ShowTaskBar=0\n' >"$workdir/icewm/preferences"
+export ICEWM_PRIVCFG="$workdir/icewm"
+
+"${wm_command[@]}" >"$workdir/wm.log" 2>&1 &
 wm_pid=$!
 # The window manager is ready once it has announced itself on the root window.
 for _ in $(seq 100); do
@@ -59,13 +71,13 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    echo "$0: openbox did not start:" >&2
-    cat "$workdir/openbox.log" >&2
+    echo "$0: $wm did not start:" >&2
+    cat "$workdir/wm.log" >&2
     exit 1
 fi
 
-# openbox announces itself a moment before it manages new windows: a window mapped in between is
-# never shown.
+# A window manager announces itself a moment before it manages new windows (openbox): a window
+# mapped in between is never shown.
 sleep 1
 
 status=0

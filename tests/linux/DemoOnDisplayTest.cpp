@@ -1,7 +1,8 @@
 // `ostrel-check demo` as a user runs it on a screen with a window manager: the host screen owns the
 // screen at every panel size, so the component's window lands on it, and says so when the screen is
 // smaller than the panel; the key l switches the language; and a host window destroyed by another
-// client ends the demo cleanly.
+// client ends the demo cleanly. The popup's own pixels are on the screen at every stop, above a
+// host that fills the screen and is raised again, and the host keeps the focus.
 
 // Before X11, whose macros (None, Bool) would rename what gtest declares.
 #include <gtest/gtest.h>
@@ -10,12 +11,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <cairo.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -106,7 +112,10 @@ class DemoProcess {
 // The test's own connection: what the window manager lists, and where those windows stand.
 class Screen {
   public:
-    Screen() : m_display(XOpenDisplay(nullptr)) {}
+    Screen() : m_display(XOpenDisplay(nullptr)) {
+        // A window listed a moment ago may be gone when it is looked at: that look fails, no more.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~Screen() {
         if (m_display) XCloseDisplay(m_display);
     }
@@ -161,6 +170,47 @@ class Screen {
         return {hostRect, popupRect};
     }
 
+    // The window that has the focus, and the one the window manager calls active.
+    Window focus() {
+        Window focused = None;
+        int revert = 0;
+        XGetInputFocus(m_display, &focused, &revert);
+        return focused;
+    }
+    Window active() {
+        Atom name = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window window = None;
+        if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), name, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            if (count == 1) window = *reinterpret_cast<unsigned long*>(data);
+            XFree(data);
+        }
+        return window;
+    }
+    // What the screen shows in `area`, 0xRRGGBB per pixel, row by row.
+    std::vector<uint32_t> pixels(const Rect& area) {
+        std::vector<uint32_t> shown;
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), area.x, area.y,
+                                  static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                                  AllPlanes, ZPixmap);
+        if (!image) return shown;
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x)
+                shown.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return shown;
+    }
+    // The host raised as a user or the host itself would raise it, through the window manager.
+    void raise(Window window) {
+        XRaiseWindow(m_display, window);
+        XFlush(m_display);
+    }
+
     // A key press as the window would get it from the keyboard.
     void pressKey(Window window, KeySym key) {
         XKeyEvent press{};
@@ -184,6 +234,34 @@ int xErrorLines(const std::string& errors) {
     for (size_t at = errors.find("X error"); at != std::string::npos; at = errors.find("X error", at + 1))
         ++lines;
     return lines;
+}
+
+// What `ostrel-check snapshot` draws of the window at a resolution: its size and the pixels of
+// the top band (frame, heading and column headings, which no lamp changes), 0xRRGGBB row by row.
+struct Drawn {
+    int width{0}, height{0};
+    std::vector<uint32_t> band;
+};
+
+Drawn snapshotOf(int resolution, int bandHeight(int height)) {
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("demo-on-display-" + std::to_string(::getpid()) + "-snapshot.png");
+    std::string command = std::string(OSTREL_CHECK_PROGRAM) + " snapshot --resolution " +
+                          std::to_string(resolution) + " --out " + file.string() + " >/dev/null";
+    Drawn drawn;
+    if (std::system(command.c_str()) != 0) return drawn;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> png(
+        cairo_image_surface_create_from_png(file.c_str()), cairo_surface_destroy);
+    std::filesystem::remove(file);
+    if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS) return drawn;
+    drawn.width = cairo_image_surface_get_width(png.get());
+    drawn.height = cairo_image_surface_get_height(png.get());
+    const int stride = cairo_image_surface_get_stride(png.get());
+    const unsigned char* data = cairo_image_surface_get_data(png.get());
+    for (int y = 0; y < bandHeight(drawn.height); ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            drawn.band.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFFu);
+    return drawn;
 }
 
 class DemoOnDisplay : public ::testing::Test {
@@ -273,6 +351,89 @@ TEST_F(DemoOnDisplay, AHostWindowDestroyedByAnotherClientEndsTheDemoCleanly) {
     XSync(screen.display(), False);
     EXPECT_EQ(demo.waitForExit(3s), 0) << demo.errors();
     EXPECT_EQ(xErrorLines(demo.errors()), 0) << demo.errors();
+}
+
+// One round of four stops at each panel size: at each stop (the window in each of its four
+// places) the popup's own pixels are on the screen, also after the host is raised again, and the
+// focus stays with the host. A full-screen host hid the popup at 1280.
+TEST_F(DemoOnDisplay, AtEveryStopThePopupIsSeenAboveTheHostWhichKeepsTheFocus) {
+    auto bandHeight = [](int height) { return height / 8; };
+    for (int resolution : {800, 1024, 1280}) {
+        SCOPED_TRACE("resolution " + std::to_string(resolution));
+        const Drawn drawn = snapshotOf(resolution, bandHeight);
+        ASSERT_FALSE(drawn.band.empty()) << "ostrel-check snapshot failed";
+        DemoProcess demo({"--resolution", std::to_string(resolution), "--seconds", "28"});
+        // By the popup's place (left or right, top or bottom half of the host): samples that
+        // showed its pixels, and those that did not.
+        std::map<std::pair<bool, bool>, std::pair<int, int>> places;
+        int focusLost = 0;
+        int samples = 0;
+        auto until = std::chrono::steady_clock::now() + 27s;
+        while (std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(250ms);
+            Window host = None;
+            auto [hostRect, popup] = screen.hostAndPopup(&host);
+            if (!hostRect || !popup) continue;
+            if (++samples % 8 == 0) {
+                screen.raise(host); // as the host would when the operator touches it
+                std::this_thread::sleep_for(250ms);
+                std::tie(hostRect, popup) = screen.hostAndPopup();
+                if (!hostRect || !popup) continue;
+            }
+            ASSERT_EQ(popup->width, drawn.width);
+            ASSERT_EQ(popup->height, drawn.height);
+            bool seen =
+                screen.pixels({popup->x, popup->y, popup->width, bandHeight(popup->height)}) == drawn.band;
+            auto& counts = places[{popup->x + popup->width / 2 < hostRect->width / 2,
+                                   popup->y + popup->height / 2 < hostRect->height / 2}];
+            (seen ? counts.first : counts.second)++;
+            if (screen.active() != host || screen.focus() != host) ++focusLost;
+        }
+        EXPECT_EQ(places.size(), 4u) << "the popup was not seen in all four places";
+        for (const auto& [place, counts] : places) {
+            SCOPED_TRACE(std::string(place.first ? "left" : "right") + (place.second ? " top" : " bottom"));
+            EXPECT_GE(counts.first, 3) << "samples with the popup's pixels on the screen";
+            // One sample may catch the popup while it moves to its next place.
+            EXPECT_LE(counts.second, 1) << "samples with the popup hidden";
+        }
+        EXPECT_EQ(focusLost, 0);
+        EXPECT_EQ(demo.waitForExit(10s), 0) << demo.errors();
+    }
+}
+
+// Without lamp pictures each stop's first refresh waits in a message box for the operator; the
+// host's clock goes on meanwhile, drawn by the host as before.
+TEST_F(DemoOnDisplay, WhileAPictureMessageWaitsTheHostScreenGoesOn) {
+    const std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("demo-on-display-assets-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(assets);
+    // The build's pointer to the assets folder that the program uses.
+    std::string shipped;
+    std::getline(std::ifstream(std::string(OSTREL_CHECK_PROGRAM) + ".assets"), shipped);
+    std::filesystem::copy(shipped, assets, std::filesystem::copy_options::recursive);
+    for (const char* lamp : {"OstrelHeader_Check_0_1280.gif", "OstrelHeader_Check_1_1280.gif"})
+        std::filesystem::remove(assets / "Standard" / "OstrelHeader" / lamp);
+    DemoProcess demo({"--assets", assets.string(), "--seconds", "20"});
+
+    auto box = [&]() -> std::optional<Rect> {
+        for (Window window : screen.clients()) {
+            std::string title = screen.title(window);
+            if (title != kHostTitle && title != "CheckForm") return screen.shown(window);
+        }
+        return std::nullopt;
+    };
+    auto until = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < until && !box())
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(box()) << "no message box came up: " << demo.errors();
+    // The host's clock, top right.
+    const int width = DisplayWidth(screen.display(), DefaultScreen(screen.display()));
+    const Rect clock{width - 150, 5, 140, 45};
+    std::vector<uint32_t> before = screen.pixels(clock);
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_TRUE(box()) << "the message box went away by itself";
+    EXPECT_NE(screen.pixels(clock), before) << "the host's clock stood still while the message box waited";
+    std::filesystem::remove_all(assets);
 }
 
 } // namespace

@@ -106,5 +106,19 @@ TEST_F(MessageBoxConfirmTest, WithoutAUsableSettingTheBoxWaitsForTheOperatorAndS
     }
 }
 
+// The host's own timer runs in the box's loop too: a host screen driven by it goes on while the
+// operator reads, and the host may call the component from it.
+TEST_F(MessageBoxConfirmTest, TheHostTimerTicksWhileTheBoxWaits) {
+    int ticksWhileOpen = 0;
+    backend->setHostTimer(50, [&] {
+        if (!backend->openMessageBox()) return;
+        if (++ticksWhileOpen == 4) session->key("Return");
+    });
+    backend->messageBox("Picture 'x.gif' can not be loaded !");
+    backend->setHostTimer(0, {});
+    EXPECT_EQ(ticksWhileOpen, 4);
+    EXPECT_FALSE(backend->openMessageBox());
+}
+
 } // namespace
 } // namespace linuxtest

@@ -1,4 +1,5 @@
-// A lamp picture that cannot be loaded: the operator's message box, while the window keeps ticking.
+// A lamp picture that cannot be loaded: the operator's message box, while the window keeps ticking,
+// and the activation back with the host afterwards.
 
 #include "ComponentFixture.h"
 
@@ -138,6 +139,37 @@ TEST_F(MissingPicture, TellsTheOperatorInAModalBoxWhileTheTimerTicks) {
     EXPECT_GE(seen.ticksWhileOpen, 2);
     // The window is there and goes on with its lamps after the box.
     EXPECT_NE(componentWindow(), nullptr);
+}
+
+// Whoever had the activation when the box came has it back once the operator confirmed: the host,
+// or no window of the thread; never the component's window.
+TEST_F(MissingPicture, TheActivationGoesBackWhereItWasNotToTheComponentsWindow) {
+    for (bool hostActive : {true, false}) {
+        SCOPED_TRACE(hostActive ? "the host active" : "no window active");
+        if (!hostActive) {
+            // A host without a window of its own on this thread, as the scenario player is.
+            check().CloseMe();
+            DestroyWindow(hostWindow);
+            hostWindow = nullptr;
+            pumpMessages(100);
+        }
+        ASSERT_EQ(GetActiveWindow(), hostWindow);
+        Watch seen;
+        seen.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE watcher = CreateThread(nullptr, 0, watch, &seen, 0, nullptr);
+        setStatusWords(hostActive ? 0x0001 : 0x0002, 0x0000);
+        EXPECT_EQ(showMe(check(), 0, 0), S_OK);
+        pumpMessages(200);
+        SetEvent(seen.stop);
+        WaitForSingleObject(watcher, 5000);
+        CloseHandle(watcher);
+        CloseHandle(seen.stop);
+
+        ASSERT_EQ(seen.texts.size(), 1u);
+        ASSERT_NE(componentWindow(), nullptr);
+        EXPECT_EQ(GetActiveWindow(), hostWindow);
+        EXPECT_NE(GetForegroundWindow(), componentWindow());
+    }
 }
 
 } // namespace

@@ -22,14 +22,11 @@ on_window=$(OSTREL_CONFIRM_MESSAGES_AFTER_MS=200 timeout 120 "$wine" "$windows_p
 status=$?
 [ $status -eq 0 ] || { echo "the Windows player ended with status $status on $scenario" >&2; exit 1; }
 
-# Two honest differences, normalised on the Windows side only:
-# - a message box names the picture by its Wine drive path (Z: is the Unix root);
-# - once a box without owner is confirmed, Windows activates the program's next window, and the
-#   player has no host window besides the form, so "activated" is only compared before any box.
+# One honest difference, normalised on the Windows side only: a message box names the picture by
+# its Wine drive path (Z: is the Unix root).
 normalised=()
 while IFS= read -r line; do
   line=${line//"'Z:$root/"/"'$root/"}
-  [[ $line == *'"messages":["'* ]] && line=${line//'"activated":true'/'"activated":false'}
   normalised+=("$line")
 done <<<"$on_window"
 on_window=$(printf '%s\n' "${normalised[@]}")

@@ -2,7 +2,8 @@
 // The panel's own screen on the display: it owns the whole screen as the panel's HMI does, an
 // undecorated window at the screen's origin the size of the panel, so that the component, which
 // places its window in screen coordinates, lands on it at every resolution. The window manager
-// still stacks it (no override-redirect), which keeps the component's topmost window above it.
+// still stacks it (no override-redirect); the demo names it to the component's backend, whose
+// window then belongs to it and stays above it, also where it fills the whole screen.
 // It has an X connection of its own, so the component's backend never sees its events.
 
 #include "ostrel-check/HostScreenPainter.h"

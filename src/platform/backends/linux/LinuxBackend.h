@@ -4,6 +4,9 @@
 //   drawn by the window itself, kept in the topmost band, never taking the focus, fixed in size and
 //   moved only by the program; the model's changes go to the window, sizes the window system
 //   imposes go back to the model (whose Resize answers them);
+// - the host's window, where the host names it: the forms' windows belong to it (a utility window
+//   transient for it), so that the window manager keeps them above it, full-screen or not, and a
+//   form's window covered by another comes back on top;
 // - drawing with cairo and pango through FormPainter, double-buffered; a changed control repaints
 //   only its old and new box, an exposure shows the back buffer again; label texts are laid out
 //   and drawn once per text, font and box, and the last window's back buffer (shared memory where
@@ -12,7 +15,8 @@
 //   for the part pressed), X and Y in its twips, taken from the pointer's root position and the
 //   window position the model holds;
 // - timers on the event loop: it sleeps in poll until an X event, the next deadline on a monotonic
-//   clock (TimerSchedule) or wake(); run, runFor and processPending for hosts;
+//   clock (TimerSchedule) or wake(); run, runFor and processPending for hosts, and a timer of the
+//   host's own that also runs while a message box waits;
 // - a modal message box window of its own (MessageBoxWindow) that keeps timers and painting
 //   running while it waits;
 // - the screen's twips per pixel from the server's resolution (Xft.dpi where set);

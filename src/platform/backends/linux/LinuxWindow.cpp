@@ -381,8 +381,9 @@ void LinuxWindow::handleEvent(XEvent& event) {
     case VisibilityNotify:
         // Another window came over it (the host raised again, say): back on top, which a window
         // manager allows a window above its owner. Only a change is told, so a window that stays
-        // below one of a higher layer asks once.
-        if (event.xvisibility.state != VisibilityUnobscured && m_mapped && m_topmost)
+        // below one of a higher layer asks once. Its own message box stays above it.
+        if (event.xvisibility.state != VisibilityUnobscured && m_mapped && m_topmost &&
+            !m_backend.modalLoopRunning())
             XRaiseWindow(m_backend.display(), m_window);
         break;
     case ConfigureNotify:

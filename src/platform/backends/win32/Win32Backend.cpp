@@ -71,7 +71,11 @@ PictureRef Win32Backend::loadPicture(const std::string& fileName) {
 
 void Win32Backend::messageBox(const std::string& prompt) {
     std::wstring text = toUtf16(prompt);
-    MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
+    // The box belongs to the window that has the activation (the host's), which gets it back when
+    // the box closes. With none, the box disables the thread's windows while it shows (task-modal),
+    // so that closing it hands the activation to none of them: the component's window never takes it.
+    HWND active = GetActiveWindow();
+    MessageBoxW(active, text.c_str(), nullptr, MB_OK | (active ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
 } // namespace platform
