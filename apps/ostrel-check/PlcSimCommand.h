@@ -10,14 +10,16 @@
 
 namespace player {
 
-// Adds `plc-sim [--port N] [--map FILE] [--bind ADDR]`; the map defaults to the shipped one in
-// the assets folder.
+// Adds `plc-sim [--port N] [--map FILE] [--bind ADDR] [--max-clients N] [--writable]`; the map
+// defaults to the shipped one in the assets folder.
 Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common);
 
 struct PlcSimOptions {
     uint16_t port{1502}; // 0: a free one
     std::string map;     // the map file; empty: the shipped one
     std::string bind{"127.0.0.1"};
+    int maxClients{32};
+    bool writable{false};
 };
 
 // Serves until a SIGINT or SIGTERM arrives; 0 then, 1 when it cannot serve.

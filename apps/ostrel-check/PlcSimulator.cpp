@@ -27,6 +27,11 @@ const platform::ModbusMap& withStatusWords(const platform::ModbusMap& map) {
     return map;
 }
 
+platform::ModbusServerRules withUnit(platform::ModbusServerRules rules, int unit) {
+    rules.unit = unit;
+    return rules;
+}
+
 uint16_t registerValue(platform::RegisterType type, int value) {
     if (type == platform::RegisterType::Bool) return value != 0 ? 1 : 0;
     // Both word types travel as their 16 bits.
@@ -36,8 +41,9 @@ uint16_t registerValue(platform::RegisterType type, int value) {
 } // namespace
 
 PlcSimulator::PlcSimulator(const platform::ModbusMap& map, ServedPanel panel, std::string address,
-                           uint16_t port)
-    : m_map(withStatusWords(map)), m_server(registerCount(map), std::move(address), port),
+                           uint16_t port, platform::ModbusServerRules rules)
+    : m_map(withStatusWords(map)),
+      m_server(registerCount(map), std::move(address), port, withUnit(rules, map.settings().unit)),
       m_startedAt(Clock::now()) {
     serve(ostrel::kAufloesungVariable, panel.resolution);
     serve(ostrel::kArabischVariable, panel.rightToLeft ? 1 : 0);

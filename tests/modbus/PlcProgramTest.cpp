@@ -113,6 +113,7 @@ TEST(PlcSim, ServesTheLinesRegistersOnAFreeLoopbackPortAndEndsCleanlyOnEitherSig
 
         modbus_t* client = modbus_new_tcp("127.0.0.1", port);
         ASSERT_NE(client, nullptr);
+        modbus_set_slave(client, 1); // the map's unit
         ASSERT_EQ(modbus_connect(client), 0) << modbus_strerror(errno);
         uint16_t registers[4] = {};
         EXPECT_EQ(modbus_read_registers(client, 0, 4, registers), 4) << modbus_strerror(errno);
@@ -127,6 +128,35 @@ TEST(PlcSim, ServesTheLinesRegistersOnAFreeLoopbackPortAndEndsCleanlyOnEitherSig
             simulator.output().find(std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM")),
             std::string::npos)
             << simulator.output();
+    }
+}
+
+TEST(PlcSim, IsReadOnlyUnlessToldAndAnswersOnlyItsMapsUnit) {
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "--writable" : "read-only");
+        std::vector<std::string> arguments{"plc-sim", "--port", "0"};
+        if (writable) arguments.push_back("--writable");
+        Program simulator(arguments);
+        ASSERT_TRUE(simulator.waitFor("stop with Ctrl-C")) << simulator.output();
+        const uint16_t port = portAfter(simulator.output(), "serves Modbus TCP on 127.0.0.1:");
+        modbus_t* client = modbus_new_tcp("127.0.0.1", port);
+        modbus_set_response_timeout(client, 0, 300'000);
+        modbus_set_slave(client, 1);
+        ASSERT_EQ(modbus_connect(client), 0) << modbus_strerror(errno);
+        const int written = modbus_write_register(client, 0, 800);
+        if (writable) {
+            EXPECT_EQ(written, 1) << modbus_strerror(errno);
+        } else {
+            EXPECT_EQ(written, -1);
+            EXPECT_EQ(errno, EMBXILFUN) << modbus_strerror(errno);
+        }
+        uint16_t word = 0;
+        modbus_set_slave(client, 2);
+        EXPECT_EQ(modbus_read_registers(client, 0, 1, &word), -1);
+        EXPECT_EQ(errno, ETIMEDOUT) << "unit 2 got an answer: " << modbus_strerror(errno);
+        modbus_close(client);
+        modbus_free(client);
+        EXPECT_EQ(simulator.stopWith(SIGTERM), 0) << simulator.output();
     }
 }
 
