@@ -3,6 +3,8 @@
 // feed them), tells the failure reports the component handed to the kit, and closes the window.
 //   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]
 // On an X server the window shows for a few seconds; --headless runs the same on virtual time.
+// It exits 0 when the component reported no failure, 1 when it did (a controller that went away
+// among them), and closes the window in every case.
 // With --plc the status words, the resolution and the right-to-left switch come from a Modbus TCP
 // controller through the kit's Modbus service, at the registers the map file names (default: the
 // demo line's map among the assets, which `ostrel-check plc-sim` serves).
@@ -28,6 +30,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -101,6 +104,46 @@ std::shared_ptr<platform::ModbusVariableService> connectController(const std::st
     }
 }
 
+// Shows the controller's words once a second; says once when they stop coming, and once when they
+// come again. The lamps are the component's business: it reads the same service and darkens them.
+class ControllerWatch {
+  public:
+    explicit ControllerWatch(platform::VariableService& controller) : m_controller(controller) {}
+
+    void look() {
+        try {
+            const std::string words = wordsIn(m_controller);
+            if (m_lost) std::cout << "panel-host: the controller answers again\n";
+            m_lost = false;
+            std::cout << "panel-host: read from the controller: " << words << "\n";
+        } catch (const platform::Failure& failure) {
+            if (!m_lost)
+                std::cout << "panel-host: controller link lost: " << failure.description()
+                          << "; the window's lamps stay dark until it answers again\n";
+            m_lost = true;
+        }
+    }
+
+  private:
+    platform::VariableService& m_controller;
+    bool m_lost{false};
+};
+
+// Whatever happens while the window is shown, the host closes it: a panel never leaves it behind.
+class ShownWindow {
+  public:
+    ShownWindow(platform::Dispatchable& check, std::array<platform::Variant, 5>& stop) : m_check(check) {
+        platform::callByName(m_check, "ShowMe", stop); // shows the window and lights the lamps
+        platform::callByName(m_check, "Werte", stop);  // places it beside the arrow
+    }
+    ~ShownWindow() { platform::callByName(m_check, "CloseMe", {}); }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+  private:
+    platform::Dispatchable& m_check;
+};
+
 int runPanel(platform::Backend& screen, const std::string& assets,
              const std::shared_ptr<platform::ModbusVariableService>& controller,
              const std::function<void(int)>& wait) {
@@ -127,18 +170,20 @@ int runPanel(platform::Backend& screen, const std::string& assets,
     else
         setWords(host, 0b0000'0101, 0b0000'0100);
     std::array<platform::Variant, 5> stop{int32_t(900), int32_t(700), int32_t(12), int32_t(2), kMaschine};
-    platform::callByName(*check, "ShowMe", stop); // shows the window and lights the lamps
-    platform::callByName(*check, "Werte", stop);  // places it beside the arrow
-    // While the machine stands, the window follows the words on its own 500 ms timer.
-    for (int32_t aktuell : {0b0000'0111, 0b0000'0110, 0b0000'0010}) {
+    {
+        ShownWindow shown(*check, stop);
+        std::optional<ControllerWatch> watch;
+        if (controller) watch.emplace(*controller);
+        // While the machine stands, the window follows the words on its own 500 ms timer.
+        for (int32_t aktuell : {0b0000'0111, 0b0000'0110, 0b0000'0010}) {
+            wait(1000);
+            if (watch)
+                watch->look();
+            else
+                setWords(host, aktuell, 0b0000'0100);
+        }
         wait(1000);
-        if (controller)
-            std::cout << "panel-host: read from the controller: " << wordsIn(*controller) << "\n";
-        else
-            setWords(host, aktuell, 0b0000'0100);
     }
-    wait(1000);
-    platform::callByName(*check, "CloseMe", {});
 
     // No failure reaches the host: failing steps went to the kit's error-message service.
     for (const platform::ErrorReport& report : host.kit.reports())
@@ -152,6 +197,8 @@ int runPanel(platform::Backend& screen, const std::string& assets,
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each line tells what happens now, also into a pipe or a log file.
+    std::cout << std::unitbuf;
     bool headless = false;
     std::string assets = PANEL_ASSETS;
     std::string plc;

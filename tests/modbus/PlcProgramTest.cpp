@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 // A running ostrel-check with its standard output on a pipe.
 class Program {
   public:
-    explicit Program(std::vector<std::string> arguments) {
+    explicit Program(std::vector<std::string> arguments, std::string program = OSTREL_CHECK_PROGRAM) {
         int pipeEnds[2];
         EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
         m_output = pipeEnds[0];
@@ -39,7 +39,7 @@ class Program {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-        arguments.insert(arguments.begin(), OSTREL_CHECK_PROGRAM);
+        arguments.insert(arguments.begin(), program);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -285,6 +285,28 @@ TEST(PlcCommands, ASnapshotFromAControllerThatIsNotThereFailsSayingWhere) {
     EXPECT_NE(silent.err.find("no status words from the controller at " + plc), std::string::npos)
         << silent.err;
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The host people copy: a controller that goes away mid-stop is said once, the lamps are the
+// component's business, and the window is closed all the same.
+TEST(ExampleHost, SurvivesItsControllerGoingAwayMidStopAndClosesTheWindow) {
+    auto controller = std::make_unique<platform::ModbusServer>(4);
+    for (auto [address, value] : {std::pair{0, 1280}, std::pair{2, 5}, std::pair{3, 4}})
+        controller->write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
+    Program host({"--headless", "--plc", "127.0.0.1:" + std::to_string(controller->port())},
+                 PANEL_HOST_PROGRAM);
+    ASSERT_TRUE(host.waitFor("panel-host: read from the controller: aktuell 0x0005, ausloeser 0x0004\n"))
+        << host.output();
+    controller.reset();
+    EXPECT_TRUE(host.waitFor("panel-host: the window was shown for a stop and closed")) << host.output();
+    const int status = host.exitStatus();
+    EXPECT_TRUE(status == 0 || status == 1) << "status " << status << ":\n" << host.output();
+    const std::string& said = host.output();
+    const size_t lost = said.find("panel-host: controller link lost: ");
+    EXPECT_NE(lost, std::string::npos) << said;
+    EXPECT_EQ(said.find("controller link lost", lost + 40), std::string::npos) << "said more than once:\n"
+                                                                               << said;
+    EXPECT_EQ(said.back(), '\n') << said;
 }
 
 } // namespace
