@@ -180,7 +180,8 @@ int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, s
             demo->switchLanguage();
         const HostScreenState& now = demo->screen();
         bool changed = now.stoppedStation != shown.stoppedStation || now.arrowX != shown.arrowX ||
-                       now.language != shown.language || now.clock / 1000 != shown.clock / 1000;
+                       now.language != shown.language || now.clock / 1000 != shown.clock / 1000 ||
+                       now.notice != shown.notice;
         if (open && (events.exposed || changed)) {
             shown = now;
             host.paint(shown);
@@ -205,9 +206,10 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
         err << "ostrel-check demo: " << failure.what() << "\n";
         return 1;
     }
-    // An external controller says which panel it talks to.
-    if (!options.plc.empty()) options.panel.resolution = controller->resolution(options.panel.resolution);
     out << "demo: " << controller->description() << std::endl;
+    for (const std::string& note : controller->startNotes())
+        out << "demo: " << note << "\n";
+    controller->tellLinkChanges({&err, options.systemLog});
     const char* display = std::getenv("DISPLAY");
     bool headless = options.headless || !display || !*display;
     try {
@@ -249,6 +251,8 @@ int runSnapshot(SnapshotOptions options, const CommonOptions& common, std::ostre
         } else {
             controller = linkToController(options.plc, options.map, options.panel.assets, {});
             controller->waitForStatusWords(kFirstAnswerPatience);
+            for (const std::string& note : controller->startNotes())
+                err << "snapshot: " << note << "\n";
             panel = std::make_unique<ControllerPanelHost>(headless, options.panel.assets,
                                                           controller->variables());
         }

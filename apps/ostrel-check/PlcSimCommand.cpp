@@ -2,6 +2,7 @@
 
 #include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/ControllerLink.h"
+#include "ostrel-check/PlcCheck.h"
 #include "ostrel-check/PlcSimulator.h"
 
 #include <CLI/CLI.hpp>
@@ -74,10 +75,12 @@ void printServed(const PlcSimulator& simulator, const std::string& map, std::ost
     out << "plc-sim: the demo line's controller serves Modbus TCP on " << simulator.address() << ":"
         << simulator.port() << "\n";
     out << "plc-sim: unit " << simulator.unit() << ", " << (simulator.writable() ? "writable" : "read-only")
-        << ", holding registers from " << map << ":\n";
-    for (const ServedRegister& served : simulator.registers())
-        out << "  " << std::setw(5) << served.address << "  " << std::left << std::setw(6)
+        << ", the registers of " << map << ":\n";
+    for (const ServedRegister& served : simulator.registers()) {
+        platform::MappedVariable variable{served.table, served.address, served.type, served.bit};
+        out << "  " << std::left << std::setw(36) << registerText(variable) << "  " << std::setw(6)
             << typeName(served.type) << std::right << "  " << served.name << "\n";
+    }
     out << "plc-sim: playing the line's stops; stop with Ctrl-C (SIGINT) or SIGTERM" << std::endl;
 }
 

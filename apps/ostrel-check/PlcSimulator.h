@@ -26,8 +26,10 @@ struct ServedPanel {
 };
 
 struct ServedRegister {
+    platform::RegisterTable table{platform::RegisterTable::Holding};
     uint16_t address{0};
     platform::RegisterType type{platform::RegisterType::Int16};
+    int bit{-1};
     std::string name;
 };
 
@@ -52,7 +54,7 @@ class PlcSimulator {
     uint16_t port() const { return m_server.port(); }
     // The moment the line's time 0 stands for.
     Clock::time_point startedAt() const { return m_startedAt; }
-    // Every register of the map, in address order.
+    // Every register of the map, holding registers first, in address order.
     std::vector<ServedRegister> registers() const;
 
   private:

@@ -37,15 +37,16 @@ TEST(ModbusMap, SettingsNotGivenTakeTheirDefaults) {
     EXPECT_EQ(map.variables().at("a").type, RegisterType::Bool);
 }
 
-TEST(ModbusMap, TheDemoLinesMapHoldsEveryVariableThePanelReads) {
+TEST(ModbusMap, TheDemoLinesMapHoldsTheTwoStatusWordsOnly) {
     ModbusMap map = ModbusMap::load(std::string(OSTREL_ASSETS_DIR) + "/plc/packaging-line.json");
-    for (const char* name :
-         {"parameter<.aufloesung>", "Ch-1.param_client<.arabisch>", "Ch1.2_T_status<.m2_st_check_aktuell>",
-          "Ch1.2_T_status<.m2_st_check_ausloeser>"})
-        EXPECT_TRUE(map.variables().contains(name)) << name;
-    EXPECT_EQ(map.settings().poll, 100ms);
-    EXPECT_EQ(map.variables().at("Ch1.2_T_status<.m2_st_check_aktuell>").type, RegisterType::Int16)
-        << "bit 15 must read as a negative word, not overflow";
+    ASSERT_EQ(map.variables().size(), 2u) << "the panel's own settings are the panel's";
+    const auto& aktuell = map.variables().at("Ch1.2_T_status<.m2_st_check_aktuell>");
+    const auto& ausloeser = map.variables().at("Ch1.2_T_status<.m2_st_check_ausloeser>");
+    EXPECT_EQ(aktuell.address, 2);
+    EXPECT_EQ(ausloeser.address, 3) << "40004 is holding register 3";
+    EXPECT_EQ(ausloeser.table, platform::RegisterTable::Holding);
+    EXPECT_EQ(map.settings().poll, 500ms) << "the panel's pace";
+    EXPECT_EQ(aktuell.type, RegisterType::Int16) << "bit 15 must read as a negative word, not overflow";
 }
 
 TEST(ModbusMap, AMissingFileIsNamed) {

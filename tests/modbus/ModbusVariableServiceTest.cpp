@@ -263,9 +263,11 @@ TEST(ModbusVariableService, AnExceptionForOneRequestLeavesTheOtherRequestsReadab
                                   server.address(), server.port());
     server.write(2, 9);
     EXPECT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{9})); }));
-    EXPECT_TRUE(failsSaying(service, "beyond",
-                            "refused the read: Illegal data address (holding registers 100 to 100)"))
-        << failureOf(service, "beyond").value_or("(read a value)");
+    // The second request of the same poll may still be on its way.
+    EXPECT_TRUE(timeUntil([&] {
+        return failsSaying(service, "beyond",
+                           "refused the read: Illegal data address (holding registers 100 to 100)");
+    })) << failureOf(service, "beyond").value_or("(read a value)");
 }
 
 TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {

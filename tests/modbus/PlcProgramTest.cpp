@@ -119,8 +119,7 @@ TEST(PlcSim, ServesTheLinesRegistersOnAFreeLoopbackPortAndEndsCleanlyOnEitherSig
         EXPECT_EQ(modbus_read_registers(client, 0, 4, registers), 4) << modbus_strerror(errno);
         modbus_close(client);
         modbus_free(client);
-        EXPECT_EQ(registers[0], 1280) << "the panel's resolution";
-        EXPECT_EQ(registers[1], 0) << "the right-to-left switch";
+        EXPECT_EQ(registers[0], 0) << "the panel's settings are not the controller's";
         EXPECT_EQ(registers[3], 1 << 3) << "the first stop's trigger word, which holds for the whole stop";
 
         EXPECT_EQ(simulator.stopWith(signal), 0) << simulator.output();
@@ -224,37 +223,46 @@ TEST(PlcCommands, TheDemoReadsThroughItsSimulatedControllerAndSaysSoFirst) {
     EXPECT_NE(first.find("(simulated controller)"), std::string::npos) << demo.out;
 }
 
-TEST(PlcCommands, TheDemoReadsAControllerGivenWithPlcInsteadOfItsOwn) {
+TEST(PlcCommands, TheDemoReadsAControllerGivenWithPlcAndKeepsThePanelsOwnSettings) {
     platform::ModbusServer controller(4);
     for (auto [address, value] : {std::pair{0, 800}, std::pair{2, 5}, std::pair{3, 4}})
         controller.write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
     const auto frames = std::filesystem::temp_directory_path() / ("plc-given-" + std::to_string(::getpid()));
-    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--out", frames.string()});
+    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--resolution", "1024", "--out",
+                        frames.string()});
     std::filesystem::remove_all(frames);
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_EQ(demo.out.substr(0, demo.out.find('\n')), "demo: status words over Modbus TCP from " + plc);
-    EXPECT_NE(demo.out.find("at 800 pixels"), std::string::npos)
-        << "the controller's resolution: " << demo.out;
+    EXPECT_NE(demo.out.find("at 1024 pixels"), std::string::npos) << "the panel's resolution: " << demo.out;
+    EXPECT_EQ(demo.err.find("HoleAufloesung"), std::string::npos) << demo.err;
 }
 
-// A map without the panel's resolution: each start-up of the window reports the read that failed,
-// and the demo shows the report on standard error.
-TEST(PlcCommands, TheDemoShowsTheComponentsReportsOnStandardError) {
+// A map that names a panel setting on purpose: the demo says so at start, says that the value is
+// none the panel knows, and shows the component's report of the read on standard error.
+TEST(PlcCommands, ASettingTheMapTakesFromTheControllerIsSaidAndItsBadValueReported) {
     platform::ModbusServer controller(4);
+    controller.write(0, 65535);
     const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
     const auto scratch =
         std::filesystem::temp_directory_path() / ("plc-reports-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
-    std::ofstream(scratch / "words-only.json")
+    std::ofstream(scratch / "with-resolution.json")
         << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
-                             "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 3, "type": "int16"}}})";
+                             "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 3, "type": "int16"},
+                             "parameter<.aufloesung>": {"address": 40001, "type": "uint16"}}})";
     Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--map",
-                        (scratch / "words-only.json").string(), "--out", (scratch / "frames").string()});
+                        (scratch / "with-resolution.json").string(), "--out", (scratch / "frames").string()});
     std::filesystem::remove_all(scratch);
     ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(demo.out.find(
+                  "demo: 'parameter<.aufloesung>' comes from the controller (holding register 0 (40001))"),
+              std::string::npos)
+        << demo.out;
+    EXPECT_NE(demo.out.find("is 65535, not a resolution the panel knows (800, 1024, 1280)"),
+              std::string::npos)
+        << demo.out;
     EXPECT_NE(demo.err.find(" HoleAufloesung: error "), std::string::npos) << demo.err;
-    EXPECT_NE(demo.err.find("'parameter<.aufloesung>'"), std::string::npos) << demo.err;
 }
 
 TEST(PlcCommands, ASnapshotFromAControllerDrawsWhatTheSameWordsGivenDraw) {
