@@ -108,6 +108,70 @@ TEST(ModbusMap, EachKindOfMistakeIsRefusedNamingTheMember) {
     }
 }
 
+TEST(ModbusMap, TablesAddressesInEitherNotationAndBits) {
+    ModbusMap map = ModbusMap::parse(R"({"variables": {
+        "a": {"register": 2, "type": "int16"},
+        "b": {"table": "input", "register": 0, "type": "uint16"},
+        "c": {"address": 40003, "type": "int16"},
+        "d": {"address": 30010, "bit": 7},
+        "e": {"address": 465536, "type": "uint16"},
+        "f": {"table": "input", "address": 300001, "bit": 15, "type": "bool"}}})",
+                                     "x");
+    struct Expected {
+        const char* name;
+        platform::RegisterTable table;
+        int address;
+        RegisterType type;
+        int bit;
+    } expected[] = {
+        {"a", platform::RegisterTable::Holding, 2, RegisterType::Int16, -1},
+        {"b", platform::RegisterTable::Input, 0, RegisterType::UInt16, -1},
+        {"c", platform::RegisterTable::Holding, 2, RegisterType::Int16, -1},
+        {"d", platform::RegisterTable::Input, 9, RegisterType::Bool, 7},
+        {"e", platform::RegisterTable::Holding, 65535, RegisterType::UInt16, -1},
+        {"f", platform::RegisterTable::Input, 0, RegisterType::Bool, 15},
+    };
+    for (const Expected& e : expected) {
+        const platform::MappedVariable& v = map.variables().at(e.name);
+        EXPECT_EQ(v.table, e.table) << e.name;
+        EXPECT_EQ(v.address, e.address) << e.name;
+        EXPECT_EQ(v.type, e.type) << e.name;
+        EXPECT_EQ(v.bit, e.bit) << e.name;
+    }
+}
+
+TEST(ModbusMap, ATableAddressOrBitThatCannotBeIsRefusedNamingTheMember) {
+    struct Case {
+        std::string variable;
+        std::string message;
+    } cases[] = {
+        {R"({"table": "coils", "register": 1, "type": "bool"})",
+         "member 'variables.a.table' must be \"holding\" (function 3) or \"input\" (function 4) (found "
+         "\"coils\")"},
+        {R"({"address": 10001, "type": "bool"})",
+         "member 'variables.a.address' must be a 1-based register address in 4x or 3x notation"},
+        {R"({"address": 3, "type": "int16"})",
+         "member 'variables.a.address' must be a 1-based register address"},
+        {R"({"address": 40000, "type": "int16"})", "member 'variables.a.address' must be"},
+        {R"({"address": 465537, "type": "int16"})", "member 'variables.a.address' must be"},
+        {R"({"address": "40001", "type": "int16"})", "member 'variables.a.address' must be"},
+        {R"({"address": 40001, "register": 0, "type": "int16"})",
+         "member 'variables.a.address' names the register \"register\" names too"},
+        {R"({"table": "input", "address": 40001, "type": "int16"})",
+         "member 'variables.a.table' says \"input\", but address 40001 is a holding register"},
+        {R"({"register": 1, "bit": 16})", "member 'variables.a.bit' must be a whole number from 0 to 15"},
+        {R"({"register": 1, "bit": -1})", "member 'variables.a.bit' must be"},
+        {R"({"register": 1, "bit": 3, "type": "int16"})",
+         "member 'variables.a.type' must be \"bool\" when \"bit\" takes one bit"},
+        {R"({"type": "int16"})",
+         "member 'variables.a.register' is missing; give \"register\" (0-based) or \"address\""},
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = refusalOf(R"({"variables": {"a": )" + c.variable + "}}");
+        EXPECT_NE(refusal.find(c.message), std::string::npos) << c.variable << "\n  gave: " << refusal;
+    }
+}
+
 // What a file of someone else's or a mistyped one holds: refused with the file's name, quoting
 // little, building nothing deep.
 TEST(ModbusMap, HostileTextIsRefusedNamingTheFileAndQuotingLittle) {

@@ -317,4 +317,66 @@ TEST(ExampleHost, SurvivesItsControllerGoingAwayMidStopAndClosesTheWindow) {
     EXPECT_EQ(said.back(), '\n') << said;
 }
 
+TEST(PlcCheck, ReadsEveryMappedVariableOnceAndSaysWhatThePanelLacksOrWhatWasMeant) {
+    platform::ModbusServer controller(4);
+    controller.write(2, 0x8005);
+    controller.write(3, 4);
+    controller.write(platform::RegisterTable::Input, 1, 0b100);
+    const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
+    const auto scratch = std::filesystem::temp_directory_path() / ("plc-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::string good = (scratch / "good.json").string(), bad = (scratch / "bad.json").string();
+    std::ofstream(good)
+        << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
+                                "Ch1.2_T_status<.m2_st_check_ausloeser>": {"address": 40004, "type": "uint16"},
+                                "running": {"table": "input", "register": 1, "bit": 2}}})";
+    std::ofstream(bad)
+        << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuel>": {"register": 2, "type": "int16"},
+                               "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 100, "type": "int16"}}})";
+    Outcome fine = run({"plc-check", "--plc", plc, "--map", good});
+    Outcome wrong = run({"plc-check", "--plc", plc, "--map", bad});
+    std::filesystem::remove_all(scratch);
+
+    EXPECT_EQ(fine.status, 0) << fine.out << fine.err;
+    for (const char* line :
+         {"  Ch1.2_T_status<.m2_st_check_aktuell>  holding register 2 (40003)  raw 0x8005  int16 -32763\n",
+          "  Ch1.2_T_status<.m2_st_check_ausloeser>  holding register 3 (40004)  raw 0x0004  uint16 4\n",
+          "  running  input register 1 (30002), bit 2  raw 0x0004  bool true\n",
+          "plc-check: 3 read, 0 failed\n"})
+        EXPECT_NE(fine.out.find(line), std::string::npos) << line << " in:\n" << fine.out;
+    EXPECT_NE(fine.out.find("'running' (input register 1 (30002), bit 2) is not a variable the panel reads"),
+              std::string::npos)
+        << fine.out;
+
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("no register for 'Ch1.2_T_status<.m2_st_check_aktuell>'"), std::string::npos)
+        << wrong.err;
+    EXPECT_NE(wrong.out.find("did you mean 'Ch1.2_T_status<.m2_st_check_aktuell>'?"), std::string::npos)
+        << wrong.out;
+    EXPECT_NE(wrong.out.find("holding register 100 (40101)  failed: the controller at " + plc +
+                             " refused the read: Illegal data address"),
+              std::string::npos)
+        << wrong.out;
+    EXPECT_NE(wrong.out.find("plc-check: 1 read, 1 failed"), std::string::npos) << wrong.out;
+}
+
+TEST(PlcCommands, AMapWithAMisspelledStatusWordStopsTheDemoSayingWhatWasMeant) {
+    const auto scratch =
+        std::filesystem::temp_directory_path() / ("plc-misspelled-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::string map = (scratch / "map.json").string();
+    std::ofstream(map)
+        << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
+                               "Ch1.2_T_status<.m2_st_check_ausloser>": {"register": 3, "type": "int16"}}})";
+    Outcome demo =
+        run({"demo", "--headless", "--seconds", "1", "--map", map, "--out", (scratch / "f").string()});
+    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(demo.status, 1);
+    EXPECT_NE(demo.err.find(map + ": the map has no register for 'Ch1.2_T_status<.m2_st_check_ausloeser>'"),
+              std::string::npos)
+        << demo.err;
+    EXPECT_NE(demo.err.find("did you mean 'Ch1.2_T_status<.m2_st_check_ausloeser>'?"), std::string::npos)
+        << demo.err;
+}
+
 } // namespace
