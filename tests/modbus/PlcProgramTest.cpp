@@ -6,6 +6,7 @@
 #include "ostrel-check/CommandLine.h"
 #include "platform/kit/modbus/ModbusServer.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
 
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -377,6 +379,40 @@ TEST(PlcCommands, AMapWithAMisspelledStatusWordStopsTheDemoSayingWhatWasMeant) {
         << demo.err;
     EXPECT_NE(demo.err.find("did you mean 'Ch1.2_T_status<.m2_st_check_ausloeser>'?"), std::string::npos)
         << demo.err;
+}
+
+// The lost link on the demo host's own screen: a red line above its status line while it lasts,
+// and one line of the kit's log on standard error.
+TEST(PlcCommands, TheDemoHostShowsALostControllerLinkOnItsScreen) {
+    auto controller = std::make_unique<platform::ModbusServer>(4);
+    const std::string plc = "127.0.0.1:" + std::to_string(controller->port());
+    const auto frames = std::filesystem::temp_directory_path() / ("plc-lost-" + std::to_string(::getpid()));
+    std::thread goesAway([&] {
+        std::this_thread::sleep_for(1500ms);
+        controller.reset();
+    });
+    Outcome demo = run({"demo", "--headless", "--seconds", "4", "--plc", plc, "--out", frames.string()});
+    goesAway.join();
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const size_t lost = demo.err.find("controller " + plc + ": controller link lost: ");
+    EXPECT_NE(lost, std::string::npos) << demo.err;
+    EXPECT_EQ(demo.err.find("controller link lost", lost + 40), std::string::npos) << demo.err;
+
+    // Where the line stands on a 1280 x 1024 screen: 62 pixels above the bottom, at the left.
+    auto pixelAt = [&](const std::string& frame, int x, int y) {
+        cairo_surface_t* image = cairo_image_surface_create_from_png((frames / frame).c_str());
+        uint32_t pixel = 0;
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
+            pixel = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                      y * cairo_image_surface_get_stride(image))[x];
+        cairo_surface_destroy(image);
+        return pixel & 0xFFFFFF;
+    };
+    const uint32_t before = pixelAt("frame-0001.png", 4, 1024 - 62);
+    const uint32_t after = pixelAt("frame-0007.png", 4, 1024 - 62);
+    std::filesystem::remove_all(frames);
+    EXPECT_NE(before, after) << "the screen did not change when the link went";
+    EXPECT_GT(after >> 16, 0x90u) << std::hex << after << ": not the red line";
 }
 
 } // namespace
