@@ -3,9 +3,11 @@
 // feed them), tells the failure reports the component handed to the kit, and closes the window.
 //   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]
 // On an X server the window shows for a few seconds; --headless runs the same on virtual time.
-// With --plc the status words, the resolution and the right-to-left switch come from a Modbus TCP
-// controller through the kit's Modbus service, at the registers the map file names (default: the
-// demo line's map among the assets, which `ostrel-check plc-sim` serves).
+// It exits 0 when the component reported no failure, 1 when it did (a controller that went away
+// among them), and closes the window in every case.
+// With --plc the status words come from a Modbus TCP controller through the kit's Modbus service,
+// at the registers the map file names (default: the demo line's map among the assets, which
+// `ostrel-check plc-sim` serves); the resolution and the right-to-left switch stay the panel's.
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
@@ -16,6 +18,7 @@
 #include "platform/modbus/ModbusEndpoint.h"
 #include "platform/modbus/ModbusMap.h"
 #include "platform/modbus/ModbusVariableService.h"
+#include "platform/modbus/PanelVariableService.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
@@ -28,6 +31,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,16 +43,18 @@ namespace {
 class PanelHost : public platform::Host {
   public:
     PanelHost(platform::Backend& screen, const std::string& assets,
-              std::shared_ptr<platform::VariableService> controller)
+              std::shared_ptr<platform::ModbusVariableService> controller)
         : kit(assets), m_screen(screen), m_controller(std::move(controller)) {
         kit.registerServices(components);
         kit.followPictureRounds(screen);
     }
     platform::Backend& backend() override { return m_screen; }
     platform::ComponentRegistry& registry() override { return components; }
-    // The controller's variables when the panel has one, else the kit's own store.
+    // With a controller, what its map names comes from it and the panel's own settings from the
+    // kit's store; without one, everything from the store.
     std::shared_ptr<platform::VariableService> variableService() override {
-        return m_controller ? m_controller : kit.variables();
+        if (!m_controller) return kit.variables();
+        return std::make_shared<platform::PanelVariableService>(m_controller, kit.variables());
     }
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
@@ -57,7 +63,7 @@ class PanelHost : public platform::Host {
 
   private:
     platform::Backend& m_screen;
-    std::shared_ptr<platform::VariableService> m_controller;
+    std::shared_ptr<platform::ModbusVariableService> m_controller;
 };
 
 constexpr const char* kMaschine = "2";
@@ -84,8 +90,12 @@ std::string wordsIn(platform::VariableService& variables) {
 std::shared_ptr<platform::ModbusVariableService> connectController(const std::string& plc,
                                                                    const std::string& mapFile) {
     const platform::ModbusEndpoint endpoint = platform::modbusEndpointFrom(plc);
-    auto controller = std::make_shared<platform::ModbusVariableService>(platform::ModbusMap::load(mapFile),
-                                                                        endpoint.host, endpoint.port);
+    // Each change of the link once, as a line of the kit's log.
+    auto tellLink = [](const platform::ModbusLinkChange& change) {
+        std::cerr << "panel-host: " + platform::linkLine(change) + "\n";
+    };
+    auto controller = std::make_shared<platform::ModbusVariableService>(
+        platform::ModbusMap::load(mapFile), endpoint.host, endpoint.port, tellLink);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (true) {
         try {
@@ -100,14 +110,61 @@ std::shared_ptr<platform::ModbusVariableService> connectController(const std::st
     }
 }
 
+// Shows the controller's words once a second; says once when they stop coming, and once when they
+// come again. The lamps are the component's business: it reads the same service and darkens them.
+class ControllerWatch {
+  public:
+    explicit ControllerWatch(platform::VariableService& controller) : m_controller(controller) {}
+
+    void look() {
+        try {
+            const std::string words = wordsIn(m_controller);
+            if (m_lost) std::cout << "panel-host: the controller answers again\n";
+            m_lost = false;
+            std::cout << "panel-host: read from the controller: " << words << "\n";
+        } catch (const platform::Failure& failure) {
+            if (!m_lost)
+                std::cout << "panel-host: controller link lost: " << failure.description()
+                          << "; the window's lamps stay dark until it answers again\n";
+            m_lost = true;
+        }
+    }
+
+  private:
+    platform::VariableService& m_controller;
+    bool m_lost{false};
+};
+
+// Whatever happens while the window is shown, the host closes it: a panel never leaves it behind.
+class ShownWindow {
+  public:
+    ShownWindow(platform::Dispatchable& check, std::array<platform::Variant, 5>& stop,
+                platform::ModbusVariableService* controller)
+        : m_check(check), m_controller(controller) {
+        // The controller polls at the window's pace from now on, and at once for its first refresh.
+        if (m_controller) m_controller->windowShown(true);
+        platform::callByName(m_check, "ShowMe", stop); // shows the window and lights the lamps
+        platform::callByName(m_check, "Werte", stop);  // places it beside the arrow
+    }
+    ~ShownWindow() {
+        platform::callByName(m_check, "CloseMe", {});
+        if (m_controller) m_controller->windowShown(false);
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+  private:
+    platform::Dispatchable& m_check;
+    platform::ModbusVariableService* m_controller;
+};
+
 int runPanel(platform::Backend& screen, const std::string& assets,
              const std::shared_ptr<platform::ModbusVariableService>& controller,
              const std::function<void(int)>& wait) {
     PanelHost host(screen, assets, controller);
-    if (!controller) { // a controller serves these two itself
-        host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
-        host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
-    }
+    // The panel's own settings: its resolution and right-to-left switch.
+    host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
+    host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
     try {
         host.kit.language().loadFile(platform::languageFilePath(assets, "en"));
     } catch (const platform::Failure& failure) {
@@ -126,18 +183,20 @@ int runPanel(platform::Backend& screen, const std::string& assets,
     else
         setWords(host, 0b0000'0101, 0b0000'0100);
     std::array<platform::Variant, 5> stop{int32_t(900), int32_t(700), int32_t(12), int32_t(2), kMaschine};
-    platform::callByName(*check, "ShowMe", stop); // shows the window and lights the lamps
-    platform::callByName(*check, "Werte", stop);  // places it beside the arrow
-    // While the machine stands, the window follows the words on its own 500 ms timer.
-    for (int32_t aktuell : {0b0000'0111, 0b0000'0110, 0b0000'0010}) {
+    {
+        ShownWindow shown(*check, stop, controller.get());
+        std::optional<ControllerWatch> watch;
+        if (controller) watch.emplace(*controller);
+        // While the machine stands, the window follows the words on its own 500 ms timer.
+        for (int32_t aktuell : {0b0000'0111, 0b0000'0110, 0b0000'0010}) {
+            wait(1000);
+            if (watch)
+                watch->look();
+            else
+                setWords(host, aktuell, 0b0000'0100);
+        }
         wait(1000);
-        if (controller)
-            std::cout << "panel-host: read from the controller: " << wordsIn(*controller) << "\n";
-        else
-            setWords(host, aktuell, 0b0000'0100);
     }
-    wait(1000);
-    platform::callByName(*check, "CloseMe", {});
 
     // No failure reaches the host: failing steps went to the kit's error-message service.
     for (const platform::ErrorReport& report : host.kit.reports())
@@ -151,6 +210,8 @@ int runPanel(platform::Backend& screen, const std::string& assets,
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each line tells what happens now, also into a pipe or a log file.
+    std::cout << std::unitbuf;
     bool headless = false;
     std::string assets = PANEL_ASSETS;
     std::string plc;

@@ -37,15 +37,16 @@ TEST(ModbusMap, SettingsNotGivenTakeTheirDefaults) {
     EXPECT_EQ(map.variables().at("a").type, RegisterType::Bool);
 }
 
-TEST(ModbusMap, TheDemoLinesMapHoldsEveryVariableThePanelReads) {
+TEST(ModbusMap, TheDemoLinesMapHoldsTheTwoStatusWordsOnly) {
     ModbusMap map = ModbusMap::load(std::string(OSTREL_ASSETS_DIR) + "/plc/packaging-line.json");
-    for (const char* name :
-         {"parameter<.aufloesung>", "Ch-1.param_client<.arabisch>", "Ch1.2_T_status<.m2_st_check_aktuell>",
-          "Ch1.2_T_status<.m2_st_check_ausloeser>"})
-        EXPECT_TRUE(map.variables().contains(name)) << name;
-    EXPECT_EQ(map.settings().poll, 100ms);
-    EXPECT_EQ(map.variables().at("Ch1.2_T_status<.m2_st_check_aktuell>").type, RegisterType::Int16)
-        << "bit 15 must read as a negative word, not overflow";
+    ASSERT_EQ(map.variables().size(), 2u) << "the panel's own settings are the panel's";
+    const auto& aktuell = map.variables().at("Ch1.2_T_status<.m2_st_check_aktuell>");
+    const auto& ausloeser = map.variables().at("Ch1.2_T_status<.m2_st_check_ausloeser>");
+    EXPECT_EQ(aktuell.address, 2);
+    EXPECT_EQ(ausloeser.address, 3) << "40004 is holding register 3";
+    EXPECT_EQ(ausloeser.table, platform::RegisterTable::Holding);
+    EXPECT_EQ(map.settings().poll, 500ms) << "the panel's pace";
+    EXPECT_EQ(aktuell.type, RegisterType::Int16) << "bit 15 must read as a negative word, not overflow";
 }
 
 TEST(ModbusMap, AMissingFileIsNamed) {
@@ -104,6 +105,70 @@ TEST(ModbusMap, EachKindOfMistakeIsRefusedNamingTheMember) {
         EXPECT_LT(refusal.size(), 400u) << refusal;
         EXPECT_NE(refusal.find(c.message), std::string::npos) << c.text << "\n  gave: " << refusal;
         EXPECT_EQ(refusal.rfind("line.json: ", 0), 0u) << refusal;
+    }
+}
+
+TEST(ModbusMap, TablesAddressesInEitherNotationAndBits) {
+    ModbusMap map = ModbusMap::parse(R"({"variables": {
+        "a": {"register": 2, "type": "int16"},
+        "b": {"table": "input", "register": 0, "type": "uint16"},
+        "c": {"address": 40003, "type": "int16"},
+        "d": {"address": 30010, "bit": 7},
+        "e": {"address": 465536, "type": "uint16"},
+        "f": {"table": "input", "address": 300001, "bit": 15, "type": "bool"}}})",
+                                     "x");
+    struct Expected {
+        const char* name;
+        platform::RegisterTable table;
+        int address;
+        RegisterType type;
+        int bit;
+    } expected[] = {
+        {"a", platform::RegisterTable::Holding, 2, RegisterType::Int16, -1},
+        {"b", platform::RegisterTable::Input, 0, RegisterType::UInt16, -1},
+        {"c", platform::RegisterTable::Holding, 2, RegisterType::Int16, -1},
+        {"d", platform::RegisterTable::Input, 9, RegisterType::Bool, 7},
+        {"e", platform::RegisterTable::Holding, 65535, RegisterType::UInt16, -1},
+        {"f", platform::RegisterTable::Input, 0, RegisterType::Bool, 15},
+    };
+    for (const Expected& e : expected) {
+        const platform::MappedVariable& v = map.variables().at(e.name);
+        EXPECT_EQ(v.table, e.table) << e.name;
+        EXPECT_EQ(v.address, e.address) << e.name;
+        EXPECT_EQ(v.type, e.type) << e.name;
+        EXPECT_EQ(v.bit, e.bit) << e.name;
+    }
+}
+
+TEST(ModbusMap, ATableAddressOrBitThatCannotBeIsRefusedNamingTheMember) {
+    struct Case {
+        std::string variable;
+        std::string message;
+    } cases[] = {
+        {R"({"table": "coils", "register": 1, "type": "bool"})",
+         "member 'variables.a.table' must be \"holding\" (function 3) or \"input\" (function 4) (found "
+         "\"coils\")"},
+        {R"({"address": 10001, "type": "bool"})",
+         "member 'variables.a.address' must be a 1-based register address in 4x or 3x notation"},
+        {R"({"address": 3, "type": "int16"})",
+         "member 'variables.a.address' must be a 1-based register address"},
+        {R"({"address": 40000, "type": "int16"})", "member 'variables.a.address' must be"},
+        {R"({"address": 465537, "type": "int16"})", "member 'variables.a.address' must be"},
+        {R"({"address": "40001", "type": "int16"})", "member 'variables.a.address' must be"},
+        {R"({"address": 40001, "register": 0, "type": "int16"})",
+         "member 'variables.a.address' names the register \"register\" names too"},
+        {R"({"table": "input", "address": 40001, "type": "int16"})",
+         "member 'variables.a.table' says \"input\", but address 40001 is a holding register"},
+        {R"({"register": 1, "bit": 16})", "member 'variables.a.bit' must be a whole number from 0 to 15"},
+        {R"({"register": 1, "bit": -1})", "member 'variables.a.bit' must be"},
+        {R"({"register": 1, "bit": 3, "type": "int16"})",
+         "member 'variables.a.type' must be \"bool\" when \"bit\" takes one bit"},
+        {R"({"type": "int16"})",
+         "member 'variables.a.register' is missing; give \"register\" (0-based) or \"address\""},
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = refusalOf(R"({"variables": {"a": )" + c.variable + "}}");
+        EXPECT_NE(refusal.find(c.message), std::string::npos) << c.variable << "\n  gave: " << refusal;
     }
 }
 

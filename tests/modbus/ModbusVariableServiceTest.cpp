@@ -8,6 +8,7 @@
 #include "platform/kit/HmiKit.h"
 #include "platform/modbus/ModbusServer.h"
 #include "platform/modbus/ModbusVariableService.h"
+#include "platform/modbus/PanelVariableService.h"
 #include "platform/runtime/Failure.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -262,9 +265,11 @@ TEST(ModbusVariableService, AnExceptionForOneRequestLeavesTheOtherRequestsReadab
                                   server.address(), server.port());
     server.write(2, 9);
     EXPECT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{9})); }));
-    EXPECT_TRUE(failsSaying(service, "beyond",
-                            "refused the read: Illegal data address (holding registers 100 to 100)"))
-        << failureOf(service, "beyond").value_or("(read a value)");
+    // The second request of the same poll may still be on its way.
+    EXPECT_TRUE(timeUntil([&] {
+        return failsSaying(service, "beyond",
+                           "refused the read: Illegal data address (holding registers 100 to 100)");
+    })) << failureOf(service, "beyond").value_or("(read a value)");
 }
 
 TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {
@@ -280,6 +285,110 @@ TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {
     const auto start = Clock::now();
     service.reset();
     EXPECT_LT(Clock::now() - start, kMargin);
+}
+
+TEST(ModbusVariableService, InputRegistersAndSingleBitsReadAsTheMapSays) {
+    ModbusServer server(8);
+    server.write(platform::RegisterTable::Input, 5, 0b1000'0000'0000'1000);
+    server.write(platform::RegisterTable::Holding, 5, 77);
+    ModbusVariableService service(ModbusMap::parse(R"({"pollMs": 20, "variables": {
+        "word": {"table": "input", "register": 5, "type": "uint16"},
+        "bit3": {"address": 30006, "bit": 3}, "bit4": {"address": 30006, "bit": 4},
+        "bit15": {"address": 30006, "bit": 15}, "holding": {"address": 40006, "type": "int16"}}})",
+                                                   "bits"),
+                                  server.address(), server.port());
+    ASSERT_TRUE(timeUntil([&] { return reads(service, "word", Variant(int32_t{0b1000'0000'0000'1000})); }))
+        << failureOf(service, "word").value_or("(read a value)");
+    EXPECT_EQ(service.read("bit3"), Variant(true));
+    EXPECT_EQ(service.read("bit4"), Variant(false));
+    EXPECT_EQ(service.read("bit15"), Variant(true));
+    EXPECT_EQ(service.read("holding"), Variant(int16_t{77}));
+}
+
+TEST(ModbusVariableService, TheLinkIsToldOnceWhenItGoesAndOnceWhenDataFlowsAgain) {
+    std::mutex lock;
+    std::vector<platform::ModbusLinkChange> told;
+    auto server = std::make_unique<ModbusServer>(4);
+    const uint16_t port = server->port();
+    ModbusVariableService service(lineMap(), "127.0.0.1", port,
+                                  [&](const platform::ModbusLinkChange& change) {
+                                      std::lock_guard guard(lock);
+                                      told.push_back(change);
+                                  });
+    auto count = [&] {
+        std::lock_guard guard(lock);
+        return told.size();
+    };
+    ASSERT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{0})); }));
+    EXPECT_EQ(count(), 0u) << "a link that comes up at the start is no change";
+    EXPECT_FALSE(service.linkLost());
+
+    server.reset();
+    ASSERT_TRUE(timeUntil([&] { return count() == 1; }));
+    EXPECT_TRUE(service.linkLost());
+    // Many failed reconnects later, still one message.
+    std::this_thread::sleep_for(10 * kReconnectMax);
+    EXPECT_EQ(count(), 1u);
+    server = std::make_unique<ModbusServer>(4, "127.0.0.1", port);
+    ASSERT_TRUE(timeUntil([&] { return count() == 2; }));
+    EXPECT_FALSE(service.linkLost());
+
+    std::lock_guard guard(lock);
+    EXPECT_FALSE(told[0].up);
+    EXPECT_NE(told[0].reason.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << told[0].reason;
+    EXPECT_TRUE(told[1].up);
+    EXPECT_EQ(told[1].downSince, told[0].at);
+    EXPECT_GE(told[1].at, told[0].at);
+    const std::string down = platform::linkLine(told[0]);
+    EXPECT_NE(down.find("Z controller 127.0.0.1:" + std::to_string(port) + ": controller link lost: "),
+              std::string::npos)
+        << down;
+    EXPECT_NE(platform::linkLine(told[1]).find("controller link back, data flows again after "),
+              std::string::npos)
+        << platform::linkLine(told[1]);
+}
+
+// While no window is shown the poller only keeps the link's state; a window that opens gets fresh
+// words for its first refresh, and then the window's pace.
+TEST(ModbusVariableService, NoWindowMeansASlowPaceAndAWindowThatOpensGetsFreshWordsAtOnce) {
+    std::atomic<int> requests{0};
+    std::atomic<uint16_t> value{1};
+    modbustest::RawServer server([&](int client, const modbustest::Request& request) {
+        ++requests;
+        modbustest::send(client, modbustest::replyTo(request, value));
+        return true;
+    });
+    ModbusVariableService service(lineMap(), "127.0.0.1", server.port());
+    ASSERT_TRUE(timeUntil([&] { return requests > 0; }));
+    const int afterFirst = requests;
+    std::this_thread::sleep_for(50 * kPoll);
+    EXPECT_LE(requests - afterFirst, 1) << "polled at the window's pace with no window shown";
+
+    value = 8;
+    service.windowShown(true);
+    EXPECT_EQ(service.read(kWord), Variant(int16_t{8}))
+        << "the first refresh needs the words as they are now";
+    const int shown = requests;
+    EXPECT_TRUE(timeUntil([&] { return requests - shown >= 5; })) << "no polls while the window is shown";
+}
+
+TEST(PanelVariableService, WhatTheMapNamesComesFromTheControllerTheRestFromThePanel) {
+    ModbusServer server(4);
+    server.write(2, 6);
+    auto controller = std::make_shared<ModbusVariableService>(
+        ModbusMap::parse(R"({"pollMs": 20, "variables": {")" + kWord +
+                             R"(": {"register": 2, "type": "int16"}}})",
+                         "words"),
+        server.address(), server.port());
+    platform::FaultSwitches faults;
+    auto store = std::make_shared<platform::KitVariables>(faults);
+    store->set("parameter<.aufloesung>", Variant(int32_t{1024}));
+    store->set(kWord, Variant(int16_t{1}));
+    platform::PanelVariableService panel(controller, store);
+    ASSERT_TRUE(timeUntil([&] { return reads(panel, kWord, Variant(int16_t{6})); }))
+        << failureOf(panel, kWord).value_or("(read a value)");
+    EXPECT_EQ(panel.read("parameter<.aufloesung>"), Variant(int32_t{1024}));
+    EXPECT_TRUE(failureOf(panel, "not anywhere").has_value());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ostrel-check/CommandLine.h"
 #include "platform/modbus/ModbusServer.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
 
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -31,7 +33,7 @@ using namespace std::chrono_literals;
 // A running ostrel-check with its standard output on a pipe.
 class Program {
   public:
-    explicit Program(std::vector<std::string> arguments) {
+    explicit Program(std::vector<std::string> arguments, std::string program = OSTREL_CHECK_PROGRAM) {
         int pipeEnds[2];
         EXPECT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
         m_output = pipeEnds[0];
@@ -39,7 +41,7 @@ class Program {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-        arguments.insert(arguments.begin(), OSTREL_CHECK_PROGRAM);
+        arguments.insert(arguments.begin(), program);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -113,13 +115,13 @@ TEST(PlcSim, ServesTheLinesRegistersOnAFreeLoopbackPortAndEndsCleanlyOnEitherSig
 
         modbus_t* client = modbus_new_tcp("127.0.0.1", port);
         ASSERT_NE(client, nullptr);
+        modbus_set_slave(client, 1); // the map's unit
         ASSERT_EQ(modbus_connect(client), 0) << modbus_strerror(errno);
         uint16_t registers[4] = {};
         EXPECT_EQ(modbus_read_registers(client, 0, 4, registers), 4) << modbus_strerror(errno);
         modbus_close(client);
         modbus_free(client);
-        EXPECT_EQ(registers[0], 1280) << "the panel's resolution";
-        EXPECT_EQ(registers[1], 0) << "the right-to-left switch";
+        EXPECT_EQ(registers[0], 0) << "the panel's settings are not the controller's";
         EXPECT_EQ(registers[3], 1 << 3) << "the first stop's trigger word, which holds for the whole stop";
 
         EXPECT_EQ(simulator.stopWith(signal), 0) << simulator.output();
@@ -127,6 +129,35 @@ TEST(PlcSim, ServesTheLinesRegistersOnAFreeLoopbackPortAndEndsCleanlyOnEitherSig
             simulator.output().find(std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM")),
             std::string::npos)
             << simulator.output();
+    }
+}
+
+TEST(PlcSim, IsReadOnlyUnlessToldAndAnswersOnlyItsMapsUnit) {
+    for (bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "--writable" : "read-only");
+        std::vector<std::string> arguments{"plc-sim", "--port", "0"};
+        if (writable) arguments.push_back("--writable");
+        Program simulator(arguments);
+        ASSERT_TRUE(simulator.waitFor("stop with Ctrl-C")) << simulator.output();
+        const uint16_t port = portAfter(simulator.output(), "serves Modbus TCP on 127.0.0.1:");
+        modbus_t* client = modbus_new_tcp("127.0.0.1", port);
+        modbus_set_response_timeout(client, 0, 300'000);
+        modbus_set_slave(client, 1);
+        ASSERT_EQ(modbus_connect(client), 0) << modbus_strerror(errno);
+        const int written = modbus_write_register(client, 0, 800);
+        if (writable) {
+            EXPECT_EQ(written, 1) << modbus_strerror(errno);
+        } else {
+            EXPECT_EQ(written, -1);
+            EXPECT_EQ(errno, EMBXILFUN) << modbus_strerror(errno);
+        }
+        uint16_t word = 0;
+        modbus_set_slave(client, 2);
+        EXPECT_EQ(modbus_read_registers(client, 0, 1, &word), -1);
+        EXPECT_EQ(errno, ETIMEDOUT) << "unit 2 got an answer: " << modbus_strerror(errno);
+        modbus_close(client);
+        modbus_free(client);
+        EXPECT_EQ(simulator.stopWith(SIGTERM), 0) << simulator.output();
     }
 }
 
@@ -194,37 +225,46 @@ TEST(PlcCommands, TheDemoReadsThroughItsSimulatedControllerAndSaysSoFirst) {
     EXPECT_NE(first.find("(simulated controller)"), std::string::npos) << demo.out;
 }
 
-TEST(PlcCommands, TheDemoReadsAControllerGivenWithPlcInsteadOfItsOwn) {
+TEST(PlcCommands, TheDemoReadsAControllerGivenWithPlcAndKeepsThePanelsOwnSettings) {
     platform::ModbusServer controller(4);
     for (auto [address, value] : {std::pair{0, 800}, std::pair{2, 5}, std::pair{3, 4}})
         controller.write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
     const auto frames = std::filesystem::temp_directory_path() / ("plc-given-" + std::to_string(::getpid()));
-    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--out", frames.string()});
+    Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--resolution", "1024", "--out",
+                        frames.string()});
     std::filesystem::remove_all(frames);
     ASSERT_EQ(demo.status, 0) << demo.err;
     EXPECT_EQ(demo.out.substr(0, demo.out.find('\n')), "demo: status words over Modbus TCP from " + plc);
-    EXPECT_NE(demo.out.find("at 800 pixels"), std::string::npos)
-        << "the controller's resolution: " << demo.out;
+    EXPECT_NE(demo.out.find("at 1024 pixels"), std::string::npos) << "the panel's resolution: " << demo.out;
+    EXPECT_EQ(demo.err.find("HoleAufloesung"), std::string::npos) << demo.err;
 }
 
-// A map without the panel's resolution: each start-up of the window reports the read that failed,
-// and the demo shows the report on standard error.
-TEST(PlcCommands, TheDemoShowsTheComponentsReportsOnStandardError) {
+// A map that names a panel setting on purpose: the demo says so at start, says that the value is
+// none the panel knows, and shows the component's report of the read on standard error.
+TEST(PlcCommands, ASettingTheMapTakesFromTheControllerIsSaidAndItsBadValueReported) {
     platform::ModbusServer controller(4);
+    controller.write(0, 65535);
     const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
     const auto scratch =
         std::filesystem::temp_directory_path() / ("plc-reports-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
-    std::ofstream(scratch / "words-only.json")
+    std::ofstream(scratch / "with-resolution.json")
         << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
-                             "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 3, "type": "int16"}}})";
+                             "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 3, "type": "int16"},
+                             "parameter<.aufloesung>": {"address": 40001, "type": "uint16"}}})";
     Outcome demo = run({"demo", "--headless", "--seconds", "1", "--plc", plc, "--map",
-                        (scratch / "words-only.json").string(), "--out", (scratch / "frames").string()});
+                        (scratch / "with-resolution.json").string(), "--out", (scratch / "frames").string()});
     std::filesystem::remove_all(scratch);
     ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_NE(demo.out.find(
+                  "demo: 'parameter<.aufloesung>' comes from the controller (holding register 0 (40001))"),
+              std::string::npos)
+        << demo.out;
+    EXPECT_NE(demo.out.find("is 65535, not a resolution the panel knows (800, 1024, 1280)"),
+              std::string::npos)
+        << demo.out;
     EXPECT_NE(demo.err.find(" HoleAufloesung: error "), std::string::npos) << demo.err;
-    EXPECT_NE(demo.err.find("'parameter<.aufloesung>'"), std::string::npos) << demo.err;
 }
 
 TEST(PlcCommands, ASnapshotFromAControllerDrawsWhatTheSameWordsGivenDraw) {
@@ -255,6 +295,124 @@ TEST(PlcCommands, ASnapshotFromAControllerThatIsNotThereFailsSayingWhere) {
     EXPECT_NE(silent.err.find("no status words from the controller at " + plc), std::string::npos)
         << silent.err;
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The host people copy: a controller that goes away mid-stop is said once, the lamps are the
+// component's business, and the window is closed all the same.
+TEST(ExampleHost, SurvivesItsControllerGoingAwayMidStopAndClosesTheWindow) {
+    auto controller = std::make_unique<platform::ModbusServer>(4);
+    for (auto [address, value] : {std::pair{0, 1280}, std::pair{2, 5}, std::pair{3, 4}})
+        controller->write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
+    Program host({"--headless", "--plc", "127.0.0.1:" + std::to_string(controller->port())},
+                 PANEL_HOST_PROGRAM);
+    ASSERT_TRUE(host.waitFor("panel-host: read from the controller: aktuell 0x0005, ausloeser 0x0004\n"))
+        << host.output();
+    controller.reset();
+    EXPECT_TRUE(host.waitFor("panel-host: the window was shown for a stop and closed")) << host.output();
+    const int status = host.exitStatus();
+    EXPECT_TRUE(status == 0 || status == 1) << "status " << status << ":\n" << host.output();
+    const std::string& said = host.output();
+    const size_t lost = said.find("panel-host: controller link lost: ");
+    EXPECT_NE(lost, std::string::npos) << said;
+    EXPECT_EQ(said.find("controller link lost", lost + 40), std::string::npos) << "said more than once:\n"
+                                                                               << said;
+    EXPECT_EQ(said.back(), '\n') << said;
+}
+
+TEST(PlcCheck, ReadsEveryMappedVariableOnceAndSaysWhatThePanelLacksOrWhatWasMeant) {
+    platform::ModbusServer controller(4);
+    controller.write(2, 0x8005);
+    controller.write(3, 4);
+    controller.write(platform::RegisterTable::Input, 1, 0b100);
+    const std::string plc = "127.0.0.1:" + std::to_string(controller.port());
+    const auto scratch = std::filesystem::temp_directory_path() / ("plc-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::string good = (scratch / "good.json").string(), bad = (scratch / "bad.json").string();
+    std::ofstream(good)
+        << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
+                                "Ch1.2_T_status<.m2_st_check_ausloeser>": {"address": 40004, "type": "uint16"},
+                                "running": {"table": "input", "register": 1, "bit": 2}}})";
+    std::ofstream(bad)
+        << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuel>": {"register": 2, "type": "int16"},
+                               "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 100, "type": "int16"}}})";
+    Outcome fine = run({"plc-check", "--plc", plc, "--map", good});
+    Outcome wrong = run({"plc-check", "--plc", plc, "--map", bad});
+    std::filesystem::remove_all(scratch);
+
+    EXPECT_EQ(fine.status, 0) << fine.out << fine.err;
+    for (const char* line :
+         {"  Ch1.2_T_status<.m2_st_check_aktuell>  holding register 2 (40003)  raw 0x8005  int16 -32763\n",
+          "  Ch1.2_T_status<.m2_st_check_ausloeser>  holding register 3 (40004)  raw 0x0004  uint16 4\n",
+          "  running  input register 1 (30002), bit 2  raw 0x0004  bool true\n",
+          "plc-check: 3 read, 0 failed\n"})
+        EXPECT_NE(fine.out.find(line), std::string::npos) << line << " in:\n" << fine.out;
+    EXPECT_NE(fine.out.find("'running' (input register 1 (30002), bit 2) is not a variable the panel reads"),
+              std::string::npos)
+        << fine.out;
+
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("no register for 'Ch1.2_T_status<.m2_st_check_aktuell>'"), std::string::npos)
+        << wrong.err;
+    EXPECT_NE(wrong.out.find("did you mean 'Ch1.2_T_status<.m2_st_check_aktuell>'?"), std::string::npos)
+        << wrong.out;
+    EXPECT_NE(wrong.out.find("holding register 100 (40101)  failed: the controller at " + plc +
+                             " refused the read: Illegal data address"),
+              std::string::npos)
+        << wrong.out;
+    EXPECT_NE(wrong.out.find("plc-check: 1 read, 1 failed"), std::string::npos) << wrong.out;
+}
+
+TEST(PlcCommands, AMapWithAMisspelledStatusWordStopsTheDemoSayingWhatWasMeant) {
+    const auto scratch =
+        std::filesystem::temp_directory_path() / ("plc-misspelled-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::string map = (scratch / "map.json").string();
+    std::ofstream(map)
+        << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
+                               "Ch1.2_T_status<.m2_st_check_ausloser>": {"register": 3, "type": "int16"}}})";
+    Outcome demo =
+        run({"demo", "--headless", "--seconds", "1", "--map", map, "--out", (scratch / "f").string()});
+    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(demo.status, 1);
+    EXPECT_NE(demo.err.find(map + ": the map has no register for 'Ch1.2_T_status<.m2_st_check_ausloeser>'"),
+              std::string::npos)
+        << demo.err;
+    EXPECT_NE(demo.err.find("did you mean 'Ch1.2_T_status<.m2_st_check_ausloeser>'?"), std::string::npos)
+        << demo.err;
+}
+
+// The lost link on the demo host's own screen: a red line above its status line while it lasts,
+// and one line of the kit's log on standard error.
+TEST(PlcCommands, TheDemoHostShowsALostControllerLinkOnItsScreen) {
+    auto controller = std::make_unique<platform::ModbusServer>(4);
+    const std::string plc = "127.0.0.1:" + std::to_string(controller->port());
+    const auto frames = std::filesystem::temp_directory_path() / ("plc-lost-" + std::to_string(::getpid()));
+    std::thread goesAway([&] {
+        std::this_thread::sleep_for(1500ms);
+        controller.reset();
+    });
+    Outcome demo = run({"demo", "--headless", "--seconds", "4", "--plc", plc, "--out", frames.string()});
+    goesAway.join();
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const size_t lost = demo.err.find("controller " + plc + ": controller link lost: ");
+    EXPECT_NE(lost, std::string::npos) << demo.err;
+    EXPECT_EQ(demo.err.find("controller link lost", lost + 40), std::string::npos) << demo.err;
+
+    // Where the line stands on a 1280 x 1024 screen: 62 pixels above the bottom, at the left.
+    auto pixelAt = [&](const std::string& frame, int x, int y) {
+        cairo_surface_t* image = cairo_image_surface_create_from_png((frames / frame).c_str());
+        uint32_t pixel = 0;
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
+            pixel = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                      y * cairo_image_surface_get_stride(image))[x];
+        cairo_surface_destroy(image);
+        return pixel & 0xFFFFFF;
+    };
+    const uint32_t before = pixelAt("frame-0001.png", 4, 1024 - 62);
+    const uint32_t after = pixelAt("frame-0007.png", 4, 1024 - 62);
+    std::filesystem::remove_all(frames);
+    EXPECT_NE(before, after) << "the screen did not change when the link went";
+    EXPECT_GT(after >> 16, 0x90u) << std::hex << after << ": not the red line";
 }
 
 } // namespace

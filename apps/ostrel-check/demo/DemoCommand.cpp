@@ -155,8 +155,9 @@ int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, s
             demo->switchLanguage();
         const HostScreenState& now = demo->screen();
         bool changed = now.stoppedStation != shown.stoppedStation || now.arrowX != shown.arrowX ||
-                       now.language != shown.language || now.clock / 1000 != shown.clock / 1000;
-        if (events.exposed || changed) {
+                       now.language != shown.language || now.clock / 1000 != shown.clock / 1000 ||
+                       now.notice != shown.notice;
+        if (open && (events.exposed || changed)) {
             shown = now;
             host.paint(shown);
         }
@@ -182,9 +183,10 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
         err << "ostrel-check demo: " << failure.what() << "\n";
         return 1;
     }
-    // An external controller says which panel it talks to.
-    if (!options.plc.empty()) options.panel.resolution = controller->resolution(options.panel.resolution);
     out << "demo: " << controller->description() << std::endl;
+    for (const std::string& note : controller->startNotes())
+        out << "demo: " << note << "\n";
+    controller->tellLinkChanges({&err, options.systemLog});
     const char* display = std::getenv("DISPLAY");
     bool headless = options.headless || !display || !*display;
     try {

@@ -13,7 +13,7 @@ namespace player {
 namespace {
 constexpr int64_t kSlice = 100;
 // Before the first call, so that the window starts up on the controller's values.
-std::shared_ptr<platform::VariableService> answering(const ControllerLink& link) {
+std::shared_ptr<platform::ModbusVariableService> answering(const ControllerLink& link) {
     link.waitForStatusWords(kFirstAnswerPatience);
     return link.variables();
 }
@@ -33,11 +33,14 @@ DemoHost::DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOpt
 void DemoHost::act(const HostAction& action) {
     if (action.kind == HostAction::Close) {
         platform::callByName(*m_check, "CloseMe", {});
+        m_link.variables()->windowShown(false);
         m_stop = -1;
         m_screen.stoppedStation = -1;
         return;
     }
     if (action.kind == HostAction::Show && m_languageCycle && action.at > 0) switchLanguage();
+    // Fresh words for the window's first refresh.
+    if (action.kind == HostAction::Show) m_link.variables()->windowShown(true);
     pointAt(action.stop, action.kind == HostAction::Show ? "ShowMe" : "Werte");
 }
 
@@ -94,6 +97,7 @@ void DemoHost::runUntil(int64_t to) {
         std::this_thread::sleep_until(m_link.startedAt() + std::chrono::milliseconds(next));
         m_now = next;
         m_screen.clock = m_now;
+        m_screen.notice = m_link.linkLost() ? "controller link lost" : "";
     }
 }
 

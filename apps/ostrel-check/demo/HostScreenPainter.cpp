@@ -127,6 +127,14 @@ void paintHostScreen(cairo_t* cr, const HostScreenState& s) {
     cairo_set_source_rgb(cr, s.stoppedStation >= 0 ? 1.0 : 0.7, s.stoppedStation >= 0 ? 0.55 : 0.9, 0.4);
     text(cr, status, readingEdge, s.height - 22 * unit, 14 * unit, true, reading);
 
+    if (!s.notice.empty()) {
+        cairo_set_source_rgb(cr, 0.70, 0.10, 0.08);
+        cairo_rectangle(cr, 0, s.height - 80 * unit, s.width, 36 * unit);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        text(cr, s.notice, readingEdge, s.height - 62 * unit, 14 * unit, true, reading);
+    }
+
     // The fault arrow: its tip at the arrow position, pointing down at the station.
     if (s.stoppedStation >= 0) {
         double x = s.arrowX, y = s.arrowY - boxH / 2;

@@ -19,7 +19,8 @@ struct HostScreenState {
     int arrowX{0};
     int arrowY{0};
     int16_t trigger{0};
-    int64_t clock{0}; // milliseconds since the demo started
+    int64_t clock{0};   // milliseconds since the demo started
+    std::string notice; // a line the panel shows above its status line while set, e.g. a lost link
 
     // An Arabic panel lays its screen out from the right.
     bool rightToLeft() const { return language == "ar"; }

@@ -1,8 +1,10 @@
 #pragma once
 // The panel's line to its controller over Modbus TCP: the demo line's simulated controller, started
-// here on the loopback address, or an external one. The kit's Modbus variable service reads it.
+// here on the loopback address, or an external one. The kit's Modbus variable service reads it; it
+// serves what the map names, the panel keeps its own settings.
 
 #include "ostrel-check/PlcSimulator.h"
+#include "platform/kit/ErrorMessageService.h"
 #include "platform/modbus/ModbusEndpoint.h"
 #include "platform/modbus/ModbusMap.h"
 #include "platform/modbus/ModbusVariableService.h"
@@ -10,8 +12,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace player {
 
@@ -40,10 +44,20 @@ class ControllerLink {
     // Returns once both status words read; ControllerSilent says what to check when they do not
     // within `patience`.
     void waitForStatusWords(std::chrono::milliseconds patience) const;
-    // The panel width the controller serves, or `fallback` when it serves none of 800, 1024, 1280.
-    int resolution(int fallback) const;
+    // What to say at start: names of the map the panel does not read, panel settings the controller
+    // serves and their values when the panel does not know them.
+    std::vector<std::string> startNotes() const;
+
+    // Each change of the link as a line of the kit's log, from now on.
+    void tellLinkChanges(platform::ReportSinks sinks);
+    bool linkLost() const { return m_variables->linkLost(); }
 
   private:
+    void told(const platform::ModbusLinkChange& change);
+
+    platform::ModbusMap m_map;
+    std::mutex m_sinksLock;
+    platform::ReportSinks m_sinks;
     std::unique_ptr<PlcSimulator> m_simulator; // null for an external controller
     std::shared_ptr<platform::ModbusVariableService> m_variables;
     PlcSimulator::Clock::time_point m_startedAt;
@@ -54,7 +68,7 @@ inline constexpr std::chrono::seconds kFirstAnswerPatience{3};
 
 // The controller a command reads, on the map in `mapFile` (empty: the shipped one in `assets`): the
 // simulated one serving `panel` when `plc` is empty, else the one at `plc`. A map that cannot be
-// used fails with a message naming it.
+// used, or lacks a status word of the demo's machine, fails with a message naming it.
 std::unique_ptr<ControllerLink> linkToController(const std::string& plc, std::string mapFile,
                                                  const std::string& assets, ServedPanel panel);
 

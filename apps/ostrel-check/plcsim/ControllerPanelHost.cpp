@@ -1,9 +1,15 @@
 #include "ostrel-check/ControllerPanelHost.h"
 
+#include "platform/kit/modbus/PanelVariableService.h"
+
 namespace player {
 
 ControllerPanelHost::ControllerPanelHost(const BackendFactory& makeBackend, std::string pictureFolder,
-                                         std::shared_ptr<platform::VariableService> controller)
+                                         std::shared_ptr<platform::ModbusVariableService> controller)
     : PlayerHost(makeBackend, std::move(pictureFolder)), m_controller(std::move(controller)) {}
+
+std::shared_ptr<platform::VariableService> ControllerPanelHost::variableService() {
+    return std::make_shared<platform::PanelVariableService>(m_controller, PlayerHost::variableService());
+}
 
 } // namespace player

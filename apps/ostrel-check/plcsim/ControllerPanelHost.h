@@ -1,7 +1,9 @@
 #pragma once
-// A panel host whose variable service is its controller's instead of the kit's in-memory store.
+// A panel host with a controller: the variables its map names come from the controller, the
+// panel's own settings from the kit's store, as on a panel.
 
 #include "ostrel-check/PlayerHost.h"
+#include "platform/modbus/ModbusVariableService.h"
 #include "platform/services/VariableService.h"
 
 #include <memory>
@@ -12,12 +14,12 @@ namespace player {
 class ControllerPanelHost : public PlayerHost {
   public:
     ControllerPanelHost(const BackendFactory& makeBackend, std::string pictureFolder,
-                        std::shared_ptr<platform::VariableService> controller);
+                        std::shared_ptr<platform::ModbusVariableService> controller);
 
-    std::shared_ptr<platform::VariableService> variableService() override { return m_controller; }
+    std::shared_ptr<platform::VariableService> variableService() override;
 
   private:
-    std::shared_ptr<platform::VariableService> m_controller;
+    std::shared_ptr<platform::ModbusVariableService> m_controller;
 };
 
 } // namespace player

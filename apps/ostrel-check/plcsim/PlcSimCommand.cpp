@@ -2,6 +2,7 @@
 
 #include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/ControllerLink.h"
+#include "ostrel-check/PlcCheck.h"
 #include "ostrel-check/PlcSimulator.h"
 
 #include <CLI/CLI.hpp>
@@ -73,10 +74,13 @@ class StopSignals {
 void printServed(const PlcSimulator& simulator, const std::string& map, std::ostream& out) {
     out << "plc-sim: the demo line's controller serves Modbus TCP on " << simulator.address() << ":"
         << simulator.port() << "\n";
-    out << "plc-sim: holding registers from " << map << ":\n";
-    for (const ServedRegister& served : simulator.registers())
-        out << "  " << std::setw(5) << served.address << "  " << std::left << std::setw(6)
+    out << "plc-sim: unit " << simulator.unit() << ", " << (simulator.writable() ? "writable" : "read-only")
+        << ", the registers of " << map << ":\n";
+    for (const ServedRegister& served : simulator.registers()) {
+        platform::MappedVariable variable{served.table, served.address, served.type, served.bit};
+        out << "  " << std::left << std::setw(36) << registerText(variable) << "  " << std::setw(6)
             << typeName(served.type) << std::right << "  " << served.name << "\n";
+    }
     out << "plc-sim: playing the line's stops; stop with Ctrl-C (SIGINT) or SIGTERM" << std::endl;
 }
 
@@ -85,8 +89,10 @@ void printServed(const PlcSimulator& simulator, const std::string& map, std::ost
 Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common) {
     auto options = std::make_shared<PlcSimOptions>();
     CLI::App* command = app.add_subcommand(
-        "plc-sim", "The demo line's simulated controller: a Modbus TCP server whose holding registers\n"
-                   "follow the line's stops in real time, until Ctrl-C or SIGTERM");
+        "plc-sim", "The demo line's simulated controller: a Modbus TCP server whose registers follow the\n"
+                   "line's stops in real time, until Ctrl-C or SIGTERM. It answers only the map's unit id\n"
+                   "(\"unit\", default 1); a request for another unit gets no answer, as from a gateway\n"
+                   "with no such device behind it. It is read-only unless --writable is given.");
     command->add_option("--port", options->port, "the TCP port; 0 picks a free one and prints it")
         ->capture_default_str();
     command
@@ -98,6 +104,14 @@ Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common) {
                      "controller to the network")
         ->type_name("ADDR")
         ->capture_default_str();
+    command
+        ->add_option("--max-clients", options->maxClients,
+                     "how many clients it serves at once; one more is closed at once")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    command->add_flag("--writable", options->writable,
+                      "let clients write registers (function codes 5, 6, 15, 16, 22, 23);\n"
+                      "without it they get exception 01, illegal function");
     return {command, [options, &common](std::ostream& out, std::ostream& err) {
                 PlcSimOptions chosen = *options;
                 if (chosen.map.empty())
@@ -114,7 +128,9 @@ int runPlcSim(const PlcSimOptions& options, std::ostream& out, std::ostream& err
         StopSignals signals;
         std::unique_ptr<PlcSimulator> simulator;
         try {
-            simulator = std::make_unique<PlcSimulator>(map, ServedPanel{}, options.bind, options.port);
+            simulator = std::make_unique<PlcSimulator>(
+                map, ServedPanel{}, options.bind, options.port,
+                platform::ModbusServerRules{.writable = options.writable, .maxClients = options.maxClients});
         } catch (const std::invalid_argument& unusable) {
             throw std::runtime_error(options.map + ": " + unusable.what());
         }

@@ -14,6 +14,8 @@ struct PlcSimOptions {
     uint16_t port{1502}; // 0: a free one
     std::string map;     // the map file; empty: the shipped one
     std::string bind{"127.0.0.1"};
+    int maxClients{32};
+    bool writable{false};
 };
 
 // Serves until a SIGINT or SIGTERM arrives; 0 then, 1 when it cannot serve.

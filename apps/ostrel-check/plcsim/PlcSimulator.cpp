@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 namespace player {
 
@@ -27,8 +28,17 @@ const platform::ModbusMap& withStatusWords(const platform::ModbusMap& map) {
     return map;
 }
 
-uint16_t registerValue(platform::RegisterType type, int value) {
-    if (type == platform::RegisterType::Bool) return value != 0 ? 1 : 0;
+platform::ModbusServerRules withUnit(platform::ModbusServerRules rules, int unit) {
+    rules.unit = unit;
+    return rules;
+}
+
+uint16_t registerValue(const platform::MappedVariable& variable, uint16_t before, int value) {
+    if (variable.bit >= 0) {
+        const auto mask = static_cast<uint16_t>(1u << variable.bit);
+        return static_cast<uint16_t>(value != 0 ? before | mask : before & ~mask);
+    }
+    if (variable.type == platform::RegisterType::Bool) return value != 0 ? 1 : 0;
     // Both word types travel as their 16 bits.
     return static_cast<uint16_t>(value);
 }
@@ -36,8 +46,9 @@ uint16_t registerValue(platform::RegisterType type, int value) {
 } // namespace
 
 PlcSimulator::PlcSimulator(const platform::ModbusMap& map, ServedPanel panel, std::string address,
-                           uint16_t port)
-    : m_map(withStatusWords(map)), m_server(registerCount(map), std::move(address), port),
+                           uint16_t port, platform::ModbusServerRules rules)
+    : m_map(withStatusWords(map)),
+      m_server(registerCount(map), std::move(address), port, withUnit(rules, map.settings().unit)),
       m_startedAt(Clock::now()) {
     serve(ostrel::kAufloesungVariable, panel.resolution);
     serve(ostrel::kArabischVariable, panel.rightToLeft ? 1 : 0);
@@ -54,9 +65,10 @@ PlcSimulator::~PlcSimulator() {
 std::vector<ServedRegister> PlcSimulator::registers() const {
     std::vector<ServedRegister> served;
     for (const auto& [name, variable] : m_map.variables())
-        served.push_back({variable.address, variable.type, name});
-    std::sort(served.begin(), served.end(),
-              [](const ServedRegister& a, const ServedRegister& b) { return a.address < b.address; });
+        served.push_back({variable.table, variable.address, variable.type, variable.bit, name});
+    std::sort(served.begin(), served.end(), [](const ServedRegister& a, const ServedRegister& b) {
+        return std::tie(a.table, a.address, a.bit) < std::tie(b.table, b.address, b.bit);
+    });
     return served;
 }
 
@@ -82,8 +94,10 @@ void PlcSimulator::publish(const WordChange& change) {
 
 void PlcSimulator::serve(const std::string& name, int value) {
     auto found = m_map.variables().find(name);
-    if (found != m_map.variables().end())
-        m_server.write(found->second.address, registerValue(found->second.type, value));
+    if (found == m_map.variables().end()) return;
+    const platform::MappedVariable& variable = found->second;
+    m_server.write(variable.table, variable.address,
+                   registerValue(variable, m_server.value(variable.table, variable.address), value));
 }
 
 } // namespace player

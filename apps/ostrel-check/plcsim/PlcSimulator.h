@@ -26,8 +26,10 @@ struct ServedPanel {
 };
 
 struct ServedRegister {
+    platform::RegisterTable table{platform::RegisterTable::Holding};
     uint16_t address{0};
     platform::RegisterType type{platform::RegisterType::Int16};
+    int bit{-1};
     std::string name;
 };
 
@@ -38,18 +40,21 @@ class PlcSimulator {
     // Serves on address:port (port 0: a free one). std::invalid_argument when the map has no
     // register for a status word; std::runtime_error saying what to change when the address
     // cannot be served.
+    // It answers the map's unit alone, whatever `rules` names.
     PlcSimulator(const platform::ModbusMap& map, ServedPanel panel, std::string address = "127.0.0.1",
-                 uint16_t port = 0);
+                 uint16_t port = 0, platform::ModbusServerRules rules = {});
     // Stops playing, then serving.
     ~PlcSimulator();
     PlcSimulator(const PlcSimulator&) = delete;
     PlcSimulator& operator=(const PlcSimulator&) = delete;
 
     const std::string& address() const { return m_server.address(); }
+    int unit() const { return m_server.rules().unit; }
+    bool writable() const { return m_server.rules().writable; }
     uint16_t port() const { return m_server.port(); }
     // The moment the line's time 0 stands for.
     Clock::time_point startedAt() const { return m_startedAt; }
-    // Every register of the map, in address order.
+    // Every register of the map, holding registers first, in address order.
     std::vector<ServedRegister> registers() const;
 
   private:

@@ -50,6 +50,8 @@ int runSnapshot(SnapshotOptions options, const CommonOptions& common, std::ostre
         } else {
             controller = linkToController(options.plc, options.map, options.panel.assets, {});
             controller->waitForStatusWords(kFirstAnswerPatience);
+            for (const std::string& note : controller->startNotes())
+                err << "snapshot: " << note << "\n";
             panel = std::make_unique<ControllerPanelHost>(headless, options.panel.assets,
                                                           controller->variables());
         }

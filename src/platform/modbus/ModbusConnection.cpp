@@ -91,8 +91,8 @@ std::optional<std::string> ModbusConnection::connectTo(const addrinfo& address) 
 // libmodbus's client takes an answer from another unit, with another protocol id or a length field
 // that does not match, and bounds each byte's wait rather than the answer's; so the read's frame
 // is built and checked here, whole, against one deadline.
-ReadOutcome ModbusConnection::read(RegisterTable table, RegisterRun run, uint16_t* into) {
-    const bool input = table == RegisterTable::Input;
+ReadOutcome ModbusConnection::read(RegisterRun run, uint16_t* into) {
+    const bool input = run.table == RegisterTable::Input;
     const uint8_t function = input ? MODBUS_FC_READ_INPUT_REGISTERS : MODBUS_FC_READ_HOLDING_REGISTERS;
     const std::string registers = std::string(input ? " (input registers " : " (holding registers ") +
                                   std::to_string(run.first) + " to " +

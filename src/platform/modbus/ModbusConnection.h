@@ -33,10 +33,10 @@ class ModbusConnection {
     // Connects within the connect timeout; the reason when it could not.
     std::optional<std::string> open();
     bool isOpen() const { return m_socket >= 0; }
-    // Reads the run's registers of `table` into `into` (run.count words). The response timeout
-    // bounds the whole answer; an answer from another unit, of another protocol or transaction, or
-    // with a length that does not match is Broken.
-    ReadOutcome read(RegisterTable table, RegisterRun run, uint16_t* into);
+    // Reads the run's registers into `into` (run.count words). The response timeout bounds the
+    // whole answer; an answer from another unit, of another protocol or transaction, or with a
+    // length that does not match is Broken.
+    ReadOutcome read(RegisterRun run, uint16_t* into);
     void close();
 
     // From any thread: a waiting open or read gives up now, and every later open fails.

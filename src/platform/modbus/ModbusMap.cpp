@@ -91,15 +91,74 @@ class MapReader {
         refuse(where + "type", choice + " (found " + quoted(*found) + ")");
     }
 
+    RegisterTable table(const json& entry, const std::string& where) const {
+        auto found = entry.find("table");
+        if (found == entry.end()) return RegisterTable::Holding;
+        if (found->is_string() && found->get<std::string>() == "holding") return RegisterTable::Holding;
+        if (found->is_string() && found->get<std::string>() == "input") return RegisterTable::Input;
+        refuse(where + "table",
+               "must be \"holding\" (function 3) or \"input\" (function 4) (found " + quoted(*found) + ")");
+    }
+
+    // "address" in the 1-based notation: 4x for holding, 3x for input registers, in five or six digits.
+    std::pair<RegisterTable, uint16_t> notation(const json& entry, const std::string& where) const {
+        const std::string range =
+            "must be a 1-based register address in 4x or 3x notation: 40001 to 49999 or "
+            "400001 to 465536 (holding), 30001 to 39999 or 300001 to 365536 (input)";
+        auto found = entry.find("address");
+        if (!found->is_number_integer()) refuse(where + "address", range + " (found " + quoted(*found) + ")");
+        const int64_t value = found->is_number_unsigned() && found->get<uint64_t>() > uint64_t(INT64_MAX)
+                                  ? INT64_MAX
+                                  : found->get<int64_t>();
+        struct Notation {
+            int64_t first, last;
+            RegisterTable table;
+        };
+        for (Notation n : {Notation{40001, 49999, RegisterTable::Holding},
+                           {400001, 465536, RegisterTable::Holding},
+                           {30001, 39999, RegisterTable::Input},
+                           {300001, 365536, RegisterTable::Input}})
+            if (value >= n.first && value <= n.last) return {n.table, static_cast<uint16_t>(value - n.first)};
+        refuse(where + "address", range + " (found " + quoted(*found) + ")");
+    }
+
     MappedVariable variable(const std::string& name, const json& entry) const {
         const std::string where = "variables." + shortQuote(name);
         if (!entry.is_object())
-            refuse(where, "must be an object with \"register\" and \"type\" (found " + quoted(entry) + ")");
-        expectOnly(entry, where + ".", {"register", "type"});
-        auto address = wholeNumber(entry, where + ".", "register", 0, 65535);
-        if (!address)
-            refuse(where + ".register", "is missing; it must be the holding register's 0-based address");
-        return {static_cast<uint16_t>(*address), registerType(entry, where + ".")};
+            refuse(where, "must be an object with \"register\" (or \"address\") and \"type\" (found " +
+                              quoted(entry) + ")");
+        expectOnly(entry, where + ".", {"table", "register", "address", "bit", "type"});
+        MappedVariable mapped;
+        mapped.table = table(entry, where + ".");
+        const bool byRegister = entry.contains("register");
+        if (byRegister && entry.contains("address"))
+            refuse(where + ".address", "names the register \"register\" names too; give only one of them");
+        if (byRegister) {
+            mapped.address = static_cast<uint16_t>(*wholeNumber(entry, where + ".", "register", 0, 65535));
+        } else if (entry.contains("address")) {
+            auto [table, address] = notation(entry, where + ".");
+            if (entry.contains("table") && table != mapped.table)
+                refuse(where + ".table", std::string("says \"") +
+                                             (mapped.table == RegisterTable::Input ? "input" : "holding") +
+                                             "\", but address " + entry.at("address").dump() + " is " +
+                                             (table == RegisterTable::Input ? "an input" : "a holding") +
+                                             " register; leave \"table\" out or make them agree");
+            mapped.table = table;
+            mapped.address = address;
+        } else {
+            refuse(where + ".register",
+                   "is missing; give \"register\" (0-based) or \"address\" (1-based: 40001 is holding "
+                   "register 0, 30001 input register 0)");
+        }
+        if (auto bit = wholeNumber(entry, where + ".", "bit", 0, 15)) {
+            mapped.bit = static_cast<int>(*bit);
+            mapped.type = entry.contains("type") ? registerType(entry, where + ".") : RegisterType::Bool;
+            if (mapped.type != RegisterType::Bool)
+                refuse(where + ".type", "must be \"bool\" when \"bit\" takes one bit of the register");
+        } else {
+            mapped.type = registerType(entry, where + ".");
+        }
+        return mapped;
     }
 
   private:

@@ -1,8 +1,12 @@
 #pragma once
-// Which kit variable lives in which holding register of the controller, and how the poller talks to
-// it. Loaded from a JSON map file:
-//   { "unit": 1, "pollMs": 100, ...,
-//     "variables": { "parameter<.aufloesung>": { "register": 0, "type": "int16" }, ... } }
+// Which kit variable lives in which register of the controller, and how the poller talks to it.
+// Loaded from a JSON map file, described in docs/controller-map.md:
+//   { "unit": 1, "pollMs": 500, ...,
+//     "variables": { "Ch1.2_T_status<.m2_st_check_aktuell>": { "register": 2, "type": "int16" },
+//                    "Ch1.2_T_status<.m2_st_check_ausloeser>": { "address": 40004, "type": "int16" },
+//                    "running": { "table": "input", "register": 0, "bit": 3 }, ... } }
+
+#include "platform/kit/modbus/ReadPlan.h"
 
 #include <chrono>
 #include <cstdint>
@@ -13,18 +17,18 @@
 namespace platform {
 
 enum class RegisterType { Int16, UInt16, Bool };
-// Holding registers are read with function 3, input registers with function 4.
-enum class RegisterTable { Holding, Input };
 
 struct MappedVariable {
-    uint16_t address{0}; // 0-based holding register
+    RegisterTable table{RegisterTable::Holding};
+    uint16_t address{0}; // 0-based
     RegisterType type{RegisterType::Int16};
+    int bit{-1}; // 0 to 15: that bit of the register, as a bool; -1: the whole register
 };
 
 struct ModbusSettings {
     int unit{1};
-    std::chrono::milliseconds poll{100};
-    std::chrono::milliseconds stale{300};
+    std::chrono::milliseconds poll{500};
+    std::chrono::milliseconds stale{1500};
     std::chrono::milliseconds connectTimeout{1000};
     std::chrono::milliseconds responseTimeout{500};
     std::chrono::milliseconds reconnectMin{100};

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::vector<RegisterRun> planReads(std::vector<uint16_t> addresses) {
+std::vector<RegisterRun> planReads(std::vector<uint16_t> addresses, RegisterTable table) {
     std::sort(addresses.begin(), addresses.end());
     addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
     std::vector<RegisterRun> runs;
@@ -14,7 +14,7 @@ std::vector<RegisterRun> planReads(std::vector<uint16_t> addresses) {
         if (extends)
             ++runs.back().count;
         else
-            runs.push_back({address, 1});
+            runs.push_back({address, 1, table});
     }
     return runs;
 }

@@ -1,0 +1,23 @@
+#pragma once
+// A controller map compared with what the panel reads for a machine: its two status words (built
+// from the machine prefix) and, if the map names them on purpose, the panel's own settings.
+
+#include "platform/kit/modbus/ModbusMap.h"
+
+#include <string>
+#include <vector>
+
+namespace player {
+
+struct MapFindings {
+    std::vector<std::string> missing; // what the panel needs and the map lacks: the tool cannot run
+    std::vector<std::string> notes;   // names the panel does not read, panel settings from the controller
+};
+
+// Each finding a sentence that names the variable and, for a misspelling, the name meant.
+MapFindings checkMapAgainstPanel(const platform::ModbusMap& map, const std::string& maschine);
+
+// "holding register 2 (40003)", "input register 0 (30001), bit 3".
+std::string registerText(const platform::MappedVariable& variable);
+
+} // namespace player
