@@ -380,8 +380,7 @@ TEST(PanelVariableService, WhatTheMapNamesComesFromTheControllerTheRestFromThePa
                              R"(": {"register": 2, "type": "int16"}}})",
                          "words"),
         server.address(), server.port());
-    platform::FaultSwitches faults;
-    auto store = std::make_shared<platform::KitVariables>(faults);
+    auto store = std::make_shared<platform::KitVariables>();
     store->set("parameter<.aufloesung>", Variant(int32_t{1024}));
     store->set(kWord, Variant(int16_t{1}));
     platform::PanelVariableService panel(controller, store);

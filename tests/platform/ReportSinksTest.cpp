@@ -72,8 +72,7 @@ TEST(ReportLine, TheKitWritesEachReportItTakesWhileTheStreamIsSwitchedOn) {
 }
 
 TEST(ReportLine, TheFileNameServiceTellsOncePerNameWhichNameItRefusedAndWhy) {
-    platform::FaultSwitches faults;
-    platform::HmiKit kit{faults, "/srv/panel/pictures"};
+    platform::HmiKit kit{"/srv/panel/pictures"};
     platform::ComponentRegistry registry;
     kit.registerServices(registry);
     std::ostringstream lines;
@@ -91,9 +90,6 @@ TEST(ReportLine, TheFileNameServiceTellsOncePerNameWhichNameItRefusedAndWhy) {
     ask("..\\secret.gif");
     ask("C:\\x.gif");
     ask("Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif"); // served: nothing to tell
-    faults.switchOn("filenames.call");
-    ask("\\absolute.gif"); // not asked at all: the service is out, it refused nothing
-    faults.switchOff("filenames.call");
     ask("..\\secret.gif");
 
     const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";

@@ -1,6 +1,6 @@
 #include "ostrel-check/ControllerPanelHost.h"
 
-#include "platform/kit/modbus/PanelVariableService.h"
+#include "platform/modbus/PanelVariableService.h"
 
 namespace player {
 

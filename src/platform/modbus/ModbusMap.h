@@ -6,7 +6,7 @@
 //                    "Ch1.2_T_status<.m2_st_check_ausloeser>": { "address": 40004, "type": "int16" },
 //                    "running": { "table": "input", "register": 0, "bit": 3 }, ... } }
 
-#include "platform/kit/modbus/ReadPlan.h"
+#include "platform/modbus/ReadPlan.h"
 
 #include <chrono>
 #include <cstdint>
