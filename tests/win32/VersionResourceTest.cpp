@@ -25,7 +25,8 @@ std::wstring serverOf(REFCLSID clsid) {
     std::wstring key = std::wstring(L"CLSID\\") + guid + L"\\InprocServer32";
     wchar_t path[MAX_PATH] = {};
     DWORD size = sizeof(path);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &size) !=
+        ERROR_SUCCESS)
         return {};
     return path;
 }
@@ -37,7 +38,8 @@ std::wstring fileDescriptionOf(const std::wstring& path) {
     if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return {};
     void* text = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\FileDescription", &text, &length)) return {};
+    if (!VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\FileDescription", &text, &length))
+        return {};
     return static_cast<const wchar_t*>(text);
 }
 
