@@ -4,10 +4,10 @@
 #include "KitObject.h"
 #include "KitObjects.h"
 
-#include "Utf16.h"
 #include "platform/kit/FileNameService.h"
 #include "platform/kit/Host.h"
 #include "platform/kit/KitFileNames.h"
+#include "platform/utf16/Utf16.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "platform/backends/win32/Win32Window.h"
 
-#include "Utf16.h"
 #include "platform/backends/win32/Win32Backend.h"
 #include "platform/kit/KitLabel.h"
 #include "platform/runtime/Failure.h"
@@ -8,6 +7,7 @@
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
 #include "platform/toolkit/Timer.h"
+#include "platform/utf16/Utf16.h"
 
 #include <windowsx.h>
 
