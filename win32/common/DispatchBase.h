@@ -63,7 +63,8 @@ template <class Object, class Interface> struct DispatchBase {
     static HRESULT STDMETHODCALLTYPE GetIDsOfNames(Interface* iface, REFIID riid, LPOLESTR* names, UINT count,
                                                    LCID, DISPID* ids) {
         if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-        if (count > 0 && (!names || !ids)) return E_INVALIDARG; // the platform's lookup would read through them
+        if (count > 0 && (!names || !ids))
+            return E_INVALIDARG; // the platform's lookup would read through them
         return DispGetIDsOfNames(impl(iface)->typeInfo, names, count, ids);
     }
 
