@@ -13,7 +13,8 @@ set(layers
   "platform/kit/modbus       platform/kit platform/toolkit platform/runtime"
   "platform/backends/headless platform/picture platform/kit platform/toolkit platform/runtime"
   "platform/backends/linux   platform/picture platform/kit platform/toolkit platform/runtime"
-  "platform/backends/win32   platform/kit platform/toolkit platform/runtime")
+  "platform/utf16"
+  "platform/backends/win32   platform/utf16 platform/kit platform/toolkit platform/runtime")
 
 if(NOT IS_DIRECTORY "${SOURCE}")
   message(FATAL_ERROR "Give the source folder: cmake -DSOURCE=<repository>/src -P CheckIncludeDirection.cmake")
