@@ -5,17 +5,11 @@
 #   lib/pkgconfig/ostrel-header-check.pc
 #   share/ostrel-header-check/     lamp pictures, language files, controller maps
 #   bin/ostrel-check
-# On Windows: the component DLL with its language file, and the kit stand-in as component "test-stand-in".
+# On Windows: win32/CMakeLists.txt's rules (x64/ or x86/ with the DLL and its language file).
 include(CMakePackageConfigHelpers)
 
 if(WIN32)
-  install(TARGETS XOstrelHeader_Check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT component)
-  # The component reads HmiKit.lang beside itself when the kit gives no texts.
-  install(FILES assets/lang/de.lang DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME HmiKit.lang COMPONENT component)
-  install(DIRECTORY assets/lang DESTINATION ${OSTREL_INSTALL_DATADIR} COMPONENT component)
-  # Only for tests: a panel has the real kit, and must never get this one by accident.
-  install(TARGETS HmiKitStandIn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT test-stand-in
-          EXCLUDE_FROM_ALL)
+  # win32/CMakeLists.txt installs the DLLs.
   return()
 endif()
 

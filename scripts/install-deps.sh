@@ -15,7 +15,11 @@ demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmo
       libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
 # The same popup written with GTK 3, the peer of bench/gtk.
 bench=(libgtk-3-dev)
-windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)
+windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
+         wine wine64 xvfb)
+# Wine's 32-bit loader, for the x86 DLL's tests: from the i386 architecture, added when missing.
+# Without it the x86 tests are skipped and say so.
+windows32=(wine32:i386)
 
 case "$want" in
   core) pkgs=("${core[@]}") ;;
@@ -27,16 +31,32 @@ case "$want" in
   *) echo "usage: $0 [core|linux|windows|demo|bench|all]" >&2; exit 2 ;;
 esac
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing32=()
+if [ "$want" = windows ] || [ "$want" = all ]; then
+  for p in "${windows32[@]}"; do
+    installed "$p" || missing32+=("$p")
+  done
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#missing32[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-# wine needs the 32-bit architecture for its full package set; wine64 alone is enough for our tests.
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ ${#missing32[@]} -gt 0 ]; then
+  echo "Installing: ${missing32[*]} (adding the i386 architecture)" >&2
+  if ! { { dpkg --print-foreign-architectures | grep -qx i386 || "${sudo_cmd[@]}" dpkg --add-architecture i386; } &&
+         "${sudo_cmd[@]}" apt-get update -qq &&
+         "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing32[@]}" >/dev/null; }; then
+    echo "could not install ${missing32[*]}: the x86 DLL builds, but its tests under Wine are skipped" >&2
+  fi
+fi

@@ -271,5 +271,16 @@ TEST_F(Refusals, EachBadCallGetsItsHResultAndRunsNothing) {
     }
 }
 
+// The kit's objects share the component's IUnknown and IDispatch part, its refusals with it.
+TEST_F(Refusals, TheKitsObjectsRefuseNullNameAndIdArraysToo) {
+    DISPID id = 0;
+    LPOLESTR read[] = {const_cast<LPOLESTR>(L"Read")};
+    IDispatch* const services[] = {variables.get(), fileNames.get(), errors.get()};
+    for (IDispatch* service : services) {
+        EXPECT_EQ(service->GetIDsOfNames(IID_NULL, nullptr, 1, 0, &id), E_INVALIDARG);
+        EXPECT_EQ(service->GetIDsOfNames(IID_NULL, read, 1, 0, nullptr), E_INVALIDARG);
+    }
+}
+
 } // namespace
 } // namespace wintest

@@ -69,6 +69,12 @@ class ThrowingService : public ComponentTest {
 };
 
 TEST_F(ThrowingService, EveryCallStillSucceeds) {
+#if OSTREL_BITNESS == 32
+    // On x86, mingw-w64 unwinds with DWARF tables, each module with its own unwinder: an exception
+    // thrown in this program cannot pass the DLL's frames and ends the process. Only x64 unwinds
+    // through the system's tables, which every module shares.
+    GTEST_SKIP() << "a C++ exception cannot cross from another module into the x86 DLL";
+#endif
     EXPECT_EQ(showMe(check(), 100, 200), S_OK);
     EXPECT_EQ(werte(check(), 100, 200), S_OK);
 

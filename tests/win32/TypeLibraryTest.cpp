@@ -33,6 +33,8 @@ TEST_F(TypeLibrary, IsNamedAndVersionedAsTheComponent) {
     ASSERT_EQ(library->GetLibAttr(&attributes), S_OK);
     EXPECT_EQ(attributes->wMajorVerNum, 7);
     EXPECT_EQ(attributes->wMinorVerNum, 0);
+    // Made for the processor of the DLL it is embedded in.
+    EXPECT_EQ(attributes->syskind, sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32);
     library->ReleaseTLibAttr(attributes);
 }
 

@@ -2,7 +2,7 @@
 
 #include "VariantBridge.h"
 
-#include "Utf16.h"
+#include "platform/utf16/Utf16.h"
 
 #include <oleauto.h>
 

@@ -29,11 +29,20 @@ bool setValue(const std::wstring& key, const wchar_t* name, const std::wstring& 
     return status == ERROR_SUCCESS;
 }
 
-bool keyExists(const std::wstring& key) {
+// `view`: 0 for this process's own view of the registry, or KEY_WOW64_32KEY / KEY_WOW64_64KEY.
+bool keyExists(const std::wstring& key, REGSAM view = 0) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS)
+        return false;
     RegCloseKey(handle);
     return true;
+}
+
+// The class keys have a view per bitness, the ProgID is one for both: it stays while the DLL of the
+// other bitness still serves the class. (On 32-bit Windows both views are the one this process has.)
+bool registeredForOtherBitness(const std::wstring& clsidKey) {
+    constexpr REGSAM otherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    return keyExists(clsidKey, otherView);
 }
 
 bool deleteTree(const std::wstring& key) {
@@ -70,8 +79,9 @@ HRESULT registerServer(HMODULE module, const ServerLibrary& library, std::span<c
 HRESULT unregisterServer(const ServerLibrary& library, std::span<const ServerClass> classes) {
     bool removed = true;
     for (const ServerClass& entry : classes) {
-        removed = deleteTree(L"CLSID\\" + guidText(entry.clsid)) && removed;
-        removed = deleteTree(entry.progId) && removed;
+        const std::wstring clsidKey = L"CLSID\\" + guidText(entry.clsid);
+        removed = deleteTree(clsidKey) && removed;
+        if (!registeredForOtherBitness(clsidKey)) removed = deleteTree(entry.progId) && removed;
     }
     // Unregistering what is not registered succeeds, so that it can be repeated; the platform's call
     // refuses a version it does not find.

@@ -1,32 +1,32 @@
 #include "CCheckObject.h"
 
 #include "ComponentModule.h"
-#include "TypedInvoke.h"
+#include "DispatchBase.h"
 #include "VariantBridge.h"
 #include "XOstrelHeader_Check.h"
 
 #include "component/CCheck.h"
 
-#include <cstddef>
 #include <memory>
 #include <new>
-#include <type_traits>
 
 namespace win32 {
 
 namespace {
 
 struct CCheckObject {
-    _CCheck _CCheck_iface;
+    _CCheck iface;
     LONG refs;
     ITypeInfo* typeInfo;
     std::unique_ptr<ostrel::CCheck> check;
+
+    static constexpr const IID& kIid = IID__CCheck;
+    static void destroy(CCheckObject* object) { delete object; }
 };
-static_assert(std::is_standard_layout_v<CCheckObject>);
+using Base = DispatchBase<CCheckObject, _CCheck>;
 
 CCheckObject* impl_from_ICCheck(_CCheck* iface) {
-    return reinterpret_cast<CCheckObject*>(reinterpret_cast<char*>(iface) -
-                                           offsetof(CCheckObject, _CCheck_iface));
+    return Base::impl(iface);
 }
 
 // No failure reaches the host: whatever escapes the portable code ends the call here, as a success.
@@ -48,60 +48,6 @@ template <class Make> HRESULT created(Make make) {
     } catch (...) {
         return E_UNEXPECTED;
     }
-}
-
-HRESULT STDMETHODCALLTYPE check_QueryInterface(_CCheck* iface, REFIID riid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, IID__CCheck))
-        return E_NOINTERFACE;
-    *out = iface;
-    _CCheck_AddRef(iface);
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE check_AddRef(_CCheck* iface) {
-    return static_cast<ULONG>(InterlockedIncrement(&impl_from_ICCheck(iface)->refs));
-}
-
-ULONG STDMETHODCALLTYPE check_Release(_CCheck* iface) {
-    CCheckObject* object = impl_from_ICCheck(iface);
-    LONG refs = InterlockedDecrement(&object->refs);
-    if (refs == 0) {
-        ITypeInfo_Release(object->typeInfo);
-        delete object;
-    }
-    return static_cast<ULONG>(refs);
-}
-
-HRESULT STDMETHODCALLTYPE check_GetTypeInfoCount(_CCheck*, UINT* count) {
-    if (!count) return E_POINTER;
-    *count = 1;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE check_GetTypeInfo(_CCheck* iface, UINT index, LCID, ITypeInfo** info) {
-    if (!info) return E_POINTER;
-    *info = nullptr;
-    if (index != 0) return DISP_E_BADINDEX;
-    *info = impl_from_ICCheck(iface)->typeInfo;
-    ITypeInfo_AddRef(*info);
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE check_GetIDsOfNames(_CCheck* iface, REFIID riid, LPOLESTR* names, UINT count, LCID,
-                                              DISPID* ids) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (count > 0 && (!names || !ids)) return E_INVALIDARG; // the platform's lookup would read through them
-    return DispGetIDsOfNames(impl_from_ICCheck(iface)->typeInfo, names, count, ids);
-}
-
-HRESULT STDMETHODCALLTYPE check_Invoke(_CCheck* iface, DISPID member, REFIID riid, LCID, WORD flags,
-                                       DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-                                       UINT* argumentError) {
-    if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    return invokeTyped(impl_from_ICCheck(iface)->typeInfo, iface, member, flags, params, result, exception,
-                       argumentError);
 }
 
 HRESULT STDMETHODCALLTYPE check_CloseMe(_CCheck* iface) {
@@ -137,8 +83,8 @@ HRESULT STDMETHODCALLTYPE check_ShowMe(_CCheck* iface, short* PosX, short* PosY,
 }
 
 const _CCheckVtbl checkVtbl = {
-    check_QueryInterface, check_AddRef,        check_Release, check_GetTypeInfoCount,
-    check_GetTypeInfo,    check_GetIDsOfNames, check_Invoke,  check_CloseMe,
+    Base::QueryInterface, Base::AddRef,        Base::Release, Base::GetTypeInfoCount,
+    Base::GetTypeInfo,    Base::GetIDsOfNames, Base::Invoke,  check_CloseMe,
     check_Werte,          check_ShowMe,
 };
 
@@ -153,8 +99,8 @@ HRESULT createCCheckObject(ComponentModule& module, REFIID riid, void** out) {
     if (!object) return E_OUTOFMEMORY;
     ITypeInfo_AddRef(info);
     HRESULT hr = created([&] { object->check = std::make_unique<ostrel::CCheck>(module.library()); });
-    if (SUCCEEDED(hr)) hr = _CCheck_QueryInterface(&object->_CCheck_iface, riid, out);
-    _CCheck_Release(&object->_CCheck_iface);
+    if (SUCCEEDED(hr)) hr = Base::QueryInterface(&object->iface, riid, out);
+    Base::Release(&object->iface);
     return hr;
 }
 

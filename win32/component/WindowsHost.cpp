@@ -3,7 +3,7 @@
 #include "DispatchServices.h"
 #include "TypedInvoke.h"
 
-#include "Utf16.h"
+#include "platform/utf16/Utf16.h"
 
 namespace win32 {
 

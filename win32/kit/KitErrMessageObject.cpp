@@ -4,9 +4,9 @@
 #include "KitObject.h"
 #include "KitObjects.h"
 
-#include "Utf16.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/services/Host.h"
+#include "platform/utf16/Utf16.h"
 
 #include <array>
 #include <memory>

@@ -4,10 +4,10 @@
 #include "KitObject.h"
 #include "KitObjects.h"
 
-#include "Utf16.h"
 #include "platform/kit/KitFileNames.h"
 #include "platform/services/FileNameService.h"
 #include "platform/services/Host.h"
+#include "platform/utf16/Utf16.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "platform/backends/win32/OlePictureLoader.h"
 
-#include "Utf16.h"
 #include "platform/runtime/Failure.h"
+#include "platform/utf16/Utf16.h"
 
 #include <ocidl.h>
 #include <olectl.h>

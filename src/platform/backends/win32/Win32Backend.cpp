@@ -1,9 +1,9 @@
 #include "platform/backends/win32/Win32Backend.h"
 
-#include "Utf16.h"
 #include "platform/backends/win32/OlePictureLoader.h"
 #include "platform/backends/win32/Win32Window.h"
 #include "platform/runtime/Failure.h"
+#include "platform/utf16/Utf16.h"
 
 namespace platform {
 

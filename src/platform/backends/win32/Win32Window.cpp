@@ -1,6 +1,5 @@
 #include "platform/backends/win32/Win32Window.h"
 
-#include "Utf16.h"
 #include "platform/backends/win32/Win32Backend.h"
 #include "platform/controls/KitLabel.h"
 #include "platform/runtime/Failure.h"
@@ -9,6 +8,7 @@
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
 #include "platform/toolkit/Timer.h"
+#include "platform/utf16/Utf16.h"
 
 #include <windowsx.h>
 

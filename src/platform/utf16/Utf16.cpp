@@ -1,4 +1,4 @@
-#include "Utf16.h"
+#include "platform/utf16/Utf16.h"
 
 #include <windows.h>
 

@@ -1,0 +1,25 @@
+# Fails when FILE (a Windows program or DLL) imports a DLL that Windows does not bring itself, such
+# as the compiler's runtime (libstdc++-6.dll, libgcc_s_*.dll, libwinpthread-1.dll).
+# Usage: cmake -DOBJDUMP=... -DFILE=... -P SystemImportsOnly.cmake
+cmake_minimum_required(VERSION 3.25)
+# Windows knows DLL names in any case.
+set(windows_own ADVAPI32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL OLEAUT32.DLL USER32.DLL VERSION.DLL)
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
+if(NOT lines)
+  message(FATAL_ERROR "no imports read from ${FILE}")
+endif()
+set(imports)
+foreach(line IN LISTS lines)
+  string(REPLACE "DLL Name: " "" dll "${line}")
+  string(STRIP "${dll}" dll)
+  list(APPEND imports ${dll})
+  string(TOUPPER "${dll}" name)
+  if(NOT name IN_LIST windows_own)
+    message(FATAL_ERROR "${FILE} imports ${dll}, which a Windows machine does not have by itself")
+  endif()
+endforeach()
+message(STATUS "imports only Windows' own DLLs: ${imports}")
