@@ -52,20 +52,30 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
 }
 
 void CachedPictureLoader::offer(const std::string& fileName, OpenedFile file) {
-    std::erase_if(m_offered, [&](const Offered& offered) { return offered.fileName == fileName; });
+    Offered* slot = nullptr;
+    for (Offered& offered : m_offered) {
+        if (offered.held && offered.fileName == fileName) {
+            slot = &offered;
+            break;
+        }
+        if (!offered.held && !slot) slot = &offered;
+    }
     // Offers that no load took (a load that failed before it read) are not kept for ever.
     constexpr std::size_t kMostOffered = 16;
-    if (m_offered.size() >= kMostOffered) m_offered.erase(m_offered.begin());
-    m_offered.push_back({fileName, std::move(file)});
+    if (!slot && m_offered.size() < kMostOffered) slot = &m_offered.emplace_back();
+    if (!slot) slot = &m_offered.front();
+    slot->fileName = fileName;
+    slot->file = std::move(file);
+    slot->held = true;
 }
 
 std::optional<OpenedFile> CachedPictureLoader::takeOffered(const std::string& fileName) {
-    auto found = std::find_if(m_offered.begin(), m_offered.end(),
-                              [&](const Offered& offered) { return offered.fileName == fileName; });
-    if (found == m_offered.end()) return std::nullopt;
-    std::optional<OpenedFile> file(std::move(found->file));
-    m_offered.erase(found);
-    return file;
+    for (Offered& offered : m_offered) {
+        if (!offered.held || offered.fileName != fileName) continue;
+        offered.held = false;
+        return std::optional<OpenedFile>(std::move(offered.file));
+    }
+    return std::nullopt;
 }
 
 void CachedPictureLoader::beginRound() {
@@ -73,7 +83,11 @@ void CachedPictureLoader::beginRound() {
 }
 
 void CachedPictureLoader::endRound() {
-    if (m_roundDepth > 0 && --m_roundDepth == 0) m_offered.clear();
+    if (m_roundDepth == 0 || --m_roundDepth > 0) return;
+    for (Offered& offered : m_offered) {
+        offered.file = OpenedFile();
+        offered.held = false;
+    }
 }
 
 uint64_t CachedPictureLoader::round() const {
