@@ -16,11 +16,6 @@ bool olderThan(const timespec& stamp, const timespec& now, time_t margin) {
     return stamp.tv_nsec <= now.tv_nsec;
 }
 
-PictureRef sameAs(const Picture& decoded) {
-    return std::make_shared<Picture>(decoded.fileName(), decoded.width(), decoded.height(),
-                                     decoded.sharedPixels());
-}
-
 } // namespace
 
 timespec CachedPictureLoader::wallClock() {
@@ -40,7 +35,7 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
     if (found != m_entries.end()) {
         if (seen || unchanged(*found, offered)) {
             std::rotate(m_entries.begin(), found, found + 1);
-            return sameAs(*m_entries.front().decoded);
+            return Picture::sharing(*m_entries.front().decoded);
         }
         m_entries.erase(found);
     }
