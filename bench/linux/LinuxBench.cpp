@@ -3,6 +3,7 @@
 // manager: scripts/with-x11.sh gives both.
 
 #include "FigureTable.h"
+#include "RepaintBench.h"
 #include "WindowWait.h"
 
 #include <cmath>
@@ -38,8 +39,9 @@ int main(int argc, char** argv) {
     return bench::runFigures(
         argc, argv,
         {
-            bench::ratioRule("linux: lamp change / whole-window repaint", "LampChange", "WholeWindowRepaint",
-                             0.2),
+            bench::pairedRule("linux: lamp change / bare client: the same 1225 pixels by XShmPutImage + XSync",
+                              linuxbench::lampChangeAgainstBareCopy, 1.5),
+            bench::comparisonRule("linux: lamp change / whole-window repaint", "LampChange", "WholeWindowRepaint"),
             bench::ratioRule("linux: start-up / bare window drawn by cairo and pango", "ComponentStartUp",
                              "BareWindowFloor", 2.0),
             bench::cpuRatioRule("linux: client CPU per warm start-up / bare window's", "ComponentStartUp",
