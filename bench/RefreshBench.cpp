@@ -9,8 +9,6 @@
 #include "BenchHost.h"
 #include "FigureTable.h"
 #include "PairedRatio.h"
-#include "platform/kit/FileNameService.h"
-#include "platform/kit/Host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,14 +125,15 @@ void decodeWithGiflib(const std::string& fileName, std::vector<uint32_t>& pixels
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, 0, &control);
-    const size_t count = static_cast<size_t>(frame.ImageDesc.Width) * static_cast<size_t>(frame.ImageDesc.Height);
+    const size_t count =
+        static_cast<size_t>(frame.ImageDesc.Width) * static_cast<size_t>(frame.ImageDesc.Height);
     pixels.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const int index = frame.RasterBits[i];
         const GifColorType colour = colours->Colors[index % colours->ColorCount];
-        pixels[i] = index == control.TransparentColor
-                        ? 0
-                        : 0xFF000000u | uint32_t(colour.Red) << 16 | uint32_t(colour.Green) << 8 | colour.Blue;
+        pixels[i] = index == control.TransparentColor ? 0
+                                                      : 0xFF000000u | uint32_t(colour.Red) << 16 |
+                                                            uint32_t(colour.Green) << 8 | colour.Blue;
     }
     DGifCloseFile(gif, &error);
 }
@@ -211,42 +210,18 @@ bench::Paired shownAgain() {
 BENCHMARK(SteadyRefresh)->Arg(100'000);
 
 int main(int argc, char** argv) {
-    if (getenv("RESHOW")) {
-        auto host = std::make_shared<bench::BenchHost>();
-        host->setWords(kAktuell, kAusloeser);
-        host->showMe();
-        auto names = host->components.createAs<platform::FileNameService>(platform::progid::kFileNames);
-        platform::Backend& be = host->headless;
-        const std::string n1 = "Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif";
-        const std::string n0 = "Standard\\OstrelHeader\\OstrelHeader_Check_0_1280.gif";
-        auto t = [](const char* what, auto f) {
-            const int N = 20000;
-            auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < N; ++i) f();
-            printf("%s: %.2f us\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / N * 1e6);
-        };
-        t("floor", [&] { const int folder = ::open(kFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            openBeneath(folder, lampInside(true)); openBeneath(folder, lampInside(false)); ::close(folder); });
-        t("round only", [&] { be.beginPictureRound(); be.endPictureRound(); });
-        t("2 names", [&] { be.beginPictureRound(); names->fullName(n1); names->fullName(n0); be.endPictureRound(); });
-        t("16 names", [&] { be.beginPictureRound(); for (int i=0;i<8;++i){names->fullName(n1); names->fullName(n0);} be.endPictureRound(); });
-        t("16 names+loads", [&] { be.beginPictureRound(); for (int i=0;i<8;++i){be.loadPicture(names->fullName(n1)); be.loadPicture(names->fullName(n0));} be.endPictureRound(); });
-        ostrel::CheckForm& window = host->window();
-        t("16 LadeBild", [&] { be.beginPictureRound(); for (int i=0;i<8;++i){host->global().LadeBild(n1); host->global().LadeBild(n0);} be.endPictureRound(); });
-        t("unload/load", [&] { window.unload(); window.load(); });
-        t("unload/load+refresh", [&] { window.unload(); window.load(); window.Timer_Timer(); });
-        return 0;
-    }
     std::vector<bench::FigureRule> rules;
     for (const int variables : {4, 1000, 100'000})
-        rules.push_back(bench::pairedRule("steady refresh / 2 std::unordered_map lookups of random keys, " +
-                                              std::to_string(variables) + " variables",
-                                          [variables] { return steadyRefresh(variables); }, 1.5));
+        rules.push_back(bench::pairedRule(
+            "steady refresh / 2 std::unordered_map lookups of random keys, " + std::to_string(variables) +
+                " variables",
+            [variables] { return steadyRefresh(variables); }, 1.5));
     rules.push_back(bench::counterRule("heap allocations per steady refresh, store of 100000 variables",
                                        "SteadyRefresh/100000", "allocations", 0));
-    rules.push_back(bench::pairedRule("first refresh, empty picture cache / giflib: 2 x (open, fstat, DGifSlurp, "
-                                      "32-bit pixels)",
-                                      firstRefresh, 1.2));
+    rules.push_back(
+        bench::pairedRule("first refresh, empty picture cache / giflib: 2 x (open, fstat, DGifSlurp, "
+                          "32-bit pixels)",
+                          firstRefresh, 1.2));
     rules.push_back(bench::pairedRule("first refresh after CloseMe / 2 x (openat2 beneath, no links; fstat; "
                                       "close) + folder open",
                                       shownAgain, 1.5));

@@ -47,12 +47,14 @@ class BareLampCopy {
     BareLampCopy(Window window, int x, int y, const platform::Picture& lit, const platform::Picture& dark)
         : m_window(window), m_x(x), m_y(y), m_width(lit.width()), m_height(lit.height()) {
         m_display = XOpenDisplay(nullptr);
-        if (!m_display || !XShmQueryExtension(m_display)) throw std::runtime_error("no MIT-SHM for the bare copy");
+        if (!m_display || !XShmQueryExtension(m_display))
+            throw std::runtime_error("no MIT-SHM for the bare copy");
         const int screen = DefaultScreen(m_display);
-        m_image = XShmCreateImage(m_display, DefaultVisual(m_display, screen), 24, ZPixmap, nullptr, &m_segment,
-                                  static_cast<unsigned>(m_width), static_cast<unsigned>(m_height));
-        m_segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(m_image->bytes_per_line) * m_height,
-                                 IPC_CREAT | 0600);
+        m_image =
+            XShmCreateImage(m_display, DefaultVisual(m_display, screen), 24, ZPixmap, nullptr, &m_segment,
+                            static_cast<unsigned>(m_width), static_cast<unsigned>(m_height));
+        m_segment.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(m_image->bytes_per_line) * m_height, IPC_CREAT | 0600);
         m_segment.shmaddr = m_image->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
         m_segment.readOnly = False;
         XShmAttach(m_display, &m_segment);

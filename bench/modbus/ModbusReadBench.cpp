@@ -1,7 +1,7 @@
 // The Modbus variable service against its floors. A read answers from the latest polled values, so
 // it costs far less than the cheapest read of the same register from the controller: a bare
-// libmodbus client's modbus_read_registers on its own connection, in turns with it. The poller's CPU is measured with the
-// controller in a child process, so that only this process's poller is counted.
+// libmodbus client's modbus_read_registers on its own connection, in turns with it. The poller's CPU is
+// measured with the controller in a child process, so that only this process's poller is counted.
 
 #include "FigureTable.h"
 #include "PairedRatio.h"
@@ -52,14 +52,13 @@ bench::Paired modbusRead() {
     const uint16_t address = lineMap().variables().at(kWord).address;
     modbus_t* bare = modbus_new_tcp(server.address().c_str(), server.port());
     if (!bare || modbus_connect(bare) != 0) throw std::runtime_error("the bare client could not connect");
-    const bench::Paired paired =
-        bench::pairedRatio(bench::wallTimed([&] { benchmark::DoNotOptimize(service.read(kWord)); }),
-                           bench::wallTimed([&] {
-                               uint16_t word = 0;
-                               if (modbus_read_registers(bare, address, 1, &word) != 1)
-                                   throw std::runtime_error("the bare client's read failed");
-                               benchmark::DoNotOptimize(word);
-                           }));
+    const bench::Paired paired = bench::pairedRatio(
+        bench::wallTimed([&] { benchmark::DoNotOptimize(service.read(kWord)); }), bench::wallTimed([&] {
+            uint16_t word = 0;
+            if (modbus_read_registers(bare, address, 1, &word) != 1)
+                throw std::runtime_error("the bare client's read failed");
+            benchmark::DoNotOptimize(word);
+        }));
     modbus_close(bare);
     modbus_free(bare);
     return paired;
@@ -123,8 +122,9 @@ int main(int argc, char** argv) {
     return bench::runFigures(
         argc, argv,
         {
-            bench::pairedRule("read from the Modbus service / a bare libmodbus client's read of the same register",
-                              modbusRead, 1.2),
+            bench::pairedRule(
+                "read from the Modbus service / a bare libmodbus client's read of the same register",
+                modbusRead, 1.2),
             bench::counterRule("Modbus poller: CPU ms per minute at the default 100 ms poll",
                                "PollerCpuPerMinute", "cpu ms per minute", 600),
         });

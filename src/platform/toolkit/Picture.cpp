@@ -9,7 +9,8 @@ Picture::Picture(std::string fileName, int width, int height, std::vector<uint32
 Picture::Picture(std::string fileName, int width, int height,
                  std::shared_ptr<const std::vector<uint32_t>> pixels)
     : Object("Picture"), m_fileName(std::make_shared<const std::string>(std::move(fileName))), m_width(width),
-      m_height(height), m_pixels(pixels ? std::move(pixels) : std::make_shared<const std::vector<uint32_t>>()) {
+      m_height(height),
+      m_pixels(pixels ? std::move(pixels) : std::make_shared<const std::vector<uint32_t>>()) {
     registerProperties();
 }
 
