@@ -129,16 +129,17 @@ void spelledBeneath(const std::string& folder, const std::string& relativeName, 
     if (relativeName.front() == '\\' || relativeName.front() == '/')
         refuse(relativeName, "must be relative to the picture folder");
 
-    spelled.clear();
-    std::string_view rest = relativeName;
-    while (true) {
-        size_t separator = rest.find_first_of("\\/");
-        std::string_view element = rest.substr(0, separator);
+    // One pass over the characters: find_first_of with a set looks each character up in the set.
+    spelled.assign(relativeName);
+    size_t elementStart = 0;
+    for (size_t i = 0; i <= spelled.size(); ++i) {
+        const bool end = i == spelled.size();
+        if (!end && spelled[i] != '\\' && spelled[i] != '/') continue;
+        const std::string_view element(spelled.data() + elementStart, i - elementStart);
         if (element.empty() || element == "." || element == "..")
             refuse(relativeName, "has an empty, '.' or '..' element");
-        spelled.append(spelled.empty() ? "" : "/").append(element);
-        if (separator == std::string_view::npos) break;
-        rest.remove_prefix(separator + 1);
+        if (!end) spelled[i] = '/';
+        elementStart = i + 1;
     }
 }
 
