@@ -233,10 +233,13 @@ void KitFileNames::resolved(const std::string& relativeName, LinkLooks* looks, s
             if (look.kind != BeneathLook::Opened) look = {};
         }
     }
-    // The kernel kept the name beneath the folder: the full name is the two joined.
-    answer.assign(m_folder);
-    if (!answer.ends_with('/')) answer.push_back('/');
-    answer.append(*inside);
+    // The kernel kept the name beneath the folder: the full name is the two joined, spelled as the
+    // walk spells it (the folder as a path, in its generic form).
+    if (m_joinedFolder != m_folder) {
+        m_joinedFolder = m_folder;
+        m_folderPrefix = toUtf8(fromUtf8(m_folder) / std::filesystem::path());
+    }
+    answer.assign(m_folderPrefix).append(*inside);
     // Nothing opened: the loader is told so, and does not open the name on its own.
     if (m_opened) m_opened(answer, std::move(look.file));
 }

@@ -61,6 +61,8 @@ class KitFileNames : public FileNameService {
     // The folder as the kernel's checks start from it, opened once a round.
     std::unique_ptr<KitFileNamesBeneath> m_beneath;
     std::string m_spelled; // the name being checked, as its elements below the folder
+    std::string m_joinedFolder;
+    std::string m_folderPrefix; // m_joinedFolder as the start of a full name, '/' at its end
     std::string m_resolvedIn;
     uint64_t m_resolvedInRound{0};
     // This round's answers; their strings are written over in the next round, not made anew.
