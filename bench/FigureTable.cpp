@@ -130,10 +130,11 @@ int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules) {
                 value = paired.median;
                 const double scale = rule.milliseconds ? 1e3 : 1e6;
                 char sides[128];
-                std::snprintf(sides, sizeof sides, " (%.3g against %.3g %s, %d pairs)", paired.measuredSeconds * scale,
-                              paired.floorSeconds * scale, rule.milliseconds ? "ms" : "us", paired.pairs);
+                std::snprintf(sides, sizeof sides, " (%.3g against %.3g %s, %d pairs)",
+                              paired.measuredSeconds * scale, paired.floorSeconds * scale,
+                              rule.milliseconds ? "ms" : "us", paired.pairs);
                 figure += sides;
-                std::snprintf(spread, sizeof spread, "%.3f-%.3f", paired.low, paired.high);
+                std::snprintf(spread, sizeof spread, "%.3g-%.3g", paired.low, paired.high);
             } else {
                 value = rule.value(fastest);
             }
@@ -142,13 +143,13 @@ int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules) {
         }
         char line[512];
         if (std::isnan(rule.bound)) {
-            std::snprintf(line, sizeof line, "%-64s | %10.3f | %13s | %8s | %s", figure.c_str(), value, spread, "-",
-                          "(for comparison)");
+            std::snprintf(line, sizeof line, "%-64s | %10.3g | %13s | %8s | %s", figure.c_str(), value,
+                          spread, "-", "(for comparison)");
         } else {
             const bool holds = value <= rule.bound; // NaN: not measured, does not hold
             allHold = allHold && holds;
-            std::snprintf(line, sizeof line, "%-64s | %10.3f | %13s | %8.3f | %s", figure.c_str(), value, spread,
-                          rule.bound, holds ? "yes" : "NO");
+            std::snprintf(line, sizeof line, "%-64s | %10.3g | %13s | %8.3g | %s", figure.c_str(), value,
+                          spread, rule.bound, holds ? "yes" : "NO");
         }
         lines.emplace_back(line);
     }

@@ -52,7 +52,8 @@ FigureRule counterRatioRule(std::string figure, std::string measured, std::strin
                             double bound);
 
 // The median ratio of `measure`'s pairs, with its spread; measured when the table is printed.
-FigureRule pairedRule(std::string figure, std::function<Paired()> measure, double bound, bool milliseconds = false);
+FigureRule pairedRule(std::string figure, std::function<Paired()> measure, double bound,
+                      bool milliseconds = false);
 
 // The benchmark's own command line; runs every benchmark, prints their console report and then the table.
 // Returns 0 when every figure holds, 1 when one does not or could not be measured.

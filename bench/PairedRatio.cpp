@@ -35,7 +35,8 @@ Paired pairedRatio(const Side& measured, const Side& floor, int pairs, double tu
         const double took = floor(times);
         if (took >= turnSeconds) break;
         // Aim a little past the turn's length, at most ten times as many at once.
-        times = static_cast<int>(std::min(10.0 * times, std::ceil(1.2 * times * turnSeconds / std::max(took, 1e-9))));
+        times = static_cast<int>(
+            std::min(10.0 * times, std::ceil(1.2 * times * turnSeconds / std::max(took, 1e-9))));
     }
     std::vector<double> ratios;
     std::vector<double> measuredTimes;

@@ -125,14 +125,15 @@ void decodeWithGiflib(const std::string& fileName, std::vector<uint32_t>& pixels
     GraphicsControlBlock control{};
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, 0, &control);
-    const size_t count = static_cast<size_t>(frame.ImageDesc.Width) * static_cast<size_t>(frame.ImageDesc.Height);
+    const size_t count =
+        static_cast<size_t>(frame.ImageDesc.Width) * static_cast<size_t>(frame.ImageDesc.Height);
     pixels.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const int index = frame.RasterBits[i];
         const GifColorType colour = colours->Colors[index % colours->ColorCount];
-        pixels[i] = index == control.TransparentColor
-                        ? 0
-                        : 0xFF000000u | uint32_t(colour.Red) << 16 | uint32_t(colour.Green) << 8 | colour.Blue;
+        pixels[i] = index == control.TransparentColor ? 0
+                                                      : 0xFF000000u | uint32_t(colour.Red) << 16 |
+                                                            uint32_t(colour.Green) << 8 | colour.Blue;
     }
     DGifCloseFile(gif, &error);
 }
@@ -211,14 +212,16 @@ BENCHMARK(SteadyRefresh)->Arg(100'000);
 int main(int argc, char** argv) {
     std::vector<bench::FigureRule> rules;
     for (const int variables : {4, 1000, 100'000})
-        rules.push_back(bench::pairedRule("steady refresh / 2 std::unordered_map lookups of random keys, " +
-                                              std::to_string(variables) + " variables",
-                                          [variables] { return steadyRefresh(variables); }, 1.5));
+        rules.push_back(bench::pairedRule(
+            "steady refresh / 2 std::unordered_map lookups of random keys, " + std::to_string(variables) +
+                " variables",
+            [variables] { return steadyRefresh(variables); }, 1.5));
     rules.push_back(bench::counterRule("heap allocations per steady refresh, store of 100000 variables",
                                        "SteadyRefresh/100000", "allocations", 0));
-    rules.push_back(bench::pairedRule("first refresh, empty picture cache / giflib: 2 x (open, fstat, DGifSlurp, "
-                                      "32-bit pixels)",
-                                      firstRefresh, 1.2));
+    rules.push_back(
+        bench::pairedRule("first refresh, empty picture cache / giflib: 2 x (open, fstat, DGifSlurp, "
+                          "32-bit pixels)",
+                          firstRefresh, 1.2));
     rules.push_back(bench::pairedRule("first refresh after CloseMe / 2 x (openat2 beneath, no links; fstat; "
                                       "close) + folder open",
                                       shownAgain, 1.5));

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (preset "bench") and runs every bench program; each measures its figures
-# against their floors. At the end one table shows every figure: figure | value | bound | holds.
+# against their floors. At the end one table shows every figure: figure | value | p10-p90 | bound |
+# holds, with the date, the machine and its load. A ratio measured in pairs is the median of the
+# pairs' ratios, each pair the two sides run in turn (or at the same time), with the 10th and 90th
+# percentile of the pairs as its spread.
 # Exits 1 when a figure does not hold. Options are passed to each program, e.g.
 #   scripts/bench.sh --benchmark_filter=Steady
 # Installs what is missing (Debian packages) first. The programs run on a private X server, so
@@ -22,6 +25,15 @@ if [ ${#programs[@]} -eq 0 ]; then
   exit 1
 fi
 
+machine() {
+  local cpu
+  cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
+  echo "$(nproc 2>/dev/null || echo '?') cores (${cpu:-unknown CPU}), Linux $(uname -r)"
+}
+load() { cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown; }
+started="$(date -u '+%Y-%m-%d %H:%M UTC')"
+load_before="$(load)"
+
 log="$(mktemp "${TMPDIR:-/tmp}/ostrel-bench.XXXXXX")"
 trap 'rm -f "$log"' EXIT
 status=0
@@ -33,6 +45,7 @@ done
 
 echo
 echo "== figures (each against its floor; a ratio is the measured time over the floor's)"
+echo "run $started on $(machine); load average $load_before at the start, $(load) at the end"
 awk '/^figure +\|/ { if (!shown) print; shown = 1; table = 1; next } table && / \| / { print } /^$/ { table = 0 }' "$log"
 if [ "$status" -eq 0 ]; then echo "every figure holds"; else echo "A FIGURE DOES NOT HOLD (see NO above)"; fi
 exit "$status"

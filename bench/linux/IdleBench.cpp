@@ -1,7 +1,9 @@
 // The shown window when nothing changes, on the real event loop: how often the process wakes (its
 // voluntary context switches: each sleep of the loop that ends is one) and the CPU it takes; and
-// the same of a bare window with a 500 ms timer on a plain poll() loop, measured right before it.
+// its CPU against a bare window's with a 500 ms timer on a plain poll() loop, both shown at once on
+// the one X server, the bare one on a thread of its own, in pairs of a few seconds each.
 
+#include "IdleBench.h"
 #include "BareWindow.h"
 #include "LinuxPanelHost.h"
 #include "Reported.h"
@@ -10,6 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <barrier>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 namespace linuxbench {
 
@@ -36,7 +43,13 @@ void reportUsage(benchmark::State& state, const Usage& before, const Usage& afte
     state.counters["cpu_ms_per_min"] = (after.cpuMilliseconds - before.cpuMilliseconds) * 60 / kIdleSeconds;
 }
 
-void IdleBareWindow(benchmark::State& state) {
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+[[maybe_unused]] void IdleBareWindow(benchmark::State& state) {
     reported(state, "IdleBareWindow", [&] {
         const Panel& shown = panel();
         DisplayHandle display = openFloorDisplay();
@@ -72,7 +85,56 @@ void IdleWindow(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(IdleBareWindow)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
+bench::Paired idleCpuSideBySide() {
+    constexpr int kPairs = 15;
+    constexpr int kPairMilliseconds = 2000;
+    const Panel& shown = panel();
+    LinuxPanelHost host;
+    host.showUntilPainted();
+    host.settle();
+    std::barrier<> together(2);
+    std::vector<double> bareCpu(kPairs);
+    // Beside the component's window, not under it: a window wholly covered is never exposed.
+    PanelScene beside = shown.scene;
+    beside.left = shown.scene.left >= beside.width + 10 ? 0 : shown.scene.left + shown.scene.width + 10;
+    std::jthread bare([&] {
+        DisplayHandle display = openFloorDisplay();
+        Window window = showBareWindow(display.get(), beside);
+        idleBareWindow(display.get(), 1000); // as the component's window settles first
+        for (double& cpu : bareCpu) {
+            together.arrive_and_wait();
+            const double before = threadCpuSeconds();
+            idleBareWindow(display.get(), kPairMilliseconds);
+            cpu = threadCpuSeconds() - before;
+            together.arrive_and_wait();
+        }
+        removeBareWindow(display.get(), window);
+    });
+    host.x11.runFor(1000);
+    std::vector<double> ratios;
+    std::vector<double> windowCpu;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        together.arrive_and_wait();
+        const double before = threadCpuSeconds();
+        host.x11.runFor(kPairMilliseconds);
+        windowCpu.push_back(threadCpuSeconds() - before);
+        together.arrive_and_wait();
+        ratios.push_back(windowCpu.back() / bareCpu[static_cast<size_t>(pair)]);
+    }
+    bare.join();
+    const bench::Quantiles spread = bench::quantilesOf(ratios);
+    // CPU per idle minute, in seconds, for the table's "against" figures (shown in ms).
+    const double perMinute = 60.0 / (kPairMilliseconds / 1000.0);
+    bench::Paired paired;
+    paired.median = spread.median;
+    paired.low = spread.low;
+    paired.high = spread.high;
+    paired.measuredSeconds = bench::quantilesOf(windowCpu).median * perMinute;
+    paired.floorSeconds = bench::quantilesOf(bareCpu).median * perMinute;
+    paired.pairs = kPairs;
+    return paired;
+}
+
 BENCHMARK(IdleWindow)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace linuxbench

@@ -3,6 +3,9 @@
 // manager: scripts/with-x11.sh gives both.
 
 #include "FigureTable.h"
+#include "IdleBench.h"
+#include "RepaintBench.h"
+#include "StartupBench.h"
 #include "WindowWait.h"
 
 #include <cmath>
@@ -38,12 +41,16 @@ int main(int argc, char** argv) {
     return bench::runFigures(
         argc, argv,
         {
-            bench::ratioRule("linux: lamp change / whole-window repaint", "LampChange", "WholeWindowRepaint",
-                             0.2),
+            bench::pairedRule(
+                "linux: lamp change / bare client: the same 1225 pixels by XShmPutImage + XSync",
+                linuxbench::lampChangeAgainstBareCopy, 1.5),
+            bench::comparisonRule("linux: lamp change / whole-window repaint", "LampChange",
+                                  "WholeWindowRepaint"),
             bench::ratioRule("linux: start-up / bare window drawn by cairo and pango", "ComponentStartUp",
                              "BareWindowFloor", 2.0),
-            bench::cpuRatioRule("linux: client CPU per warm start-up / bare window's", "ComponentStartUp",
-                                "BareWindowFloor", 1.5),
+            bench::pairedRule(
+                "linux: client CPU per warm start-up / bare X11 window drawn by cairo and pango",
+                linuxbench::startupCpuAgainstBareWindow, 1.5, true),
             bench::millisecondsRule("linux: warm start-up, ms of wall time", "ComponentStartUp", false),
             bench::millisecondsRule("linux: warm start-up, ms of client CPU", "ComponentStartUp", true),
             bench::millisecondsRule("linux: bare window, ms of wall time", "BareWindowFloor", false),
@@ -70,11 +77,10 @@ int main(int argc, char** argv) {
                                "ticks_off", 1),
             bench::counterRule("linux: wake-ups a second, window shown, nothing changing", "IdleWindow",
                                "wake_ups_per_s", 2.2),
-            bench::counterRatioRule("linux: CPU per idle minute, window shown / bare window, 500 ms timer",
-                                    "IdleWindow", "IdleBareWindow", "cpu_ms_per_min", 1.5),
+            bench::pairedRule("linux: CPU per idle minute, window shown / bare window with a 500 ms timer, "
+                              "side by side (ms per minute)",
+                              linuxbench::idleCpuSideBySide, 1.5, true),
             bench::counterRule("linux: CPU ms per idle minute, window shown (absolute)", "IdleWindow",
-                               "cpu_ms_per_min", std::nan("")),
-            bench::counterRule("linux: CPU ms per idle minute, bare window (absolute)", "IdleBareWindow",
                                "cpu_ms_per_min", std::nan("")),
         });
 }

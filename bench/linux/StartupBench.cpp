@@ -3,6 +3,7 @@
 // same size created and mapped, and the same panel, labels and lamps drawn into it once with
 // straight cairo and pango calls.
 
+#include "StartupBench.h"
 #include "BareWindow.h"
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace linuxbench {
@@ -66,7 +68,53 @@ void BareWindowFloor(benchmark::State& state) {
     });
 }
 
+// This process's CPU time in seconds: the client's share of a start-up (the server's is not in it).
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 } // namespace
+
+bench::Paired startupCpuAgainstBareWindow() {
+    const Panel& shown = panel();
+    LinuxPanelHost host;
+    // Once before: this backend's picture cache holds the lamps, as on a panel that showed the
+    // window before.
+    host.showUntilPainted();
+    host.closeMe();
+    host.unloadLibrary();
+    host.settle();
+    DisplayHandle display = openFloorDisplay();
+    // Each turn: the start-ups' CPU alone; loading, closing and the window manager's letting go
+    // are not counted.
+    return bench::pairedRatio(
+        [&](int times) {
+            double cpu = 0;
+            for (int i = 0; i < times; ++i) {
+                host.loadLibrary();
+                const double before = processCpuSeconds();
+                host.showUntilPainted(); // the first call creates the window object
+                cpu += processCpuSeconds() - before;
+                host.closeMe();
+                host.unloadLibrary();
+                host.settle();
+            }
+            return cpu;
+        },
+        [&](int times) {
+            double cpu = 0;
+            for (int i = 0; i < times; ++i) {
+                const double before = processCpuSeconds();
+                Window window = showBareWindow(display.get(), shown.scene);
+                cpu += processCpuSeconds() - before;
+                removeBareWindow(display.get(), window);
+            }
+            return cpu;
+        },
+        bench::kPairs, 0.004);
+}
 
 // A tenth of a second of timed start-ups per repetition: each one also waits untimed for the
 // window manager to let go of the last window, which takes several times as long.

@@ -1,14 +1,17 @@
 // The Modbus variable service against its floors. A read answers from the latest polled values, so
-// it costs about what a read from the in-memory store costs. The poller's CPU is measured with the
-// controller in a child process, so that only this process's poller is counted.
+// it costs far less than the cheapest read of the same register from the controller: a bare
+// libmodbus client's modbus_read_registers on its own connection, in turns with it. The poller's CPU is
+// measured with the controller in a child process, so that only this process's poller is counted.
 
 #include "FigureTable.h"
+#include "PairedRatio.h"
 
 #include "platform/kit/HmiKit.h"
 #include "platform/modbus/ModbusServer.h"
 #include "platform/modbus/ModbusVariableService.h"
 
 #include <benchmark/benchmark.h>
+#include <modbus.h>
 
 #include <chrono>
 #include <csignal>
@@ -41,23 +44,24 @@ void waitUntilReadable(platform::ModbusVariableService& service) {
     throw std::runtime_error("the Modbus service never read the word from the server");
 }
 
-void ModbusRead(benchmark::State& state) {
+bench::Paired modbusRead() {
     platform::ModbusServer server(4);
     server.write(2, 0x5A);
     platform::ModbusVariableService service(lineMap(), server.address(), server.port());
     waitUntilReadable(service);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(service.read(kWord));
-}
-
-// The same variables in the in-memory store.
-void StoreRead(benchmark::State& state) {
-    platform::KitVariables store;
-    const platform::ModbusMap map = lineMap();
-    for (const auto& [name, variable] : map.variables())
-        store.set(name, platform::Variant(int16_t{0x5A}));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(store.read(kWord));
+    const uint16_t address = lineMap().variables().at(kWord).address;
+    modbus_t* bare = modbus_new_tcp(server.address().c_str(), server.port());
+    if (!bare || modbus_connect(bare) != 0) throw std::runtime_error("the bare client could not connect");
+    const bench::Paired paired = bench::pairedRatio(
+        bench::wallTimed([&] { benchmark::DoNotOptimize(service.read(kWord)); }), bench::wallTimed([&] {
+            uint16_t word = 0;
+            if (modbus_read_registers(bare, address, 1, &word) != 1)
+                throw std::runtime_error("the bare client's read failed");
+            benchmark::DoNotOptimize(word);
+        }));
+    modbus_close(bare);
+    modbus_free(bare);
+    return paired;
 }
 
 double processCpuSeconds() {
@@ -112,16 +116,15 @@ void PollerCpuPerMinute(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ModbusRead)->Apply(bench::repeated);
-BENCHMARK(StoreRead)->Apply(bench::repeated);
 BENCHMARK(PollerCpuPerMinute)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runFigures(
         argc, argv,
         {
-            bench::ratioRule("read from the Modbus service / read from the in-memory store", "ModbusRead",
-                             "StoreRead", 1.2),
+            bench::pairedRule(
+                "read from the Modbus service / a bare libmodbus client's read of the same register",
+                modbusRead, 1.2),
             bench::counterRule("Modbus poller: CPU ms per minute at the default 100 ms poll",
                                "PollerCpuPerMinute", "cpu ms per minute", 600),
         });

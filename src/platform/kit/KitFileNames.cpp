@@ -120,7 +120,7 @@ std::optional<std::string> followLinks(const std::string& folder, Pending pendin
 }
 
 // The name as its elements below the folder, '/' between them; refuses a name that could leave it.
-std::string spelledBeneath(const std::string& folder, const std::string& relativeName) {
+void spelledBeneath(const std::string& folder, const std::string& relativeName, std::string& spelled) {
     if (folder.empty()) refuse(relativeName, "can not be resolved: no picture folder is set");
     if (relativeName.empty()) refuse(relativeName, "is empty");
     if (relativeName.find('\0') != std::string::npos) refuse(relativeName, "contains a NUL byte");
@@ -129,18 +129,18 @@ std::string spelledBeneath(const std::string& folder, const std::string& relativ
     if (relativeName.front() == '\\' || relativeName.front() == '/')
         refuse(relativeName, "must be relative to the picture folder");
 
-    std::string spelled;
-    std::string_view rest = relativeName;
-    while (true) {
-        size_t separator = rest.find_first_of("\\/");
-        std::string_view element = rest.substr(0, separator);
+    // One pass over the characters: find_first_of with a set looks each character up in the set.
+    spelled.assign(relativeName);
+    size_t elementStart = 0;
+    for (size_t i = 0; i <= spelled.size(); ++i) {
+        const bool end = i == spelled.size();
+        if (!end && spelled[i] != '\\' && spelled[i] != '/') continue;
+        const std::string_view element(spelled.data() + elementStart, i - elementStart);
         if (element.empty() || element == "." || element == "..")
             refuse(relativeName, "has an empty, '.' or '..' element");
-        spelled.append(spelled.empty() ? "" : "/").append(element);
-        if (separator == std::string_view::npos) break;
-        rest.remove_prefix(separator + 1);
+        if (!end) spelled[i] = '/';
+        elementStart = i + 1;
     }
-    return spelled;
 }
 
 // The link-free name below the folder, or the name as spelled where it leads to no file.
@@ -151,12 +151,9 @@ std::optional<std::string> walked(const std::string& folder, const std::string& 
     return followLinks(folder, std::move(pending), relativeName, looks);
 }
 
-std::string fullNameOf(const std::string& folder, const std::string& inside) {
-    return toUtf8(fromUtf8(folder) / fromUtf8(inside));
-}
-
 std::string resolve(const std::string& folder, const std::string& relativeName, LinkLooks* looks) {
-    const std::string spelled = spelledBeneath(folder, relativeName);
+    std::string spelled;
+    spelledBeneath(folder, relativeName, spelled);
     // What the loader opens later is the link-free name, so it is what was checked here.
     const std::filesystem::path base = fromUtf8(folder);
     std::filesystem::path resolved =
@@ -186,54 +183,70 @@ std::string KitFileNames::resolveInRound(const std::string& relativeName) {
     const uint64_t round = m_round ? m_round() : 0;
     if (round == 0) {
         m_beneath.reset(); // outside rounds the folder is opened anew for every name
-        return resolved(relativeName, nullptr);
+        std::string answer;
+        resolved(relativeName, nullptr, answer);
+        return answer;
     }
     if (m_folder != m_resolvedIn || round != m_resolvedInRound) {
-        m_resolved.clear();
+        m_answerCount = 0;
         m_looks.clear();
         m_beneath.reset();
         m_resolvedIn = m_folder;
         m_resolvedInRound = round;
     }
-    auto known = m_resolved.find(relativeName);
-    if (known != m_resolved.end()) return known->second;
+    for (size_t i = 0; i < m_answerCount; ++i) {
+        if (m_answers[i].relativeName == relativeName) return m_answers[i].fullName;
+    }
     constexpr size_t kRemembered = 64;
-    if (m_resolved.size() >= kRemembered) {
-        m_resolved.clear();
+    if (m_answerCount >= kRemembered) {
+        m_answerCount = 0;
         m_looks.clear();
     }
-    std::string answer = resolved(relativeName, &m_looks);
-    m_resolved.emplace(relativeName, answer);
-    return answer;
+    if (m_answerCount == m_answers.size()) m_answers.emplace_back();
+    Answer& answer = m_answers[m_answerCount];
+    resolved(relativeName, &m_looks, answer.fullName);
+    answer.relativeName = relativeName;
+    ++m_answerCount;
+    return answer.fullName;
 }
 
-std::string KitFileNames::resolved(const std::string& relativeName, LinkLooks* looks) {
-    if (!m_kernelChecks) return resolve(m_folder, relativeName, looks);
-    const std::string spelled = spelledBeneath(m_folder, relativeName);
+void KitFileNames::resolved(const std::string& relativeName, LinkLooks* looks, std::string& answer) {
+    if (!m_kernelChecks) {
+        answer = resolve(m_folder, relativeName, looks);
+        return;
+    }
+    spelledBeneath(m_folder, relativeName, m_spelled);
     if (!m_beneath) m_beneath = std::make_unique<KitFileNamesBeneath>(m_folder);
-    BeneathLook look = m_beneath->open(spelled);
-    std::string inside = spelled;
+    BeneathLook look = m_beneath->open(m_spelled);
+    const std::string* inside = &m_spelled;
     if (look.kind == BeneathLook::Unavailable) {
         m_kernelChecks = false; // this kernel will not check names for us: walk them from now on
         m_beneath.reset();
-        return resolve(m_folder, relativeName, looks);
+        answer = resolve(m_folder, relativeName, looks);
+        return;
     }
     if (look.kind == BeneathLook::Leaves) throw linkLeavesFolder(relativeName);
+    std::optional<std::string> linkFree;
     if (look.kind == BeneathLook::LinkMet) {
         // Links that stay beneath the folder are served by their link-free name, which the kernel
         // then opens with links refused: a link put in after the walk is not followed.
-        const std::optional<std::string> linkFree = walked(m_folder, spelled, relativeName, looks);
+        linkFree = walked(m_folder, m_spelled, relativeName, looks);
         look = {};
         if (linkFree) {
-            inside = *linkFree;
-            look = m_beneath->open(inside);
+            inside = &*linkFree;
+            look = m_beneath->open(*inside);
             if (look.kind != BeneathLook::Opened) look = {};
         }
     }
-    std::string full = fullNameOf(m_folder, inside);
+    // The kernel kept the name beneath the folder: the full name is the two joined, spelled as the
+    // walk spells it (the folder as a path, in its generic form).
+    if (m_joinedFolder != m_folder) {
+        m_joinedFolder = m_folder;
+        m_folderPrefix = toUtf8(fromUtf8(m_folder) / std::filesystem::path());
+    }
+    answer.assign(m_folderPrefix).append(*inside);
     // Nothing opened: the loader is told so, and does not open the name on its own.
-    if (m_opened) m_opened(full, std::move(look.file));
-    return full;
+    if (m_opened) m_opened(answer, std::move(look.file));
 }
 
 std::string resolveInFolder(const std::string& folder, const std::string& relativeName) {

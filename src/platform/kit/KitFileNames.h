@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -51,7 +52,7 @@ class KitFileNames : public FileNameService {
 
   private:
     std::string resolveInRound(const std::string& relativeName);
-    std::string resolved(const std::string& relativeName, LinkLooks* looks);
+    void resolved(const std::string& relativeName, LinkLooks* looks, std::string& answer);
 
     const std::string& m_folder;
     Round m_round;
@@ -60,9 +61,18 @@ class KitFileNames : public FileNameService {
     bool m_kernelChecks{true};
     // The folder as the kernel's checks start from it, opened once a round.
     std::unique_ptr<KitFileNamesBeneath> m_beneath;
+    std::string m_spelled; // the name being checked, as its elements below the folder
+    std::string m_joinedFolder;
+    std::string m_folderPrefix; // m_joinedFolder as the start of a full name, '/' at its end
     std::string m_resolvedIn;
     uint64_t m_resolvedInRound{0};
-    std::map<std::string, std::string, std::less<>> m_resolved;
+    // This round's answers; their strings are written over in the next round, not made anew.
+    struct Answer {
+        std::string relativeName;
+        std::string fullName;
+    };
+    std::vector<Answer> m_answers;
+    size_t m_answerCount{0};
     LinkLooks m_looks;
 };
 

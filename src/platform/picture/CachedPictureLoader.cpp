@@ -16,11 +16,6 @@ bool olderThan(const timespec& stamp, const timespec& now, time_t margin) {
     return stamp.tv_nsec <= now.tv_nsec;
 }
 
-PictureRef sameAs(const Picture& decoded) {
-    return std::make_shared<Picture>(decoded.fileName(), decoded.width(), decoded.height(),
-                                     decoded.sharedPixels());
-}
-
 } // namespace
 
 timespec CachedPictureLoader::wallClock() {
@@ -40,7 +35,7 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
     if (found != m_entries.end()) {
         if (seen || unchanged(*found, offered)) {
             std::rotate(m_entries.begin(), found, found + 1);
-            return sameAs(*m_entries.front().decoded);
+            return Picture::sharing(*m_entries.front().decoded);
         }
         m_entries.erase(found);
     }
@@ -52,20 +47,30 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
 }
 
 void CachedPictureLoader::offer(const std::string& fileName, OpenedFile file) {
-    std::erase_if(m_offered, [&](const Offered& offered) { return offered.fileName == fileName; });
+    Offered* slot = nullptr;
+    for (Offered& offered : m_offered) {
+        if (offered.held && offered.fileName == fileName) {
+            slot = &offered;
+            break;
+        }
+        if (!offered.held && !slot) slot = &offered;
+    }
     // Offers that no load took (a load that failed before it read) are not kept for ever.
     constexpr std::size_t kMostOffered = 16;
-    if (m_offered.size() >= kMostOffered) m_offered.erase(m_offered.begin());
-    m_offered.push_back({fileName, std::move(file)});
+    if (!slot && m_offered.size() < kMostOffered) slot = &m_offered.emplace_back();
+    if (!slot) slot = &m_offered.front();
+    slot->fileName = fileName;
+    slot->file = std::move(file);
+    slot->held = true;
 }
 
 std::optional<OpenedFile> CachedPictureLoader::takeOffered(const std::string& fileName) {
-    auto found = std::find_if(m_offered.begin(), m_offered.end(),
-                              [&](const Offered& offered) { return offered.fileName == fileName; });
-    if (found == m_offered.end()) return std::nullopt;
-    std::optional<OpenedFile> file(std::move(found->file));
-    m_offered.erase(found);
-    return file;
+    for (Offered& offered : m_offered) {
+        if (!offered.held || offered.fileName != fileName) continue;
+        offered.held = false;
+        return std::optional<OpenedFile>(std::move(offered.file));
+    }
+    return std::nullopt;
 }
 
 void CachedPictureLoader::beginRound() {
@@ -73,7 +78,11 @@ void CachedPictureLoader::beginRound() {
 }
 
 void CachedPictureLoader::endRound() {
-    if (m_roundDepth > 0 && --m_roundDepth == 0) m_offered.clear();
+    if (m_roundDepth == 0 || --m_roundDepth > 0) return;
+    for (Offered& offered : m_offered) {
+        offered.file = OpenedFile();
+        offered.held = false;
+    }
 }
 
 uint64_t CachedPictureLoader::round() const {

@@ -59,9 +59,11 @@ class CachedPictureLoader {
         PictureRef decoded;
         uint64_t seenInRound{0};
     };
+    // A slot keeps its name's storage when the file is taken, for the next round's offers.
     struct Offered {
         std::string fileName;
         OpenedFile file;
+        bool held{false};
     };
     // The offered file of that name, taken out of the offers; none when nothing was offered.
     std::optional<OpenedFile> takeOffered(const std::string& fileName);

@@ -59,6 +59,7 @@ class Object : public Dispatchable {
         registerProperty({std::move(name), dispatchId, getterOf(get), setterOf(set)});
     }
     void registerProperty(Property property) { m_properties.push_back(std::move(property)); }
+    void reserveProperties(std::size_t count) { m_properties.reserve(count); }
 
   private:
     template <class Member> struct GetterTraits;
