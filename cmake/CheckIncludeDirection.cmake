@@ -13,6 +13,7 @@ set(layers
   "platform/kit/modbus       platform/kit platform/toolkit platform/runtime"
   "platform/backends/headless platform/picture platform/kit platform/toolkit platform/runtime"
   "platform/backends/linux   platform/picture platform/kit platform/toolkit platform/runtime"
+  "platform/backends/wayland platform/backends/linux platform/picture platform/kit platform/toolkit platform/runtime"
   "platform/backends/win32   platform/kit platform/toolkit platform/runtime")
 
 if(NOT IS_DIRECTORY "${SOURCE}")
