@@ -1,0 +1,28 @@
+#pragma once
+// The scenario player on a Wayland compositor: the panel's screen as a full-screen top-level, the
+// component's window a subsurface of it; time passes for real while the loop runs.
+
+#include "ostrel-check/WaylandPanelSurface.h"
+#include "ostrel-check/WindowScenarioBackend.h"
+#include "platform/backends/wayland/WaylandBackend.h"
+
+namespace player {
+
+// Made before the backend that is handed its surface, gone after it.
+struct WaylandPlayerScreen {
+    WaylandPanelSurface panel{1280, 1024, "ostrel-check play"};
+};
+
+class WaylandScenarioBackend : private WaylandPlayerScreen,
+                               public WindowScenarioBackend<platform::WaylandBackend> {
+  public:
+    explicit WaylandScenarioBackend(const platform::FaultSwitches& faults);
+
+    const char* name() const override { return "wayland"; }
+    void setTwipsPerPixel(float x, float y) override;
+    void advance(int64_t milliseconds) override;
+    void settle() override { m_backend.processPending(); }
+    void resize(platform::Form& form, float width, float height) override;
+};
+
+} // namespace player
