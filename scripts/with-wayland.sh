@@ -7,7 +7,8 @@
 #                       no window on the headless backend, which has no seat to activate it with;
 #                       OSTREL_WESTON_SHELL=kiosk-shell.so chooses it all the same.
 #   --sway:             sway (wlroots, layer shell), pixman renderer; screenshots: grim
-# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR and OSTREL_WAYLAND_COMPOSITOR (weston or sway).
+# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, OSTREL_WAYLAND_COMPOSITOR (weston or sway) and
+# OSTREL_WAYLAND_COMPOSITOR_PID (for tests of a compositor that goes away).
 # OSTREL_WAYLAND_SCREEN sets the output's size (default 1280x1024).
 set -euo pipefail
 
@@ -84,7 +85,7 @@ if ! [ -S "$runtime/$socket" ] || ! kill -0 "$compositor_pid" 2>/dev/null; then
     cat "$runtime/compositor.log" >&2 || true
     exit 1
 fi
-export WAYLAND_DISPLAY="$socket" OSTREL_WAYLAND_COMPOSITOR="$compositor"
+export WAYLAND_DISPLAY="$socket" OSTREL_WAYLAND_COMPOSITOR="$compositor" OSTREL_WAYLAND_COMPOSITOR_PID="$compositor_pid"
 
 status=0
 "$@" || status=$?

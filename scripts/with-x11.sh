@@ -49,6 +49,8 @@ if ! [ -s "$workdir/display" ]; then
     exit 1
 fi
 export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
+# Only the private X server: a Wayland session of the caller's would draw programs away from it.
+unset WAYLAND_DISPLAY
 
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!

@@ -6,8 +6,9 @@
 
 namespace player {
 
-WaylandScenarioBackend::WaylandScenarioBackend(const platform::FaultSwitches& faults)
-    : WindowScenarioBackend(faults, panel.display(), panel.surface()) {
+WaylandScenarioBackend::WaylandScenarioBackend(const platform::FaultSwitches& faults, int width, int height)
+    : WaylandPlayerScreen{WaylandPanelSurface(width, height, "ostrel-check")},
+      WindowScenarioBackend(faults, panel.display(), panel.surface()) {
     panel.paint([](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
         cairo_paint(cr);
@@ -15,8 +16,9 @@ WaylandScenarioBackend::WaylandScenarioBackend(const platform::FaultSwitches& fa
 }
 
 void WaylandScenarioBackend::setTwipsPerPixel(float, float) {
-    throw BackendUnavailable("the wayland backend takes the screen's twips per pixel from the output's scale; "
-                             "drop the \"screen\" line or play it on the headless backend");
+    throw BackendUnavailable(
+        "the wayland backend takes the screen's twips per pixel from the output's scale; "
+        "drop the \"screen\" line or play it on the headless backend");
 }
 
 void WaylandScenarioBackend::advance(int64_t milliseconds) {

@@ -10,13 +10,18 @@ namespace player {
 
 // Made before the backend that is handed its surface, gone after it.
 struct WaylandPlayerScreen {
-    WaylandPanelSurface panel{1280, 1024, "ostrel-check play"};
+    WaylandPanelSurface panel;
 };
 
 class WaylandScenarioBackend : private WaylandPlayerScreen,
                                public WindowScenarioBackend<platform::WaylandBackend> {
   public:
-    explicit WaylandScenarioBackend(const platform::FaultSwitches& faults);
+    // The panel's screen in its size, painted grey until the host paints it.
+    explicit WaylandScenarioBackend(const platform::FaultSwitches& faults, int width = 1280,
+                                    int height = 1024);
+
+    WaylandPanelSurface& screen() { return panel; }
+    platform::WaylandBackend& wayland() { return m_backend; }
 
     const char* name() const override { return "wayland"; }
     void setTwipsPerPixel(float x, float y) override;
