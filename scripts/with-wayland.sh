@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command on a private headless Wayland compositor with its own XDG_RUNTIME_DIR, torn down
 # afterwards. A compositor that cannot start is a failure (exit 1), not a skip.
-# Usage: scripts/with-wayland.sh [--weston|--sway] COMMAND [ARG...]
+# Usage: scripts/with-wayland.sh [--weston|--sway] [--xwayland] COMMAND [ARG...]
 #   --weston (default): Weston with its desktop shell, pixman renderer; screenshots:
 #                       weston-screenshooter (allowed through --debug). Weston 10's kiosk shell shows
 #                       no window on the headless backend, which has no seat to activate it with;
 #                       OSTREL_WESTON_SHELL=kiosk-shell.so chooses it all the same.
 #   --sway:             sway (wlroots, layer shell), pixman renderer; screenshots: grim
+#   --xwayland:         Weston with Xwayland; the command also sees its DISPLAY
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, OSTREL_WAYLAND_COMPOSITOR (weston or sway) and
 # OSTREL_WAYLAND_COMPOSITOR_PID (for tests of a compositor that goes away).
 # OSTREL_WAYLAND_SCREEN sets the output's size (default 1280x1024).
@@ -17,6 +18,12 @@ case "${1:-}" in
   --weston) compositor=weston; shift ;;
   --sway) compositor=sway; shift ;;
 esac
+xwayland=()
+if [ "${1:-}" = --xwayland ]; then
+    [ "$compositor" = weston ] || { echo "$0: --xwayland goes with --weston" >&2; exit 2; }
+    xwayland=(--xwayland)
+    shift
+fi
 if [ $# -eq 0 ]; then
     echo "usage: $0 [--weston|--sway] COMMAND [ARG...]" >&2
     exit 2
@@ -52,7 +59,7 @@ unset WAYLAND_DISPLAY DISPLAY WAYLAND_SOCKET
 socket=wayland-ostrel
 if [ "$compositor" = weston ]; then
     weston --backend=headless-backend.so --use-pixman --shell="${OSTREL_WESTON_SHELL:-desktop-shell.so}" --socket="$socket" \
-        --width="$width" --height="$height" --idle-time=0 --debug --log="$runtime/compositor.log" \
+        --width="$width" --height="$height" --idle-time=0 --debug --log="$runtime/compositor.log" "${xwayland[@]}" \
         >/dev/null 2>&1 &
     compositor_pid=$!
 else
@@ -84,6 +91,20 @@ if ! [ -S "$runtime/$socket" ] || ! kill -0 "$compositor_pid" 2>/dev/null; then
     echo "$0: $compositor did not start:" >&2
     cat "$runtime/compositor.log" >&2 || true
     exit 1
+fi
+if [ ${#xwayland[@]} -gt 0 ]; then
+    # Weston starts Xwayland on the first X client; the display's socket is there at once.
+    for _ in $(seq 100); do
+        grep -q "xserver listening on display" "$runtime/compositor.log" 2>/dev/null && break
+        sleep 0.05
+    done
+    x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/compositor.log" | head -n 1)
+    if [ -z "$x_display" ]; then
+        echo "$0: weston did not start Xwayland:" >&2
+        cat "$runtime/compositor.log" >&2
+        exit 1
+    fi
+    export DISPLAY="$x_display"
 fi
 export WAYLAND_DISPLAY="$socket" OSTREL_WAYLAND_COMPOSITOR="$compositor" OSTREL_WAYLAND_COMPOSITOR_PID="$compositor_pid"
 

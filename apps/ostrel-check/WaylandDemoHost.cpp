@@ -34,11 +34,14 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
     if (options.languageCycle) demo.cycleLanguageAtEachStop();
     // What no caller hears of (the compositor gone, the host's surface gone) goes where the kit's
     // reports go.
-    wayland->wayland().onFailure = [&err](const std::string& what) { err << "ostrel-check demo: " << what << "\n"; };
+    wayland->wayland().onFailure = [&err](const std::string& what) {
+        err << "ostrel-check demo: " << what << "\n";
+    };
     WaylandPanelSurface& screen = wayland->screen();
     if (screen.width() < width || screen.height() < height)
         err << "ostrel-check demo: the compositor's screen (" << screen.width() << " x " << screen.height()
-            << ") is smaller than the panel (" << width << " x " << height << "); the window may stand off it\n";
+            << ") is smaller than the panel (" << width << " x " << height
+            << "); the window may stand off it\n";
 
     std::unique_ptr<GifRecorder> recorder;
     if (!options.record.empty())
@@ -46,9 +49,7 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
     out << "demo: playing " << options.seconds
         << " s of machine stops on the Wayland compositor (l switches the language)\n";
     HostScreenState shown = demo.screen();
-    auto paint = [&] {
-        screen.paint([&](cairo_t* cr) { paintHostScreen(cr, shown); });
-    };
+    auto paint = [&] { screen.paint([&](cairo_t* cr) { paintHostScreen(cr, shown); }); };
     paint();
     while (demo.now() < options.seconds * 1000 && wayland->wayland().connected() && !screen.closeAsked()) {
         demo.runUntil(demo.now() + kFrameMs);

@@ -6,6 +6,7 @@
 #include "WaylandSession.h"
 
 #include "ostrel-check/WaylandPanelSurface.h"
+#include "platform/backends/linux/LinuxBackend.h"
 #include "platform/backends/wayland/WaylandBackend.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ struct HostedScreen {
         wayland.onFailure = [this](const std::string& what) { failures.push_back(what); };
     }
     platform::Backend& heldBackend() { return wayland; }
+    void runFor(int milliseconds) { wayland.runFor(milliseconds); }
 
     platform::FaultSwitches faults;
     player::WaylandPanelSurface panel{kScreenWidth, kScreenHeight, "wayland test"};
@@ -51,10 +53,20 @@ struct Connection {
 
 struct OverlayScreen {
     platform::Backend& heldBackend() { return wayland; }
+    void runFor(int milliseconds) { wayland.runFor(milliseconds); }
 
     platform::FaultSwitches faults;
     Connection connection;
     platform::WaylandBackend wayland{connection.display, nullptr};
+};
+
+// The X11 window on Xwayland (DISPLAY), as a panel of X11 clients under a Wayland compositor has it.
+struct XwaylandScreen {
+    platform::Backend& heldBackend() { return x11; }
+    void runFor(int milliseconds) { x11.runFor(milliseconds); }
+
+    platform::FaultSwitches faults;
+    platform::LinuxBackend x11;
 };
 
 // Lets the backend run until a screenshot shows the window's snapshot at its place (5 s at most).
@@ -63,7 +75,7 @@ template <class Host> bool showsWindow(Host& host) {
     platform::FormPixels want = platform::renderFormPixels(form);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     do {
-        host.wayland.runFor(100);
+        host.runFor(100);
         std::optional<platform::FormPixels> screen = screenshot();
         if (screen && showsAt(*screen, want, form.pixelLeft(), form.pixelTop())) return true;
     } while (std::chrono::steady_clock::now() < until);
@@ -160,6 +172,22 @@ TEST(WaylandWindowTest, OnSway_TheSubsurfaceShowsTheSnapshotsPixelsAndFollowsADr
     EXPECT_FLOAT_EQ(host.window().top(), top + 32 * 15.0f);
     EXPECT_TRUE(showsWindow(host));
     EXPECT_FALSE(host.window().hWnd() == 0);
+}
+
+TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFollowsADrag) {
+    PanelHost<XwaylandScreen> host;
+    host.setWords(0b101, 0b100);
+    host.call("ShowMe", 900, 700);
+    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 500}}) {
+        host.call("Werte", arrow.x, arrow.y);
+        EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
+    }
+    // A drag moves it where the model says, as on any X server: 4 pixels left, 2 up.
+    host.window().pointerDown(1, 0, 1200, 900);
+    host.window().pointerMove(1, 0, 1140, 870);
+    EXPECT_EQ(host.window().pixelLeft(), 709);
+    EXPECT_TRUE(showsWindow(host));
+    EXPECT_FALSE(host.x11.openMessageBox());
 }
 
 } // namespace
