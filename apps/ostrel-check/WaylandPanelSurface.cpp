@@ -255,6 +255,9 @@ void WaylandPanelSurface::paint(const std::function<void(cairo_t* cr)>& painter)
     cairo_clip(cr);
     painter(cr);
     cairo_destroy(cr);
+    // The geometry is the panel's own: a subsurface dragged past its edge must not make the
+    // top-level larger than the full screen the compositor configured (Weston ends the client then).
+    xdg_surface_set_window_geometry(state.shellSurface, 0, 0, state.width, state.height);
     wl_surface_attach(state.surface, free->attachable(), 0, 0);
     wl_surface_damage_buffer(state.surface, 0, 0, state.width, state.height);
     wl_surface_commit(state.surface);

@@ -38,39 +38,43 @@ namespace {
 
 using State = BareWaylandClient::State;
 
-const xdg_wm_base_listener kShell = {.ping = [](void*, xdg_wm_base* shell, uint32_t serial) {
-    xdg_wm_base_pong(shell, serial);
-}};
-const xdg_surface_listener kShellSurface = {.configure = [](void* data, xdg_surface* surface, uint32_t serial) {
-    xdg_surface_ack_configure(surface, serial);
-    static_cast<State*>(data)->configured = true;
-}};
+const xdg_wm_base_listener kShell = {
+    .ping = [](void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }};
+const xdg_surface_listener kShellSurface = {
+    .configure = [](void* data, xdg_surface* surface, uint32_t serial) {
+        xdg_surface_ack_configure(surface, serial);
+        static_cast<State*>(data)->configured = true;
+    }};
 const xdg_toplevel_listener kToplevel = {
-    .configure = [](void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
-        auto* state = static_cast<State*>(data);
-        if (width > 0) state->width = width;
-        if (height > 0) state->height = height;
-    },
+    .configure =
+        [](void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+            auto* state = static_cast<State*>(data);
+            if (width > 0) state->width = width;
+            if (height > 0) state->height = height;
+        },
     .close = [](void*, xdg_toplevel*) {},
     .configure_bounds = nullptr,
     .wm_capabilities = nullptr,
 };
 const wl_registry_listener kRegistry = {
-    .global = [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
-        auto* state = static_cast<State*>(data);
-        std::string_view kind = interface;
-        if (kind == wl_compositor_interface.name)
-            state->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
-        else if (kind == wl_subcompositor_interface.name)
-            state->subcompositor =
-                static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
-        else if (kind == wl_shm_interface.name)
-            state->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-        else if (kind == xdg_wm_base_interface.name) {
-            state->shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
-            xdg_wm_base_add_listener(state->shell, &kShell, state);
-        }
-    },
+    .global =
+        [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+            auto* state = static_cast<State*>(data);
+            std::string_view kind = interface;
+            if (kind == wl_compositor_interface.name)
+                state->compositor = static_cast<wl_compositor*>(
+                    wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+            else if (kind == wl_subcompositor_interface.name)
+                state->subcompositor = static_cast<wl_subcompositor*>(
+                    wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+            else if (kind == wl_shm_interface.name)
+                state->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+            else if (kind == xdg_wm_base_interface.name) {
+                state->shell =
+                    static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+                xdg_wm_base_add_listener(state->shell, &kShell, state);
+            }
+        },
     .global_remove = [](void*, wl_registry*, uint32_t) {},
 };
 
@@ -110,6 +114,7 @@ BareWaylandClient::BareWaylandClient() : m_state(std::make_unique<State>()) {
     size_t size = 0;
     wl_buffer* background = filledBuffer(state, state.width, state.height, &memory, &size);
     std::fill_n(static_cast<uint32_t*>(memory), size / 4, 0x808080u);
+    xdg_surface_set_window_geometry(state.hostShell, 0, 0, state.width, state.height);
     wl_surface_attach(state.host, background, 0, 0);
     wl_surface_damage_buffer(state.host, 0, 0, state.width, state.height);
     wl_surface_commit(state.host);

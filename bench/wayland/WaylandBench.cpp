@@ -79,7 +79,8 @@ void measureIdle(Figures& figures, const linuxbench::PanelScene& scene, BareWayl
         host.wayland.runFor(kIdleMilliseconds);
         Usage after = usageNow();
         double componentCpu = after.cpuMilliseconds - before.cpuMilliseconds;
-        figures.wakeUps.push_back(static_cast<double>(after.wakeUps - before.wakeUps) * 1000.0 / kIdleMilliseconds);
+        figures.wakeUps.push_back(static_cast<double>(after.wakeUps - before.wakeUps) * 1000.0 /
+                                  kIdleMilliseconds);
 
         bare.showScene(scene);
         bare.idle(1000);
@@ -152,17 +153,20 @@ int run() {
     bool all = true;
     std::printf("\nfigure | value | bound | holds\n");
     std::snprintf(text, sizeof text, "%.2f", median(figures.wakeUps));
-    all &= line("Wayland: wake-ups a second, window shown, nothing changing", median(figures.wakeUps), text, 2.2);
+    all &= line("Wayland: wake-ups a second, window shown, nothing changing", median(figures.wakeUps), text,
+                2.2);
     std::snprintf(text, sizeof text, "%.2f (%.1f ms against %.1f ms)", median(figures.cpuRatio),
                   median(figures.cpuComponent), median(figures.cpuBare));
-    all &= line("Wayland: CPU per idle minute / a bare Wayland client drawn once with a 500 ms timer on a poll() "
-                "loop (median of 3 interleaved pairs)",
-                median(figures.cpuRatio), text, 1.5);
+    all &= line(
+        "Wayland: CPU per idle minute / a bare Wayland client drawn once with a 500 ms timer on a poll() "
+        "loop (median of 3 interleaved pairs)",
+        median(figures.cpuRatio), text, 1.5);
     std::snprintf(text, sizeof text, "%.2f (%.2f ms against %.2f ms)", median(figures.startRatio),
                   median(figures.startComponent), median(figures.startBare));
-    all &= line("Wayland: time to the first frame (backend made, ShowMe, buffer with the compositor) / the bare "
-                "client's subsurface drawn and committed (median of 9 interleaved pairs)",
-                median(figures.startRatio), text, 1.5);
+    all &=
+        line("Wayland: time to the first frame (backend made, ShowMe, buffer with the compositor) / the bare "
+             "client's subsurface drawn and committed (median of 9 interleaved pairs)",
+             median(figures.startRatio), text, 1.5);
     std::printf("\n");
     return all ? 0 : 1;
 }

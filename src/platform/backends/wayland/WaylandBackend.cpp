@@ -221,10 +221,9 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
 
 WaylandBackend::~WaylandBackend() {
     ::close(m_wakeDescriptor);
-    if (m_connected) {
-        m_globals->release();
-        wl_display_flush(m_globals->display);
-    }
+    // After a lost connection too: the library drops requests then, and frees the proxies.
+    m_globals->release();
+    if (m_connected) wl_display_flush(m_globals->display);
 }
 
 void WaylandBackend::outputChanged(const OutputMetrics& output) {
