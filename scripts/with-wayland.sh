@@ -10,7 +10,8 @@
 #   --xwayland:         Weston with Xwayland; the command also sees its DISPLAY
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, OSTREL_WAYLAND_COMPOSITOR (weston or sway) and
 # OSTREL_WAYLAND_COMPOSITOR_PID (for tests of a compositor that goes away).
-# OSTREL_WAYLAND_SCREEN sets the output's size (default 1280x1024).
+# OSTREL_WAYLAND_SCREEN sets the output's size (default 1280x1024), OSTREL_WAYLAND_SCALE its scale
+# factor on sway (default 1).
 set -euo pipefail
 
 compositor=weston
@@ -43,6 +44,10 @@ if ! [[ "$screen" =~ ^([0-9]+)x([0-9]+)$ ]]; then
 fi
 width=${BASH_REMATCH[1]}
 height=${BASH_REMATCH[2]}
+if ! [[ "${OSTREL_WAYLAND_SCALE:-1}" =~ ^[1-4]$ ]]; then
+    echo "$0: OSTREL_WAYLAND_SCALE must be 1 to 4, not '${OSTREL_WAYLAND_SCALE}'" >&2
+    exit 2
+fi
 
 runtime="$(mktemp -d "${TMPDIR:-/tmp}/with-wayland.XXXXXX")"
 chmod 700 "$runtime"
@@ -64,7 +69,7 @@ if [ "$compositor" = weston ]; then
     compositor_pid=$!
 else
     cat >"$runtime/sway.config" <<CONFIG
-output HEADLESS-1 resolution ${width}x${height} position 0 0
+output HEADLESS-1 resolution ${width}x${height} position 0 0 scale ${OSTREL_WAYLAND_SCALE:-1}
 default_border none
 CONFIG
     # sway refuses to run as root: it runs as nobody then, in a runtime folder of its own user.

@@ -174,6 +174,18 @@ TEST(WaylandWindowTest, OnSway_TheSubsurfaceShowsTheSnapshotsPixelsAndFollowsADr
     EXPECT_FALSE(host.window().hWnd() == 0);
 }
 
+TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowLaysOutAtTwiceTheDensityAndShowsTheSnapshotsPixels) {
+    PanelHost<OverlayScreen> host;
+    EXPECT_FLOAT_EQ(host.wayland.nativeTwipsPerPixelX(), 7.5f);
+    host.setWords(0b11, 0b10);
+    host.call("ShowMe", 900, 700);
+    host.call("Werte", 900, 700);
+    // The snapshot at the backend's 7.5 twips per pixel, at its place in the output's 2560 x 2048
+    // pixels: twice the size a scale of 1 gives it.
+    EXPECT_EQ(platform::renderFormPixels(host.window()).width, 1134);
+    EXPECT_TRUE(showsWindow(host));
+}
+
 TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFollowsADrag) {
     PanelHost<XwaylandScreen> host;
     host.setWords(0b101, 0b100);
