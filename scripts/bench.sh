@@ -7,7 +7,8 @@
 # Exits 1 when a figure does not hold. Options are passed to each program, e.g.
 #   scripts/bench.sh --benchmark_filter=Steady
 # Installs what is missing (Debian packages) first. The programs run on a private X server, so
-# that figures of the Linux backend can be measured beside the headless ones.
+# that figures of the Linux backend can be measured beside the headless ones; bench_wayland runs on
+# a private headless Weston.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,7 +40,11 @@ trap 'rm -f "$log"' EXIT
 status=0
 for program in "${programs[@]}"; do
   echo "== ${program##*/}"
-  scripts/with-x11.sh "$program" "$@" | tee -a "$log"
+  # The Wayland figures on a private headless Weston, the others on a private X server.
+  case "${program##*/}" in
+    *wayland*) scripts/with-wayland.sh --weston "$program" | tee -a "$log" ;;
+    *) scripts/with-x11.sh "$program" "$@" | tee -a "$log" ;;
+  esac
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 done
 

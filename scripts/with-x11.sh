@@ -56,6 +56,8 @@ if ! [ -s "$workdir/display" ]; then
     exit 1
 fi
 export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
+# Only the private X server: a Wayland session of the caller's would draw programs away from it.
+unset WAYLAND_DISPLAY
 
 # icewm reads its settings from this folder; the user's own stay untouched.
 mkdir -p "$workdir/icewm"

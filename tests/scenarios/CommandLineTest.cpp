@@ -18,6 +18,13 @@
 
 namespace {
 
+// The backends this player is built with, as its usage error lists them.
+#ifdef OSTREL_HAVE_WAYLAND
+constexpr const char* kKnownBackends = "foo not in {headless,linux,wayland}";
+#else
+constexpr const char* kKnownBackends = "foo not in {headless,linux}";
+#endif
+
 namespace fs = std::filesystem;
 
 struct Outcome {
@@ -96,9 +103,7 @@ TEST(CommandLine, UsageErrorsAreStatusTwoWithTheReasonAndTheHelpToRead) {
              Case{{"play"}, "FILE is required", "ostrel-check play --help"},
              Case{{"play", "--fast", kExample}, "--fast", "ostrel-check play --help"},
              Case{{"play", kExample, kExample}, "not expected", "ostrel-check play --help"},
-             Case{{"play", "--backend", "foo", kExample},
-                  "foo not in {headless,linux}",
-                  "ostrel-check play --help"},
+             Case{{"play", "--backend", "foo", kExample}, kKnownBackends, "ostrel-check play --help"},
              Case{{"snapshot"}, "--out is required", "ostrel-check snapshot --help"},
              Case{{"snapshot", "--resolution", "1152", "--out", "x.png"},
                   "1152 not in {800,1024,1280}",

@@ -16,6 +16,9 @@
 #include "ostrel-check/LinuxScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
 #include "ostrel-check/Subcommand.h"
+#ifdef OSTREL_HAVE_WAYLAND
+#include "ostrel-check/WaylandDemoHost.h"
+#endif
 #include "platform/backends/linux/LinuxBackend.h"
 
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.
@@ -45,8 +48,9 @@ struct DemoOptions {
     bool languageCycle{false};
     bool yes{false}; // frames past kFramesTooLarge are wanted
     bool systemLog{false};
-    std::string plc; // HOST:PORT; empty: the simulated controller
-    std::string map; // empty: the shipped one
+    std::string plc;     // HOST:PORT; empty: the simulated controller
+    std::string map;     // empty: the shipped one
+    std::string backend; // linux or wayland; empty: wayland where WAYLAND_DISPLAY is set
 };
 
 // Headless, the panel is drawn twice a second.
@@ -188,8 +192,18 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
         out << "demo: " << note << "\n";
     controller->tellLinkChanges({&err, options.systemLog});
     const char* display = std::getenv("DISPLAY");
-    bool headless = options.headless || !display || !*display;
+    const char* compositor = std::getenv("WAYLAND_DISPLAY");
+    bool onWayland = options.backend == "wayland" || (options.backend.empty() && compositor && *compositor);
+    bool headless = options.headless || (!onWayland && (!display || !*display));
     try {
+#ifdef OSTREL_HAVE_WAYLAND
+        if (!headless && onWayland)
+            return runDemoOnWayland(
+                {options.panel, options.seconds, options.record, options.languageCycle, options.systemLog},
+                *controller, out, err);
+#endif
+        if (!headless && onWayland)
+            throw std::runtime_error("this binary is built without the Wayland backend");
         if (!headless) return runOnDisplay(options, *controller, out, err);
     } catch (const std::exception& noDisplay) {
         err << "ostrel-check demo: " << noDisplay.what() << "; playing headless instead\n";
@@ -239,6 +253,11 @@ Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common) {
                       "standard error");
     addControllerOptions(*command, options->plc, options->map,
                          "read the status words from this controller instead of starting the simulated one");
+    command
+        ->add_option("--backend", options->backend,
+                     "the window system: linux (X11, DISPLAY) or wayland (WAYLAND_DISPLAY); the default\n"
+                     "is wayland where WAYLAND_DISPLAY is set")
+        ->check(CLI::IsMember({"linux", "wayland"}));
     return {command, [options, &common](std::ostream& out, std::ostream& err) {
                 return runDemo(*options, common, out, err);
             }};

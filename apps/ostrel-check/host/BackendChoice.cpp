@@ -11,6 +11,9 @@
 #ifdef OSTREL_HAVE_CAIRO
 #include "ostrel-check/LinuxScenarioBackend.h"
 #endif
+#ifdef OSTREL_HAVE_WAYLAND
+#include "ostrel-check/WaylandScenarioBackend.h"
+#endif
 
 namespace player {
 
@@ -42,7 +45,11 @@ std::vector<std::string> knownBackends() {
     // The headless backend reads pictures with giflib and POSIX files, which the Windows build has not.
     return {"win32"};
 #else
+#ifdef OSTREL_HAVE_WAYLAND
+    return {"headless", "linux", "wayland"};
+#else
     return {"headless", "linux"};
+#endif
 #endif
 }
 
@@ -73,7 +80,18 @@ std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name, co
         throw BackendUnavailable("the linux backend is not built in this binary; use --backend headless");
 #endif
     }
-    throw BackendUnavailable("unknown backend '" + name + "'; use headless or linux");
+    if (name == "wayland") {
+#ifdef OSTREL_HAVE_WAYLAND
+        try {
+            return std::make_unique<WaylandScenarioBackend>(faults);
+        } catch (const std::exception& noCompositor) {
+            throw BackendUnavailable(noCompositor.what());
+        }
+#else
+        throw BackendUnavailable("the wayland backend is not built in this binary; use --backend headless");
+#endif
+    }
+    throw BackendUnavailable("unknown backend '" + name + "'; use headless, linux or wayland");
 #endif
 }
 

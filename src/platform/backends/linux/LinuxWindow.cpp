@@ -4,6 +4,7 @@
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/backends/linux/WindowManagerHints.h"
 #include "platform/backends/linux/X11Atoms.h"
+#include "platform/backends/linux/XwaylandPlacement.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
 
@@ -118,7 +119,9 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
                             ButtonReleaseMask | PointerMotionMask;
     m_window = XCreateWindow(display, RootWindow(display, screen), m_x, m_y, static_cast<unsigned>(m_width),
                              static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                             CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
+                             CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask |
+                                 holdPlaceUnderXwayland(display, attributes),
+                             &attributes);
 
     // No title bar and no frame of the window manager's: the window draws its own.
     long motifHints[5] = {2, 0, 0, 0, 0}; // flags: decorations; decorations: none

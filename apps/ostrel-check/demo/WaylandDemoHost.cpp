@@ -1,0 +1,75 @@
+#include "ostrel-check/WaylandDemoHost.h"
+
+#include "ostrel-check/DemoFrame.h"
+#include "ostrel-check/DemoHost.h"
+#include "ostrel-check/GifRecorder.h"
+#include "ostrel-check/HostScreenPainter.h"
+#include "ostrel-check/WaylandScenarioBackend.h"
+
+#include <memory>
+#include <ostream>
+
+namespace player {
+
+namespace {
+
+// The host looks at the compositor's news ten times a second, and records what it shows.
+constexpr int64_t kFrameMs = 100;
+
+} // namespace
+
+int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& controller, std::ostream& out,
+                     std::ostream& err) {
+    WaylandScenarioBackend* wayland = nullptr;
+    int width = options.panel.resolution;
+    int height = panelHeight(options.panel.resolution);
+    DemoHost demo(
+        [&](const platform::FaultSwitches& faults) {
+            auto backend = std::make_unique<WaylandScenarioBackend>(faults, width, height);
+            wayland = backend.get();
+            return backend;
+        },
+        options.panel, controller);
+    demo.host().showReports({&err, options.systemLog});
+    if (options.languageCycle) demo.cycleLanguageAtEachStop();
+    // What no caller hears of (the compositor gone, the host's surface gone) goes where the kit's
+    // reports go.
+    wayland->wayland().onFailure = [&err](const std::string& what) {
+        err << "ostrel-check demo: " << what << "\n";
+    };
+    WaylandPanelSurface& screen = wayland->screen();
+    if (screen.width() < width || screen.height() < height)
+        err << "ostrel-check demo: the compositor's screen (" << screen.width() << " x " << screen.height()
+            << ") is smaller than the panel (" << width << " x " << height
+            << "); the window may stand off it\n";
+
+    std::unique_ptr<GifRecorder> recorder;
+    if (!options.record.empty())
+        recorder = std::make_unique<GifRecorder>(options.record, demo.screen().width, demo.screen().height);
+    out << "demo: playing " << options.seconds
+        << " s of machine stops on the Wayland compositor (l switches the language)\n";
+    HostScreenState shown = demo.screen();
+    auto paint = [&] { screen.paint([&](cairo_t* cr) { paintHostScreen(cr, shown); }); };
+    paint();
+    while (demo.now() < options.seconds * 1000 && wayland->wayland().connected() && !screen.closeAsked()) {
+        demo.runUntil(demo.now() + kFrameMs);
+        for (int press = screen.takeLanguageKeys(); press > 0; --press)
+            demo.switchLanguage();
+        const HostScreenState& now = demo.screen();
+        bool changed = now.stoppedStation != shown.stoppedStation || now.arrowX != shown.arrowX ||
+                       now.language != shown.language || now.clock / 1000 != shown.clock / 1000;
+        if (changed && wayland->wayland().connected()) {
+            shown = now;
+            paint();
+        }
+        if (recorder) recorder->addFrame(DemoFrame(demo).pixels(), static_cast<int>(kFrameMs));
+    }
+    if (recorder) {
+        recorder->finish();
+        out << "demo: recorded in " << options.record << " (" << recorder->framesWritten() << " frames)\n";
+    }
+    if (!wayland->wayland().connected()) out << "demo: the compositor ended the connection; the demo ends\n";
+    return 0;
+}
+
+} // namespace player

@@ -1,0 +1,34 @@
+#include "ostrel-check/WaylandScenarioBackend.h"
+
+#include "platform/toolkit/Form.h"
+
+#include <algorithm>
+
+namespace player {
+
+WaylandScenarioBackend::WaylandScenarioBackend(const platform::FaultSwitches& faults, int width, int height)
+    : WaylandPlayerScreen{WaylandPanelSurface(width, height, "ostrel-check")},
+      WindowScenarioBackend(faults, panel.display(), panel.surface()) {
+    panel.paint([](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+        cairo_paint(cr);
+    });
+}
+
+void WaylandScenarioBackend::setTwipsPerPixel(float, float) {
+    throw BackendUnavailable(
+        "the wayland backend takes the screen's twips per pixel from the output's scale; "
+        "drop the \"screen\" line or play it on the headless backend");
+}
+
+void WaylandScenarioBackend::advance(int64_t milliseconds) {
+    m_backend.runFor(static_cast<int>(std::clamp<int64_t>(milliseconds, 0, 24 * 3600 * 1000)));
+}
+
+void WaylandScenarioBackend::resize(platform::Form& form, float width, float height) {
+    // A compositor never sizes a subsurface: the size comes to the model as a window system's would.
+    form.systemResized(width, height);
+    m_backend.runFor(100);
+}
+
+} // namespace player

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless Wayland compositor with its own XDG_RUNTIME_DIR, torn down
+# afterwards. A compositor that cannot start is a failure (exit 1), not a skip.
+# Usage: scripts/with-wayland.sh [--weston|--sway] [--xwayland] COMMAND [ARG...]
+#   --weston (default): Weston with its desktop shell, pixman renderer; screenshots:
+#                       weston-screenshooter (allowed through --debug). Weston 10's kiosk shell shows
+#                       no window on the headless backend, which has no seat to activate it with;
+#                       OSTREL_WESTON_SHELL=kiosk-shell.so chooses it all the same.
+#   --sway:             sway (wlroots, layer shell), pixman renderer; screenshots: grim
+#   --xwayland:         Weston with Xwayland; the command also sees its DISPLAY
+# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, OSTREL_WAYLAND_COMPOSITOR (weston or sway) and
+# OSTREL_WAYLAND_COMPOSITOR_PID (for tests of a compositor that goes away).
+# OSTREL_WAYLAND_SCREEN sets the output's size (default 1280x1024), OSTREL_WAYLAND_SCALE its scale
+# factor on sway (default 1).
+set -euo pipefail
+
+compositor=weston
+case "${1:-}" in
+  --weston) compositor=weston; shift ;;
+  --sway) compositor=sway; shift ;;
+esac
+xwayland=()
+if [ "${1:-}" = --xwayland ]; then
+    [ "$compositor" = weston ] || { echo "$0: --xwayland goes with --weston" >&2; exit 2; }
+    xwayland=(--xwayland)
+    shift
+fi
+if [ $# -eq 0 ]; then
+    echo "usage: $0 [--weston|--sway] COMMAND [ARG...]" >&2
+    exit 2
+fi
+tools=(weston weston-screenshooter)
+[ "$compositor" = sway ] && tools=(sway grim)
+for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$0: $tool is not installed; run scripts/install-deps.sh linux" >&2
+        exit 1
+    fi
+done
+screen="${OSTREL_WAYLAND_SCREEN:-1280x1024}"
+if ! [[ "$screen" =~ ^([0-9]+)x([0-9]+)$ ]]; then
+    echo "$0: OSTREL_WAYLAND_SCREEN must look like 1280x1024, not '$screen'" >&2
+    exit 2
+fi
+width=${BASH_REMATCH[1]}
+height=${BASH_REMATCH[2]}
+if ! [[ "${OSTREL_WAYLAND_SCALE:-1}" =~ ^[1-4]$ ]]; then
+    echo "$0: OSTREL_WAYLAND_SCALE must be 1 to 4, not '${OSTREL_WAYLAND_SCALE}'" >&2
+    exit 2
+fi
+
+runtime="$(mktemp -d "${TMPDIR:-/tmp}/with-wayland.XXXXXX")"
+chmod 700 "$runtime"
+compositor_pid=""
+cleanup() {
+    [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null && wait "$compositor_pid" 2>/dev/null
+    rm -rf "$runtime"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+export XDG_RUNTIME_DIR="$runtime"
+unset WAYLAND_DISPLAY DISPLAY WAYLAND_SOCKET
+
+socket=wayland-ostrel
+if [ "$compositor" = weston ]; then
+    weston --backend=headless-backend.so --use-pixman --shell="${OSTREL_WESTON_SHELL:-desktop-shell.so}" --socket="$socket" \
+        --width="$width" --height="$height" --idle-time=0 --debug --log="$runtime/compositor.log" "${xwayland[@]}" \
+        >/dev/null 2>&1 &
+    compositor_pid=$!
+else
+    cat >"$runtime/sway.config" <<CONFIG
+output HEADLESS-1 resolution ${width}x${height} position 0 0 scale ${OSTREL_WAYLAND_SCALE:-1}
+default_border none
+CONFIG
+    # sway refuses to run as root: it runs as nobody then, in a runtime folder of its own user.
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        chown nobody:nogroup "$runtime"
+    fi
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
+        "${as_user[@]}" sway --config "$runtime/sway.config" >"$runtime/compositor.log" 2>&1 &
+    compositor_pid=$!
+fi
+# Ready once its socket is there and answers.
+for _ in $(seq 200); do
+    if [ "$compositor" = sway ]; then
+        found=$(cd "$runtime" && ls wayland-[0-9] 2>/dev/null | head -n 1 || true)
+        [ -n "$found" ] && socket=$found
+    fi
+    [ -S "$runtime/$socket" ] && break
+    kill -0 "$compositor_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if ! [ -S "$runtime/$socket" ] || ! kill -0 "$compositor_pid" 2>/dev/null; then
+    echo "$0: $compositor did not start:" >&2
+    cat "$runtime/compositor.log" >&2 || true
+    exit 1
+fi
+if [ ${#xwayland[@]} -gt 0 ]; then
+    # Weston starts Xwayland on the first X client; the display's socket is there at once.
+    for _ in $(seq 100); do
+        grep -q "xserver listening on display" "$runtime/compositor.log" 2>/dev/null && break
+        sleep 0.05
+    done
+    x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$runtime/compositor.log" | head -n 1)
+    if [ -z "$x_display" ]; then
+        echo "$0: weston did not start Xwayland:" >&2
+        cat "$runtime/compositor.log" >&2
+        exit 1
+    fi
+    export DISPLAY="$x_display"
+fi
+export WAYLAND_DISPLAY="$socket" OSTREL_WAYLAND_COMPOSITOR="$compositor" OSTREL_WAYLAND_COMPOSITOR_PID="$compositor_pid"
+
+status=0
+"$@" || status=$?
+exit "$status"

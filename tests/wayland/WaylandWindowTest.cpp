@@ -1,0 +1,206 @@
+// The component's window on a real compositor: as a subsurface of the panel's full-screen surface
+// (Weston's kiosk shell, sway) and as an overlay layer surface (sway), compared with screenshots
+// against the snapshot's pixels; dragged with a pointer that the compositor routes (sway).
+
+#include "PanelHost.h"
+#include "WaylandSession.h"
+
+#include "ostrel-check/WaylandPanelSurface.h"
+#include "platform/backends/linux/LinuxBackend.h"
+#include "platform/backends/wayland/WaylandBackend.h"
+
+#include <gtest/gtest.h>
+#include <wayland-client.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace waylandtest {
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+constexpr uint32_t kHostGrey = 0x808080;
+
+// The panel's screen painted grey, the component's window a subsurface of it.
+struct HostedScreen {
+    HostedScreen() {
+        panel.paint([](cairo_t* cr) {
+            cairo_set_source_rgb(cr, 0.5019607843, 0.5019607843, 0.5019607843);
+            cairo_paint(cr);
+        });
+        wayland.onFailure = [this](const std::string& what) { failures.push_back(what); };
+    }
+    platform::Backend& heldBackend() { return wayland; }
+    void runFor(int milliseconds) { wayland.runFor(milliseconds); }
+
+    platform::FaultSwitches faults;
+    player::WaylandPanelSurface panel{kScreenWidth, kScreenHeight, "wayland test"};
+    platform::WaylandBackend wayland{panel.display(), panel.surface()};
+    std::vector<std::string> failures;
+};
+
+// A connection of its own and no surface: the window is an overlay layer surface.
+struct Connection {
+    Connection() : display(wl_display_connect(nullptr)) {
+        if (!display) throw std::runtime_error("no compositor: run under scripts/with-wayland.sh");
+    }
+    ~Connection() { wl_display_disconnect(display); }
+    wl_display* display;
+};
+
+struct OverlayScreen {
+    platform::Backend& heldBackend() { return wayland; }
+    void runFor(int milliseconds) { wayland.runFor(milliseconds); }
+
+    platform::FaultSwitches faults;
+    Connection connection;
+    platform::WaylandBackend wayland{connection.display, nullptr};
+};
+
+// The X11 window on Xwayland (DISPLAY), as a panel of X11 clients under a Wayland compositor has it.
+struct XwaylandScreen {
+    platform::Backend& heldBackend() { return x11; }
+    void runFor(int milliseconds) { x11.runFor(milliseconds); }
+
+    platform::FaultSwitches faults;
+    platform::LinuxBackend x11;
+};
+
+// Lets the backend run until a screenshot shows the window's snapshot at its place (5 s at most).
+template <class Host> bool showsWindow(Host& host) {
+    platform::Form& form = host.window();
+    platform::FormPixels want = platform::renderFormPixels(form);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        host.runFor(100);
+        std::optional<platform::FormPixels> screen = screenshot();
+        if (screen && showsAt(*screen, want, form.pixelLeft(), form.pixelTop())) return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+struct Arrow {
+    int x;
+    int y;
+};
+
+TEST(WaylandWindowTest, OnWeston_TheSubsurfaceShowsTheSnapshotsPixelsBesideEachArrow) {
+    PanelHost<HostedScreen> host;
+    host.setWords(0b101, 0b100);
+    host.call("ShowMe", 900, 700);
+    // Left edge and top of the band, then right edge and bottom: the window follows each Werte.
+    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 500}}) {
+        host.call("Werte", arrow.x, arrow.y);
+        EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
+    }
+    std::optional<platform::FormPixels> screen = screenshot();
+    ASSERT_TRUE(screen);
+    // Where the window stood first, the host's screen shows again.
+    EXPECT_EQ(screen->at(20, 200) & 0xFFFFFF, kHostGrey);
+    EXPECT_FALSE(host.window().hWnd() == 0);
+    EXPECT_TRUE(host.failures.empty());
+}
+
+TEST(WaylandWindowTest, OnWeston_WithoutAHostSurfaceOrALayerShellTheBackendSaysWhatIsMissing) {
+    Connection connection;
+    try {
+        platform::WaylandBackend backend(connection.display, nullptr);
+        FAIL() << "Weston offers no layer shell: the backend cannot show a window without a surface";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("zwlr_layer_shell_v1"), std::string::npos)
+            << failure.what();
+    }
+}
+
+TEST(WaylandWindowTest, OnWeston_AHostSurfaceThatGoesIsReportedAndTheWindowGoesOnInTheModel) {
+    PanelHost<HostedScreen> host;
+    host.setWords(0b1, 0b1);
+    host.call("ShowMe", 900, 700);
+    host.call("Werte", 900, 700);
+    ASSERT_TRUE(showsWindow(host));
+    host.wayland.hostSurfaceGone();
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_NE(host.failures[0].find("surface is gone"), std::string::npos) << host.failures[0];
+    // The component goes on: the lamps follow the words, a new arrow places the window.
+    host.setWords(0b10, 0b10);
+    host.call("Werte", 300, 500);
+    host.wayland.runFor(600);
+    EXPECT_EQ(host.window().left(), 10695.0f);
+    EXPECT_TRUE(host.wayland.connected());
+}
+
+TEST(WaylandWindowTest, OnSway_TheLayerSurfaceShowsTheSnapshotsPixelsBesideEachArrow) {
+    PanelHost<OverlayScreen> host;
+    host.setWords(0b11, 0b10);
+    host.call("ShowMe", 900, 700);
+    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 500}}) {
+        host.call("Werte", arrow.x, arrow.y);
+        EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
+    }
+}
+
+TEST(WaylandWindowTest, OnSway_TheSubsurfaceShowsTheSnapshotsPixelsAndFollowsADrag) {
+    PanelHost<HostedScreen> host;
+    host.setWords(0b101, 0b100);
+    host.call("ShowMe", 900, 700);
+    host.call("Werte", 900, 700);
+    ASSERT_TRUE(showsWindow(host));
+    float left = host.window().left();
+    float top = host.window().top();
+    int startX = host.window().pixelLeft() + 60;
+    int startY = host.window().pixelTop() + 60;
+
+    VirtualPointer pointer(kScreenWidth, kScreenHeight);
+    pointer.moveTo(startX, startY);
+    host.wayland.runFor(50);
+    pointer.press(true);
+    host.wayland.runFor(50);
+    // In steps, each handled before the next, as a hand moves it.
+    for (int step = 1; step <= 4; ++step) {
+        pointer.moveTo(startX + 10 * step, startY + 8 * step);
+        host.wayland.runFor(50);
+    }
+    pointer.press(false);
+    // The compositor draws the pointer into the screenshot: out of the window's way.
+    pointer.moveTo(kScreenWidth - 1, kScreenHeight - 1);
+    host.wayland.runFor(100);
+
+    EXPECT_FLOAT_EQ(host.window().left(), left + 40 * 15.0f);
+    EXPECT_FLOAT_EQ(host.window().top(), top + 32 * 15.0f);
+    EXPECT_TRUE(showsWindow(host));
+    EXPECT_FALSE(host.window().hWnd() == 0);
+}
+
+TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowLaysOutAtTwiceTheDensityAndShowsTheSnapshotsPixels) {
+    PanelHost<OverlayScreen> host;
+    EXPECT_FLOAT_EQ(host.wayland.nativeTwipsPerPixelX(), 7.5f);
+    host.setWords(0b11, 0b10);
+    host.call("ShowMe", 900, 700);
+    host.call("Werte", 900, 700);
+    // The snapshot at the backend's 7.5 twips per pixel, at its place in the output's 2560 x 2048
+    // pixels: twice the size a scale of 1 gives it.
+    EXPECT_EQ(platform::renderFormPixels(host.window()).width, 1134);
+    EXPECT_TRUE(showsWindow(host));
+}
+
+TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFollowsADrag) {
+    PanelHost<XwaylandScreen> host;
+    host.setWords(0b101, 0b100);
+    host.call("ShowMe", 900, 700);
+    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 500}}) {
+        host.call("Werte", arrow.x, arrow.y);
+        EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
+    }
+    // A drag moves it where the model says, as on any X server: 4 pixels left, 2 up.
+    host.window().pointerDown(1, 0, 1200, 900);
+    host.window().pointerMove(1, 0, 1140, 870);
+    EXPECT_EQ(host.window().pixelLeft(), 709);
+    EXPECT_TRUE(showsWindow(host));
+    EXPECT_FALSE(host.x11.openMessageBox());
+}
+
+} // namespace
+} // namespace waylandtest
