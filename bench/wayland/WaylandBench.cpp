@@ -31,7 +31,6 @@ player::WaylandPanelSurface* sharedPanel = nullptr;
 struct Screen {
     platform::Backend& heldBackend() { return wayland; }
 
-    platform::FaultSwitches faults;
     platform::WaylandBackend wayland{sharedPanel->display(), sharedPanel->surface()};
 };
 

@@ -36,7 +36,6 @@ struct HostedScreen {
     platform::Backend& heldBackend() { return wayland; }
     void runFor(int milliseconds) { wayland.runFor(milliseconds); }
 
-    platform::FaultSwitches faults;
     player::WaylandPanelSurface panel{kScreenWidth, kScreenHeight, "wayland test"};
     platform::WaylandBackend wayland{panel.display(), panel.surface()};
     std::vector<std::string> failures;
@@ -55,7 +54,6 @@ struct OverlayScreen {
     platform::Backend& heldBackend() { return wayland; }
     void runFor(int milliseconds) { wayland.runFor(milliseconds); }
 
-    platform::FaultSwitches faults;
     Connection connection;
     platform::WaylandBackend wayland{connection.display, nullptr};
 };
@@ -65,7 +63,6 @@ struct XwaylandScreen {
     platform::Backend& heldBackend() { return x11; }
     void runFor(int milliseconds) { x11.runFor(milliseconds); }
 
-    platform::FaultSwitches faults;
     platform::LinuxBackend x11;
 };
 

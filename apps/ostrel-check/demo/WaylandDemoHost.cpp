@@ -24,7 +24,7 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
     int width = options.panel.resolution;
     int height = panelHeight(options.panel.resolution);
     DemoHost demo(
-        [&](const platform::FaultSwitches& faults) {
+        [&](const FaultSwitches& faults) {
             auto backend = std::make_unique<WaylandScenarioBackend>(faults, width, height);
             wayland = backend.get();
             return backend;

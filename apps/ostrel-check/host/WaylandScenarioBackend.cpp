@@ -6,7 +6,7 @@
 
 namespace player {
 
-WaylandScenarioBackend::WaylandScenarioBackend(const platform::FaultSwitches& faults, int width, int height)
+WaylandScenarioBackend::WaylandScenarioBackend(const FaultSwitches& faults, int width, int height)
     : WaylandPlayerScreen{WaylandPanelSurface(width, height, "ostrel-check")},
       WindowScenarioBackend(faults, panel.display(), panel.surface()) {
     panel.paint([](cairo_t* cr) {

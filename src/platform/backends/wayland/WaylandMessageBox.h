@@ -5,7 +5,7 @@
 // OSTREL_CONFIRM_MESSAGES_AFTER_MS=N in the environment confirms it N milliseconds after it opened.
 
 #include "platform/backends/linux/CairoHandles.h"
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <chrono>
 #include <memory>

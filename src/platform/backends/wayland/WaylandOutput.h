@@ -3,7 +3,7 @@
 // output's scale factor stands where X11's Xft.dpi does, 96 dots per inch for each step of scale.
 // Its size in pixels places message boxes; its size in millimetres is kept but not trusted.
 
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 
 namespace platform {
 

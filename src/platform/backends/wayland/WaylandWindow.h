@@ -5,7 +5,7 @@
 // model gives it. The model's position is the truth; the compositor only ever hears it.
 
 #include "platform/backends/linux/CairoHandles.h"
-#include "platform/backends/linux/FormGeometry.h"
+#include "platform/toolkit/FormGeometry.h"
 #include "platform/toolkit/Backend.h"
 
 #include <map>
