@@ -8,7 +8,7 @@ set -euo pipefail
 want="${1:-all}"
 core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev
-      doxygen dpkg-dev)
+      doxygen dpkg-dev lintian help2man)
 linux=(libx11-dev libxext-dev libxtst-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core)
 demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
       libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
