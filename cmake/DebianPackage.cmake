@@ -73,6 +73,9 @@ operator panel. When the machine stops, the panel shows a small topmost window
 beside the fault arrow that lists the stop causes and keeps sixteen lamps in
 line with two 16-bit status words read from the controller.")
 
+# The one package 1.0.0 was (ostrel-header-check) gives its files over to these three.
+set(CPACK_DEBIAN_PACKAGE_BREAKS "ostrel-header-check (<< 1.0.0-1)")
+set(CPACK_DEBIAN_PACKAGE_REPLACES "ostrel-header-check (<< 1.0.0-1)")
 foreach(component IN LISTS OSTREL_COMPONENTS)
   string(TOUPPER ${component} COMPONENT)
   set(CPACK_DEBIAN_${COMPONENT}_PACKAGE_NAME ${OSTREL_PACKAGE_${component}})

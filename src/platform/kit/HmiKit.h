@@ -1,7 +1,8 @@
 #pragma once
-// The kit as an in-process host provides it: the variable store, the language database, the
-// picture folder behind the file-name service, the error-message service's reports, and the
-// registration of the kit's services under their ProgIDs.
+/// @file
+/// The kit as an in-process host provides it: the variable store, the language database, the
+/// picture folder behind the file-name service, the error-message service's reports, and the
+/// registration of the kit's services under their ProgIDs.
 
 #include "platform/kit/ErrorMessageService.h"
 #include "platform/kit/KitVariables.h"
@@ -15,17 +16,21 @@
 
 namespace platform {
 
+/// The kit's services ready-made for a host: the variable store, the language database, the
+/// file-name service over a picture folder and the error-message service with its report log.
+/// A host owns it (beside its `ComponentRegistry`) for as long as its `ostrel::LoadedLibrary`.
 class HmiKit {
   public:
+    /// The kit with its pictures below `pictureFolder` (`Standard/OstrelHeader/*.gif`).
     HmiKit(FaultSwitches& faults, std::string pictureFolder);
 
-    // Registers the file-name and error-message services under the kit's ProgIDs.
+    /// Registers the file-name and error-message services under the kit's ProgIDs.
     void registerServices(ComponentRegistry& registry);
-    // The file-name service then reuses its answers within each of the backend's picture rounds;
-    // until then it resolves every name it is asked for.
+    /// The file-name service then reuses its answers within each of the backend's picture rounds;
+    /// until then it resolves every name it is asked for.
     void followPictureRounds(const Backend& backend) { m_pictureRounds = &backend; }
 
-    // The global variable object; 429 while the "variables" fault is on.
+    /// The global variable object; 429 while the "variables" fault is on.
     std::shared_ptr<KitVariables> variables();
     KitVariables& store() { return *m_variables; }
     LanguageDatabase& language() { return m_language; }
@@ -34,7 +39,7 @@ class HmiKit {
     void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
 
     const ErrorReportLog& reports() const { return m_reports; }
-    // Where the error-message service writes each report besides the log (off by default).
+    /// Where the error-message service writes each report besides the log (off by default).
     void setReportSinks(ReportSinks sinks) { m_reportSinks = sinks; }
     long fileNameCalls() const { return m_fileNameCalls; }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The platform's dynamically typed value.
+/// @file
+/// The platform's dynamically typed value.
 
 #include <cstdint>
 #include <memory>
@@ -10,8 +11,11 @@ namespace platform {
 
 class Dispatchable;
 
+/// What a `Variant` holds.
 enum class VariantType { Empty, Null, Integer, Long, Single, Double, String, Boolean, Object };
 
+/// The platform's value of any type: what late-bound calls take and return, and what a variable
+/// service reads.
 class Variant {
   public:
     struct EmptyTag {};
@@ -44,7 +48,7 @@ class Variant {
         return std::get<std::shared_ptr<Dispatchable>>(m_value);
     }
 
-    // The numeric value of a numeric variant as double (Boolean true is -1).
+    /// The numeric value of a numeric variant as double (Boolean true is -1).
     double numericValue() const;
 
     bool operator==(const Variant& other) const { return m_value == other.m_value; }
@@ -58,6 +62,7 @@ class Variant {
     friend bool operator==(NullTag, NullTag) { return true; }
 };
 
+/// The platform's name of a type ("Integer" for `VariantType::Integer`).
 const char* typeName(VariantType type);
 
 } // namespace platform

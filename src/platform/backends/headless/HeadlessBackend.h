@@ -1,11 +1,12 @@
 #pragma once
-// What this backend provides:
-// - no screen: windows exist only as the toolkit's model plus topmost/activation state;
-// - virtual time: timers tick when advance() lets time pass, on their deadlines;
-// - configurable twips per pixel; the "metrics" fault makes reading them fail;
-// - real picture files through the GIF loader (decoded ones kept while their file stays the same);
-//   the "picture:NAME" fault fails one picture;
-// - message boxes recorded and confirmed at once (a hook lets a test act while one is open).
+/// @file
+/// What this backend provides:
+/// - no screen: windows exist only as the toolkit's model plus topmost/activation state;
+/// - virtual time: timers tick when advance() lets time pass, on their deadlines;
+/// - configurable twips per pixel; the "metrics" fault makes reading them fail;
+/// - real picture files through the GIF loader (decoded ones kept while their file stays the same);
+///   the "picture:NAME" fault fails one picture;
+/// - message boxes recorded and confirmed at once (a hook lets a test act while one is open).
 
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/runtime/FaultSwitches.h"
@@ -20,6 +21,8 @@ namespace platform {
 
 class Timer;
 
+/// The window without a screen, on virtual time: for tests, rehearsals and hosts that draw
+/// nothing. Time passes only when the host says so (`advance`).
 class HeadlessBackend : public Backend {
   public:
     explicit HeadlessBackend(const FaultSwitches& faults);
@@ -39,20 +42,20 @@ class HeadlessBackend : public Backend {
 
     void setTwipsPerPixel(float x, float y);
 
-    // Virtual time in milliseconds since the backend was made.
+    /// Virtual time in milliseconds since the backend was made.
     int64_t now() const { return m_now; }
-    // Lets time pass; every tick that falls due is delivered in deadline order.
+    /// Lets time pass; every tick that falls due is delivered in deadline order.
     void advance(int64_t milliseconds);
 
     const std::vector<std::string>& messages() const { return m_messages; }
-    // Runs while a message box is open, before it is confirmed (the modal loop keeps ticking there).
+    /// Runs while a message box is open, before it is confirmed (the modal loop keeps ticking there).
     std::function<void(const std::string& prompt)> whileMessageBoxOpen;
 
-    // Picture loads asked of the loader, successful or not.
+    /// Picture loads asked of the loader, successful or not.
     long pictureLoads() const { return m_pictureLoads; }
 
-    // The picture name a "picture:NAME" fault refers to: the part of the full file name below the
-    // picture folder, with backslashes.
+    /// The picture name a "picture:NAME" fault refers to: the part of the full file name below the
+    /// picture folder, with backslashes.
     void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
 
   private:
