@@ -1,6 +1,7 @@
 # ostrel-check's manual pages (one for the program, one for each command) and its bash completion,
 # made from the built program's --help with help2man, so they never tell another story.
-if(CMAKE_CROSSCOMPILING)
+# Not for a program that cannot run here, nor in a sanitizer build, which is never packaged.
+if(CMAKE_CROSSCOMPILING OR OSTREL_SANITIZE)
   return()
 endif()
 find_program(OSTREL_HELP2MAN help2man)

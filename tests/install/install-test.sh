@@ -32,8 +32,13 @@ finish() {
 
 rm -rf "$work/prefix" "$work/moved" "$work/host" "$work/out"
 mkdir -p "$work/out"
-# With debug information, for the -dbgsym packages.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$work/configure.log" 2>&1 &&
+# Built as Debian builds a package: with its hardening flags, and with debug information for the
+# -dbgsym packages in which the source tree's path is mapped away.
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+  >"$work/configure.log" 2>&1 &&
   cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1
 status=$?
 check "package build (no tests)" $status
