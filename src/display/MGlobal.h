@@ -21,15 +21,17 @@ namespace ostrel {
 /// The component's name, the source of the failures raised inside it.
 inline constexpr const char* kKomponente = "XOstrelHeader_Check";
 
-/// The host's configuration variables: the panel's horizontal resolution and its right-to-left switch.
+/// The host's variable of the panel's horizontal resolution (800, 1024 or 1280).
 inline constexpr const char* kAufloesungVariable = "parameter<.aufloesung>";
+/// The host's right-to-left switch: non-zero for a right-to-left panel.
 inline constexpr const char* kArabischVariable = "Ch-1.param_client<.arabisch>";
 
-/// The panel resolutions the lamp pictures are made for, and the vertical pixels of each.
+/// A panel resolution the lamp pictures are made for.
 struct Aufloesungsstufe {
-    int16_t Horizontal;
-    int16_t Vertikal;
+    int16_t Horizontal; ///< pixels across
+    int16_t Vertikal;   ///< pixels down
 };
+/// The panel resolutions the lamp pictures are made for.
 inline constexpr std::array<Aufloesungsstufe, 3> kAufloesungen{{{800, 600}, {1024, 768}, {1280, 1024}}};
 
 /// The vertical pixels of a horizontal resolution of kAufloesungen; 0 for one outside it.
@@ -39,8 +41,9 @@ constexpr int16_t VertikalePixel(int16_t Horizontal) {
     return 0;
 }
 
-/// The module state of the loaded library (display scale, service references, report counter)
-/// and its shared procedures. A host never makes one: `ostrel::LoadedLibrary` holds it.
+/// @cond internal
+// The module state of the loaded library (display scale, service references, report counter) and
+// its shared procedures. A host never makes one: `ostrel::LoadedLibrary` holds it.
 class MGlobal {
   public:
     explicit MGlobal(platform::Host& host) : m_host(host) {}
@@ -86,5 +89,6 @@ class MGlobal {
     std::shared_ptr<platform::FileNameService> m_dateinamen;
     std::shared_ptr<platform::Dispatchable> m_fehlermeldung;
 };
+/// @endcond
 
 } // namespace ostrel

@@ -8,10 +8,12 @@
 
 namespace ostrel {
 
-/// The column parts of the names: the current state and what triggered the stop.
+/// The column of the current state, in the status word's name.
 inline constexpr std::string_view kSpalteAktuell = "aktuell";
+/// The column of what triggered the stop, in the status word's name.
 inline constexpr std::string_view kSpalteAusloeser = "ausloeser";
 
+/// The name of a status word in the host's variables, one bit a lamp:
 /// "Ch1.2_T_status<.m2_st_check_aktuell>" for MaschineStr "2" and the column "aktuell".
 inline std::string StatusVariable(std::string_view MaschineStr, std::string_view Spalte) {
     using namespace std::string_view_literals;
@@ -21,8 +23,9 @@ inline std::string StatusVariable(std::string_view MaschineStr, std::string_view
     return Name.append("_st_check_"sv).append(Spalte).append(">"sv);
 }
 
-/// Both names for the machine the window shows, built again only when MaschineStr changes, so a
-/// refresh of the same machine allocates nothing.
+/// @cond internal
+// Both names for the machine the window shows, built again only when MaschineStr changes, so a
+// refresh of the same machine allocates nothing.
 class StatusNamen {
   public:
     const std::string& Aktuell(const std::string& MaschineStr) {
@@ -61,5 +64,6 @@ class StatusNamen {
     std::string GebautFuer;
     bool Gebaut{false};
 };
+/// @endcond
 
 } // namespace ostrel

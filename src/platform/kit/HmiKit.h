@@ -32,15 +32,21 @@ class HmiKit {
 
     /// The global variable object; 429 while the "variables" fault is on.
     std::shared_ptr<KitVariables> variables();
+    /// The variables themselves, for the host to set (the resolution, the status words ...).
     KitVariables& store() { return *m_variables; }
+    /// The language texts; `LanguageDatabase::loadFile` fills them from a `.lang` file.
     LanguageDatabase& language() { return m_language; }
 
+    /// The folder the file-name service resolves picture names below.
     const std::string& pictureFolder() const { return m_pictureFolder; }
+    /// Another picture folder, for the names resolved from now on.
     void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
 
+    /// Every report the error-message service took, in order.
     const ErrorReportLog& reports() const { return m_reports; }
     /// Where the error-message service writes each report besides the log (off by default).
     void setReportSinks(ReportSinks sinks) { m_reportSinks = sinks; }
+    /// How many names the file-name service was asked for.
     long fileNameCalls() const { return m_fileNameCalls; }
 
   private:

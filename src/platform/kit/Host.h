@@ -30,7 +30,9 @@ class Host {
 
 /// The kit's ProgIDs for its services.
 namespace progid {
+/// The file-name service, which resolves picture names below the kit's picture folder.
 inline constexpr const char* kFileNames = "HmiKitLib.KitFileNames";
+/// The error-message service, which takes the component's failure reports.
 inline constexpr const char* kErrorMessages = "HmiKitLib.KitErrMessage";
 } // namespace progid
 

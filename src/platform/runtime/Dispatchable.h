@@ -17,7 +17,9 @@ class Dispatchable {
     /// Calls a method; each argument is a reference the method may read and write.
     /// Unknown names fail with 438, arguments that do not convert with 13.
     virtual Variant call(std::string_view name, std::span<Variant* const> arguments);
+    /// Reads a property; unknown names fail with 438.
     virtual Variant getProperty(std::string_view name);
+    /// Writes a property; unknown names fail with 438, values that do not convert with 13.
     virtual void setProperty(std::string_view name, const Variant& value);
 };
 

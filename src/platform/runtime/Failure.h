@@ -34,13 +34,17 @@ std::string standardDescription(int32_t number);
 /// The one exception type of the platform: a number, a description and a source.
 class Failure : public std::runtime_error {
   public:
+    /// A failure with that number, description and source (the component that raised it).
     Failure(int32_t number, std::string description, std::string source = {});
 
     /// A failure with the platform's own description for that number.
     static Failure standard(int32_t number, std::string source = {});
 
+    /// The platform's number (`ErrorNumber`), or a component's own from `kObjectErrorBase` on.
     int32_t number() const { return m_number; }
+    /// The text a person reads.
     const std::string& description() const { return m_description; }
+    /// The component or service that raised it.
     const std::string& source() const { return m_source; }
 
     /// The runtime fills in the source of a failure raised without one: the component it happened in.

@@ -55,46 +55,69 @@ class LinuxBackend : public Backend {
     LinuxBackend(const LinuxBackend&) = delete;
     LinuxBackend& operator=(const LinuxBackend&) = delete;
 
-    // Backend
+    /// @name The Backend interface
+    /// What the toolkit asks of a backend (platform/toolkit/Backend.h): X11 windows, the screen's
+    /// twips per pixel from the server's resolution, GIF pictures and a modal message box.
+    /// @{
+    /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
+    /// The screen's twips per pixel across, which the form scales by.
     float screenTwipsPerPixelX() override { return m_scale.twipsPerPixelX; }
+    /// The same, down.
     float screenTwipsPerPixelY() override { return m_scale.twipsPerPixelY; }
+    /// The screen's own twips per pixel across.
     float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
+    /// The same, down.
     float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
+    /// The picture in that file; fails with 53 or 481.
     PictureRef loadPicture(const std::string& fileName) override;
+    /// A round of picture loads starts (one refresh).
     void beginPictureRound() override { m_pictures.beginRound(); }
+    /// That round ends.
     void endPictureRound() override { m_pictures.endRound(); }
+    /// The number of the current round.
     uint64_t pictureRound() const override { return m_pictures.round(); }
+    /// Tells the operator and waits for the confirmation.
     void messageBox(const std::string& prompt) override;
+    /// @}
 
     /// The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
     /// only what is there now without waiting.
     /// keepGoing is asked again after each event, tick or wake().
     void run(const std::function<bool()>& keepGoing);
+    /// The loop for that many milliseconds.
     void runFor(int milliseconds);
+    /// The events, due timers and painting there are now, without waiting.
     void processPending();
     /// Ends the loop's current wait at once; safe from any thread and from a signal handler.
     void wake();
 
     /// The message box's title: the application's name.
     const std::string& applicationTitle() const { return m_applicationTitle; }
+    /// Another title for the message boxes from now on.
     void setApplicationTitle(std::string title) { m_applicationTitle = std::move(title); }
 
     /// The innermost open message box, for hosts and tests that need to find it on the screen.
     struct MessageBoxView {
+        /// Its X window.
         unsigned long window{0};
-        PixelRect okButton; // in the box's own pixels
+        /// Its OK button, in the box's own pixels.
+        PixelRect okButton;
+        /// The text it shows.
         std::string prompt;
     };
+    /// The innermost open message box; empty while none is open.
     std::optional<MessageBoxView> openMessageBox() const;
 
+    /// The X connection, for a host's own loop: `ConnectionNumber(display())` is its descriptor.
     _XDisplay* display() const;
+    /// @cond internal
     int screen() const;
     const X11Atoms& atoms() const;
     PixelScale scale() const { return m_scale; }
     FormPainter& painter() { return *m_painter; }
 
-    /// Used by the windows.
+    // Used by the windows.
     void attach(LinuxWindow& window);
     void detach(LinuxWindow& window);
     void timerChanged(Timer& timer);
@@ -102,6 +125,7 @@ class LinuxBackend : public Backend {
     bool modalLoopRunning() const { return !m_messageBoxes.empty(); }
     /// The back buffer the last window left, for the next window of its size.
     std::unique_ptr<BackBuffer>& spareBuffer() { return m_spareBuffer; }
+    /// @endcond
 
   private:
     using Clock = TimerSchedule::Clock;
