@@ -92,11 +92,9 @@ files and controller maps they are used with.")
 # The libraries' own entries in the shlibs file, for the programs linked against them.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# ldconfig runs once at the end of a dpkg run, by trigger. Naming postinst and postrm here (files
-# that do not exist) stops CPack from writing scripts that call it themselves.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
-    ${OSTREL_PACKAGING_DIR}/triggers ${OSTREL_PACKAGING_OUT}/no-script/postinst
-    ${OSTREL_PACKAGING_OUT}/no-script/postrm)
+# ldconfig runs once at the end of a dpkg run, by trigger; the scripts CPack writes to call it
+# themselves are taken out again after it (packaging/fix-packages.sh).
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${OSTREL_PACKAGING_DIR}/triggers)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
