@@ -30,6 +30,20 @@ finish() {
   exit
 }
 
+# The manual pages and the bash completion the tools package holds: MANDIR COMPLETION WHERE.
+manual_and_completion() {
+  local page status=0 completed
+  for page in ostrel-check ostrel-check-play ostrel-check-snapshot ostrel-check-demo ostrel-check-plc-sim; do
+    zcat "$1/$page.1.gz" 2>/dev/null | grep -q '^\.SH OPTIONS' || { echo "no manual page $page(1) in $1"; status=1; }
+  done
+  check "$3: a manual page for ostrel-check and each command" $status
+  # shellcheck disable=SC1090
+  completed=$(source "$2" && COMP_WORDS=(ostrel-check demo --lang "") COMP_CWORD=3 && _ostrel_check &&
+    echo "${COMPREPLY[*]}")
+  [ "$completed" = "de en ar" ]
+  check "$3: bash completion of 'ostrel-check demo --lang <TAB>' gives de en ar" $?
+}
+
 rm -rf "$work/prefix" "$work/moved" "$work/host" "$work/out"
 mkdir -p "$work/out"
 # Built as Debian builds a package: with its hardening flags, and with debug information for the
@@ -103,6 +117,7 @@ status=$?
 check "the README's embedding code compiles against the prefix (pkg-config)" $status
 [ $status -eq 0 ] || tail -n 20 "$work/readme-excerpt.log"
 mv "$build.aside" "$build"
+manual_and_completion "$build/cli-docs/man1" "$build/cli-docs/completions/ostrel-check" "build"
 
 rm -f "$build"/*.deb "$build"/*.ddeb
 (cd "$build" && cpack >"$work/cpack.log" 2>&1)
@@ -128,15 +143,7 @@ if [ "${OSTREL_TEST_DEB:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
   check "apt-get install the three packages" $?
   (cd / && ostrel-check demo --headless --seconds 2 --out "$work/out/deb-demo")
   check "the package's ostrel-check demo --headless" $?
-  for page in ostrel-check ostrel-check-play ostrel-check-snapshot ostrel-check-demo ostrel-check-plc-sim; do
-    zcat "/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH OPTIONS' || { echo "no manual page $page(1)"; false; }
-  done
-  check "a manual page for ostrel-check and each command" $?
-  # shellcheck disable=SC1091
-  completed=$(source /usr/share/bash-completion/completions/ostrel-check &&
-    COMP_WORDS=(ostrel-check demo --lang "") COMP_CWORD=3 && _ostrel_check && echo "${COMPREPLY[*]}")
-  [ "$completed" = "de en ar" ]
-  check "bash completion: ostrel-check demo --lang <TAB> gives de en ar" $?
+  manual_and_completion /usr/share/man/man1 /usr/share/bash-completion/completions/ostrel-check "installed"
 
   cmake -S examples/host -B "$work/host-deb" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
     >"$work/host-deb.log" 2>&1 && cmake --build "$work/host-deb" >>"$work/host-deb.log" 2>&1 &&
