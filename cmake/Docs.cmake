@@ -13,6 +13,11 @@ foreach(header IN LISTS named)
   list(APPEND OSTREL_PUBLIC_HEADERS ${PROJECT_SOURCE_DIR}/src/${header})
 endforeach()
 
+if(NOT OSTREL_PUBLIC_HEADERS)
+  message(WARNING "docs/embedding.md lists no public headers under \"The public headers, by what a host does "
+                  "with them:\"; the API reference will hold none")
+endif()
+
 find_package(Doxygen QUIET)
 if(NOT DOXYGEN_FOUND)
   return()

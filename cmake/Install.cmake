@@ -71,6 +71,7 @@ list(JOIN OSTREL_PUBLIC_MODULES " " OSTREL_PC_REQUIRES)
 set(OSTREL_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # The .pc names its prefix relative to its own folder, so the prefix may move.
 file(RELATIVE_PATH OSTREL_PC_TO_PREFIX /prefix/${OSTREL_PC_DIR} /prefix)
+string(REGEX REPLACE "/$" "" OSTREL_PC_TO_PREFIX "${OSTREL_PC_TO_PREFIX}")
 configure_file(cmake/ostrel-header-check.pc.in ${PROJECT_BINARY_DIR}/ostrel-header-check.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ostrel-header-check.pc DESTINATION ${OSTREL_PC_DIR} COMPONENT dev)
 
