@@ -33,15 +33,14 @@ class LoadedLibrary {
 
     /// True while no object of the component is alive.
     bool canUnload() const { return m_liveObjects == 0; }
-    /// Counts an object of the component in (`CCheck` does so).
+    /// @cond internal
+    // For CCheck: it counts itself in and out, and keeps a weak reference to the token, which lives
+    // exactly as long as the library, to see whether the library is gone.
     void objectCreated() { ++m_liveObjects; }
-    /// Counts an object of the component out (`CCheck` does so).
     void objectReleased() { --m_liveObjects; }
-
-    /// Lives exactly as long as the library: objects keep a weak reference to see that it is gone.
     struct Token {};
-    /// The token of this library.
     std::weak_ptr<const Token> aliveToken() const { return m_alive; }
+    /// @endcond
 
   private:
     MGlobal m_global;
