@@ -1,32 +1,58 @@
-# What `cmake --install` puts into the prefix, and the Debian package made of it (cpack -G DEB).
-#   lib/                     the layers' shared libraries (libostrel-<layer>.so.<version>)
-#   include/ostrel-header-check/<layer folder>/*.h
-#   lib/cmake/OstrelHeaderCheck/   find_package(OstrelHeaderCheck 1.0 REQUIRED), targets ostrel::<layer>
-#   lib/pkgconfig/ostrel-header-check.pc
-#   share/ostrel-header-check/     lamp pictures, language files, controller maps
-#   bin/ostrel-check
-# On Windows: win32/CMakeLists.txt's rules (x64/ or x86/ with the DLL and its language file).
+# What `cmake --install` puts into the prefix, by component, one Debian package each (cpack -G DEB,
+# cmake/DebianPackage.cmake):
+#   runtime  lib/<multiarch>/libostrel-<layer>.so.<version> and .so.1 links,
+#            share/ostrel-header-check/ (lamp pictures, language files, controller maps)
+#   dev      include/ostrel-header-check/<layer folder>/*.h, the .so links,
+#            lib/<multiarch>/cmake/OstrelHeaderCheck/ (find_package(OstrelHeaderCheck 1.0 REQUIRED)),
+#            lib/<multiarch>/pkgconfig/ostrel-header-check.pc
+#   tools    bin/ostrel-check, its man pages, its bash completion
+# and each component's copyright and changelogs under share/doc/<package>.
+# On Windows: the component DLL with its language file, and the kit stand-in as component "test-stand-in".
 include(CMakePackageConfigHelpers)
 
 if(WIN32)
-  # win32/CMakeLists.txt installs the DLLs.
+  install(TARGETS XOstrelHeader_Check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT component)
+  # The component reads HmiKit.lang beside itself when the kit gives no texts.
+  install(FILES assets/lang/de.lang DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME HmiKit.lang COMPONENT component)
+  install(DIRECTORY assets/lang DESTINATION ${OSTREL_INSTALL_DATADIR} COMPONENT component)
+  # Only for tests: a panel has the real kit, and must never get this one by accident.
+  install(TARGETS HmiKitStandIn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT test-stand-in
+          EXCLUDE_FROM_ALL)
   return()
 endif()
 
+# The package of each component, named once for the install rules and for CPack.
+set(OSTREL_PACKAGE_runtime libostrel-header-check${PROJECT_VERSION_MAJOR})
+set(OSTREL_PACKAGE_dev libostrel-header-check-dev)
+set(OSTREL_PACKAGE_tools ostrel-check)
+set(OSTREL_COMPONENTS runtime dev tools)
+
 get_property(layers GLOBAL PROPERTY OSTREL_LAYERS)
 install(TARGETS ${layers} EXPORT OstrelHeaderCheckTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         INCLUDES DESTINATION ${OSTREL_INSTALL_INCLUDEDIR})
+# Each layer's headers, from the folder the layer names, wherever it lives.
 foreach(layer IN LISTS layers)
   get_target_property(folder ${layer} OSTREL_FOLDER)
   file(GLOB headers ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
-  install(FILES ${headers} DESTINATION ${OSTREL_INSTALL_INCLUDEDIR}/${folder})
+  install(FILES ${headers} DESTINATION ${OSTREL_INSTALL_INCLUDEDIR}/${folder} COMPONENT dev)
 endforeach()
 
-install(DIRECTORY assets/Standard assets/lang assets/plc DESTINATION ${OSTREL_INSTALL_DATADIR})
+install(DIRECTORY assets/Standard assets/lang assets/plc DESTINATION ${OSTREL_INSTALL_DATADIR} COMPONENT runtime)
 if(TARGET ostrel-check)
-  install(TARGETS ostrel-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ostrel-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  include(cmake/CommandLineDocs.cmake)
+endif()
+
+# The pkg-config modules whose headers the backends' headers include: the .pc's Requires, the
+# CMake package's dependencies and the -dev package's Depends all come from this list.
+set(OSTREL_PUBLIC_MODULES "")
+if(OSTREL_LINUX_BACKEND)
+  set(OSTREL_PUBLIC_MODULES ${OSTREL_LINUX_MODULES})
+endif()
+if(TARGET ostrel::wayland)
+  list(APPEND OSTREL_PUBLIC_MODULES wayland-client)
 endif()
 
 # Every layer the build made, each before the layers it links.
@@ -40,12 +66,9 @@ foreach(layer IN LISTS layers)
 endforeach()
 list(JOIN OSTREL_LAYER_NAMES ", " OSTREL_LAYER_NAMES)
 list(JOIN OSTREL_PC_LIBS " " OSTREL_PC_LIBS)
-set(OSTREL_PC_REQUIRES "")
-if(OSTREL_LINUX_BACKEND)
-  list(JOIN OSTREL_LINUX_MODULES " " OSTREL_PC_REQUIRES)
-endif()
-install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
-set(OSTREL_HAVE_LINUX_BACKEND ${OSTREL_LINUX_BACKEND})
+
+install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR} COMPONENT dev)
+list(JOIN OSTREL_PUBLIC_MODULES " " OSTREL_CONFIG_MODULES)
 configure_package_config_file(cmake/OstrelHeaderCheckConfig.cmake.in
   ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake INSTALL_DESTINATION ${OSTREL_INSTALL_CMAKEDIR}
   PATH_VARS OSTREL_INSTALL_DATADIR)
@@ -53,24 +76,14 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfigVe
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake
               ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfigVersion.cmake
-        DESTINATION ${OSTREL_INSTALL_CMAKEDIR})
+        DESTINATION ${OSTREL_INSTALL_CMAKEDIR} COMPONENT dev)
 
+list(JOIN OSTREL_PUBLIC_MODULES " " OSTREL_PC_REQUIRES)
+set(OSTREL_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The .pc names its prefix relative to its own folder, so the prefix may move.
+file(RELATIVE_PATH OSTREL_PC_TO_PREFIX /prefix/${OSTREL_PC_DIR} /prefix)
+string(REGEX REPLACE "/$" "" OSTREL_PC_TO_PREFIX "${OSTREL_PC_TO_PREFIX}")
 configure_file(cmake/ostrel-header-check.pc.in ${PROJECT_BINARY_DIR}/ostrel-header-check.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/ostrel-header-check.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/ostrel-header-check.pc DESTINATION ${OSTREL_PC_DIR} COMPONENT dev)
 
-# The Debian package: everything above, with the libraries' own dependencies read by dpkg-shlibdeps.
-set(CPACK_PACKAGE_NAME ostrel-header-check)
-set(CPACK_PACKAGE_VENDOR "the OstrelHeader_Check developers")
-set(CPACK_PACKAGE_CONTACT "the OstrelHeader_Check developers <maintainers@ostrel-header-check.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-shlibdeps finds our own libraries in the package itself.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-# Building a host against the package: the Linux backend's headers include those of its libraries.
-list(JOIN OSTREL_LINUX_DEV_PACKAGES ", " dev_packages)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, pkgconf | pkg-config, ${dev_packages}")
-set(CPACK_GENERATOR DEB)
-include(CPack)
+include(cmake/DebianPackage.cmake)

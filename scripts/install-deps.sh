@@ -11,7 +11,7 @@ want="${1:-all}"
 wayland=(libwayland-dev wayland-protocols librust-wayland-protocols-dev libxkbcommon-dev)
 core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev
-      doxygen dpkg-dev)
+      doxygen dpkg-dev lintian help2man)
 linux=(libx11-dev libxext-dev libxtst-dev libxrandr-dev libcairo2-dev libpango1.0-dev xvfb openbox icewm xdotool
        x11-utils fonts-dejavu-core "${wayland[@]}" weston xwayland sway grim)
 demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev

@@ -28,7 +28,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 scripts/fuzz.sh --smoke; tally "fuzz smoke run (every target a few seconds)" $?
 # The Debian package is installed on the machine only in CI, as root.
 if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then export OSTREL_TEST_DEB=1; fi
-tests/install/install-test.sh; tally "installed package: ostrel-check, the example host, the .deb" $?
+tests/install/install-test.sh; tally "installed package: ostrel-check, the example host, the Debian packages and lintian" $?
 
 if [ -x scripts/windows-test.sh ]; then
   scripts/windows-test.sh; tally "Windows build under Wine" $?

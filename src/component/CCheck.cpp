@@ -4,61 +4,85 @@
 #include "platform/runtime/ErrorModes.h"
 #include "window/CheckFormControls.h"
 
+#include <utility>
+
 namespace ostrel {
 
 using platform::skipOnFailure;
 
-CCheck::CCheck(LoadedLibrary& library) : m_library(library) {
+CCheck::CCheck(LoadedLibrary& library) : m_library(library), m_alive(library.aliveToken()) {
     m_library.objectCreated();
 }
 
 CCheck::~CCheck() {
-    m_library.objectReleased();
+    if (!m_alive.expired()) m_library.objectReleased();
 }
 
-void CCheck::ShowMe(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine, std::string& MaschineStr) {
-    skipOnFailure([&] { m_library.window().PfeilPosX = PosX; });
-    skipOnFailure([&] { m_library.window().PfeilPosY = PosY; });
-    skipOnFailure([&] { m_library.window().FehlerNr = FNr; });
-    skipOnFailure([&] { m_library.window().Maschine = Maschine; });
-    skipOnFailure([&] { m_library.window().MaschineStr = MaschineStr; });
-    skipOnFailure([&] { m_library.window().load(); });
-    skipOnFailure([&] { m_library.window().Timer_Timer(); });
+LoadedLibrary& CCheck::library() {
+    if (m_alive.expired())
+        throw platform::Failure(platform::kObjectVariableNotSet,
+                                "This CCheck's LoadedLibrary was destroyed before it: keep the LoadedLibrary "
+                                "alive until the last CCheck is gone.",
+                                kKomponente);
+    return m_library;
 }
 
-void CCheck::Werte(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine, std::string& MaschineStr) {
-    skipOnFailure([&] { m_library.window().PfeilPosX = PosX; });
-    skipOnFailure([&] { m_library.window().PfeilPosY = PosY; });
-    skipOnFailure([&] { m_library.window().FehlerNr = FNr; });
-    skipOnFailure([&] { m_library.window().Maschine = Maschine; });
-    skipOnFailure([&] { m_library.window().MaschineStr = MaschineStr; });
+void CCheck::ShowMe(int16_t PosX, int16_t PosY, int16_t FNr, int16_t Maschine,
+                    const std::string& MaschineStr) {
+    LoadedLibrary& Bibliothek = library();
+    skipOnFailure([&] { Bibliothek.window().PfeilPosX = PosX; });
+    skipOnFailure([&] { Bibliothek.window().PfeilPosY = PosY; });
+    skipOnFailure([&] { Bibliothek.window().FehlerNr = FNr; });
+    skipOnFailure([&] { Bibliothek.window().Maschine = Maschine; });
+    skipOnFailure([&] { Bibliothek.window().MaschineStr = MaschineStr; });
+    skipOnFailure([&] { Bibliothek.window().load(); });
+    skipOnFailure([&] { Bibliothek.window().Timer_Timer(); });
+}
+
+void CCheck::Werte(int16_t PosX, int16_t PosY, int16_t FNr, int16_t Maschine,
+                   const std::string& MaschineStr) {
+    LoadedLibrary& Bibliothek = library();
+    skipOnFailure([&] { Bibliothek.window().PfeilPosX = PosX; });
+    skipOnFailure([&] { Bibliothek.window().PfeilPosY = PosY; });
+    skipOnFailure([&] { Bibliothek.window().FehlerNr = FNr; });
+    skipOnFailure([&] { Bibliothek.window().Maschine = Maschine; });
+    skipOnFailure([&] { Bibliothek.window().MaschineStr = MaschineStr; });
     // The host may close the window while a picture message of the refresh waits: placing it
     // would open it again.
     bool Offen = false;
     uint64_t Ladungen = 0;
     skipOnFailure([&] {
-        Offen = m_library.window().isLoaded();
-        Ladungen = m_library.window().loadings();
+        Offen = Bibliothek.window().isLoaded();
+        Ladungen = Bibliothek.window().loadings();
     });
-    skipOnFailure([&] { m_library.window().Timer_Timer(); });
+    skipOnFailure([&] { Bibliothek.window().Timer_Timer(); });
     skipOnFailure([&] {
-        CheckForm& Fenster = m_library.window();
+        CheckForm& Fenster = Bibliothek.window();
         bool Geschlossen = !Fenster.isLoaded() && (Offen || Fenster.loadings() != Ladungen);
         if (!Geschlossen) Fenster.WertChange();
     });
 }
 
+void CCheck::ShowMe(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine, std::string& MaschineStr) {
+    ShowMe(int16_t(PosX), int16_t(PosY), int16_t(FNr), int16_t(Maschine), std::as_const(MaschineStr));
+}
+
+void CCheck::Werte(int16_t& PosX, int16_t& PosY, int16_t& FNr, int16_t& Maschine, std::string& MaschineStr) {
+    Werte(int16_t(PosX), int16_t(PosY), int16_t(FNr), int16_t(Maschine), std::as_const(MaschineStr));
+}
+
 void CCheck::CloseMe() {
+    LoadedLibrary& Bibliothek = library();
     // A window that is not open stays closed: touching its timer or its visibility would open it,
     // start it up and show it again only to close it.
     skipOnFailure([&] {
-        if (m_library.window().isLoaded())
-            m_library.window().controlAs<platform::Timer>(kTimer.Name).setEnabled(false);
+        if (Bibliothek.window().isLoaded())
+            Bibliothek.window().controlAs<platform::Timer>(kTimer.Name).setEnabled(false);
     });
     skipOnFailure([&] {
-        if (m_library.window().isLoaded()) m_library.window().setVisible(false);
+        if (Bibliothek.window().isLoaded()) Bibliothek.window().setVisible(false);
     });
-    skipOnFailure([&] { m_library.window().unload(); });
+    skipOnFailure([&] { Bibliothek.window().unload(); });
 }
 
 platform::Variant CCheck::call(std::string_view name, std::span<platform::Variant* const> arguments) {
@@ -71,9 +95,9 @@ platform::Variant CCheck::call(std::string_view name, std::span<platform::Varian
         int16_t Maschine = platform::toInteger(*arguments[3]);
         std::string MaschineStr = platform::toText(*arguments[4]);
         if (Zeigen)
-            ShowMe(PosX, PosY, FNr, Maschine, MaschineStr);
+            ShowMe(PosX, PosY, FNr, Maschine, std::as_const(MaschineStr));
         else
-            Werte(PosX, PosY, FNr, Maschine, MaschineStr);
+            Werte(PosX, PosY, FNr, Maschine, std::as_const(MaschineStr));
         return {};
     }
     if (platform::isSameName(name, kCloseMe)) {

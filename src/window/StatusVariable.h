@@ -1,5 +1,6 @@
 #pragma once
-// The names of a machine's two status words in the host's variables: one bit per lamp of a column.
+/// @file
+/// The names of a machine's two status words in the host's variables: one bit per lamp of a column.
 
 #include <cstddef>
 #include <string>
@@ -7,11 +8,13 @@
 
 namespace ostrel {
 
-// The column parts of the names: the current state and what triggered the stop.
+/// The column of the current state, in the status word's name.
 inline constexpr std::string_view kSpalteAktuell = "aktuell";
+/// The column of what triggered the stop, in the status word's name.
 inline constexpr std::string_view kSpalteAusloeser = "ausloeser";
 
-// "Ch1.2_T_status<.m2_st_check_aktuell>" for MaschineStr "2" and the column "aktuell".
+/// The name of a status word in the host's variables, one bit a lamp:
+/// "Ch1.2_T_status<.m2_st_check_aktuell>" for MaschineStr "2" and the column "aktuell".
 inline std::string StatusVariable(std::string_view MaschineStr, std::string_view Spalte) {
     using namespace std::string_view_literals;
     std::string Name;
@@ -20,6 +23,7 @@ inline std::string StatusVariable(std::string_view MaschineStr, std::string_view
     return Name.append("_st_check_"sv).append(Spalte).append(">"sv);
 }
 
+/// @cond internal
 // Both names for the machine the window shows, built again only when MaschineStr changes, so a
 // refresh of the same machine allocates nothing.
 class StatusNamen {
@@ -37,7 +41,7 @@ class StatusNamen {
     void Folge(const std::string& MaschineStr) {
         if (!Gebaut || !Gleich(MaschineStr, GebautFuer)) Baue(MaschineStr);
     }
-    // Out of line: the refresh of an unchanged machine stays short.
+    /// Out of line: the refresh of an unchanged machine stays short.
     [[gnu::noinline]] void Baue(const std::string& MaschineStr) {
         Gebaut = false; // a build that fails half way is done again on the next call
         NameAktuell = StatusVariable(MaschineStr, kSpalteAktuell);
@@ -46,8 +50,8 @@ class StatusNamen {
         Gebaut = true;
     }
 
-    // Byte by byte: a machine prefix has a few characters, fewer than a call of memcmp costs, and
-    // the refresh asks twice a tick.
+    /// Byte by byte: a machine prefix has a few characters, fewer than a call of memcmp costs, and
+    /// the refresh asks twice a tick.
     static bool Gleich(std::string_view Links, std::string_view Rechts) {
         if (Links.size() != Rechts.size()) return false;
         for (std::size_t i = 0; i < Links.size(); ++i)
@@ -60,5 +64,6 @@ class StatusNamen {
     std::string GebautFuer;
     bool Gebaut{false};
 };
+/// @endcond
 
 } // namespace ostrel

@@ -3,9 +3,11 @@
 # prefix that is then moved, the installed ostrel-check run with that build tree out of the way,
 # nothing installed naming the source tree, the example host built against the prefix with
 # find_package and run headless, on Xvfb and on the words of the installed plc-sim, and the
-# README's embedding code compiled against it with pkg-config.
-# With OSTREL_TEST_DEB=1 and as root (CI) also: the Debian package built from the same tree,
-# installed with apt-get, its ostrel-check run, and removed again.
+# README's embedding code compiled against it with pkg-config. Then the Debian packages of the same
+# build (cpack), checked by lintian: no error, and no warning that packaging/lintian does not name.
+# With OSTREL_TEST_DEB=1 and as root (CI) also: the three packages installed with apt-get, the
+# example host built against the -dev package with find_package and with pkg-config and run, the
+# manual pages and the bash completion used, and all three purged with nothing of them left.
 # Everything it makes stays under build/install-test (or OSTREL_INSTALL_TEST_DIR). Ends with
 # "N passed, N failed".
 set -uo pipefail
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 work=${OSTREL_INSTALL_TEST_DIR:-$root/build/install-test}
 build=$work/build
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${OSTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 passed=0
 failed=0
@@ -28,9 +30,29 @@ finish() {
   exit
 }
 
+# The manual pages and the bash completion the tools package holds: MANDIR COMPLETION WHERE.
+manual_and_completion() {
+  local page status=0 completed
+  for page in ostrel-check ostrel-check-play ostrel-check-snapshot ostrel-check-demo ostrel-check-plc-sim; do
+    zcat "$1/$page.1.gz" 2>/dev/null | grep -q '^\.SH OPTIONS' || { echo "no manual page $page(1) in $1"; status=1; }
+  done
+  check "$3: a manual page for ostrel-check and each command" $status
+  # shellcheck disable=SC1090
+  completed=$(source "$2" && COMP_WORDS=(ostrel-check demo --lang "") COMP_CWORD=3 && _ostrel_check &&
+    echo "${COMPREPLY[*]}")
+  [ "$completed" = "de en ar" ]
+  check "$3: bash completion of 'ostrel-check demo --lang <TAB>' gives de en ar" $?
+}
+
 rm -rf "$work/prefix" "$work/moved" "$work/host" "$work/out"
 mkdir -p "$work/out"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$work/configure.log" 2>&1 &&
+# Built as Debian builds a package: with its hardening flags, and with debug information for the
+# -dbgsym packages in which the source tree's path is mapped away.
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+  >"$work/configure.log" 2>&1 &&
   cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1
 status=$?
 check "package build (no tests)" $status
@@ -87,29 +109,71 @@ fi
 # The README's embedding excerpt compiles as written, with the flags pkg-config gives.
 awk '/^## Embedding/ { section = 1 } section && /^```cpp/ { copy = 1; next } copy && /^```/ { exit } copy' \
   README.md >"$work/readme-excerpt.cpp"
-PKG_CONFIG_PATH=$work/moved/lib/pkgconfig pkg-config --cflags --libs ostrel-header-check >"$work/pkg-config.flags" &&
+pcdir=$(dirname "$(find "$work/moved" -name ostrel-header-check.pc | head -1)")
+PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs ostrel-header-check >"$work/pkg-config.flags" &&
   c++ -std=c++20 -Wall -Wextra -Werror -o "$work/readme-excerpt" "$work/readme-excerpt.cpp" \
     $(cat "$work/pkg-config.flags") >"$work/readme-excerpt.log" 2>&1
 status=$?
 check "the README's embedding code compiles against the prefix (pkg-config)" $status
 [ $status -eq 0 ] || tail -n 20 "$work/readme-excerpt.log"
 mv "$build.aside" "$build"
+manual_and_completion "$build/cli-docs/man1" "$build/cli-docs/completions/ostrel-check" "build"
+
+rm -f "$build"/*.deb "$build"/*.ddeb
+(cd "$build" && cpack >"$work/cpack.log" 2>&1)
+status=$?
+packages=(libostrel-header-check1 libostrel-header-check-dev ostrel-check)
+debs=()
+for package in "${packages[@]}"; do
+  deb=$(ls "$build/${package}"_*.deb 2>/dev/null | head -1)
+  [ -n "$deb" ] && debs+=("$deb")
+done
+[ $status -eq 0 ] && [ ${#debs[@]} -eq 3 ] && ls "$build"/*-dbgsym_*.ddeb >/dev/null 2>&1
+check "cpack: the three packages and their -dbgsym packages" $?
+[ ${#debs[@]} -eq 3 ] || { tail -n 20 "$work/cpack.log"; finish; }
+lintian --fail-on error,warning "$build"/*.deb "$build"/*.ddeb >"$work/lintian.log" 2>&1
+status=$?
+check "lintian: no error, every warning fixed or overridden with its reason" $status
+[ $status -eq 0 ] || grep -E '^[EW]:' "$work/lintian.log"
 
 if [ "${OSTREL_TEST_DEB:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
-  rm -f "$build"/*.deb
-  (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1)
-  deb=$(ls "$build"/ostrel-header-check_*.deb 2>/dev/null | head -1)
-  [ -n "$deb" ]
-  check "cpack -G DEB" $?
-  if [ -n "$deb" ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1
-    check "apt-get install ./$(basename "$deb")" $?
-    (cd / && ostrel-check demo --headless --seconds 2 --out "$work/out/deb-demo")
-    check "the package's ostrel-check demo --headless" $?
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ostrel-header-check >>"$work/apt.log" 2>&1
-    check "apt-get remove ostrel-header-check" $?
-  fi
+  apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -qq "$@" >>"$work/apt.log" 2>&1; }
+  : >"$work/apt.log"
+  apt_get install "${debs[@]}"
+  check "apt-get install the three packages" $?
+  (cd / && ostrel-check demo --headless --seconds 2 --out "$work/out/deb-demo")
+  check "the package's ostrel-check demo --headless" $?
+  manual_and_completion /usr/share/man/man1 /usr/share/bash-completion/completions/ostrel-check "installed"
+
+  cmake -S examples/host -B "$work/host-deb" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" \
+    >"$work/host-deb.log" 2>&1 && cmake --build "$work/host-deb" >>"$work/host-deb.log" 2>&1 &&
+    grep -q "^OstrelHeaderCheck_DIR:PATH=/usr/lib/" "$work/host-deb/CMakeCache.txt"
+  status=$?
+  check "examples/host builds against the -dev package with find_package" $status
+  [ $status -eq 0 ] || tail -n 20 "$work/host-deb.log"
+  [ $status -eq 0 ] && "$work/host-deb/panel-host" --headless
+  check "that example host runs, headless" $?
+  c++ -std=c++20 -Wall -Wextra -Werror -o "$work/host-deb/readme-excerpt" "$work/readme-excerpt.cpp" \
+    $(pkg-config --cflags --libs ostrel-header-check) >"$work/readme-excerpt-deb.log" 2>&1 &&
+    scripts/with-x11.sh "$work/host-deb/readme-excerpt"
+  status=$?
+  check "the README's embedding code builds against the -dev package with pkg-config and runs on Xvfb" $status
+  [ $status -eq 0 ] || tail -n 20 "$work/readme-excerpt-deb.log"
+
+  apt_get purge "${packages[@]}"
+  check "apt-get purge the three packages" $?
+  # Every file the packages held is gone, and so are their libraries from the loader's cache.
+  left=$(for deb in "${debs[@]}"; do dpkg-deb --fsys-tarfile "$deb" | tar -t; done | sed 's|^\./|/|' |
+    while read -r path; do [ "${path%/}" = "$path" ] && [ -e "$path" -o -L "$path" ] && echo "$path"; done)
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q . && left+=" package $package"
+    [ -e "/usr/share/doc/$package" ] && left+=" /usr/share/doc/$package"
+  done
+  ldconfig -p | grep -q libostrel- && left+=" libostrel-* in the ldconfig cache"
+  [ -z "$left" ]
+  check "nothing of them left after the purge" $?
+  [ -z "$left" ] || echo "left: $left"
 else
-  echo "== Debian package: not installed (only as root with OSTREL_TEST_DEB=1, as scripts/test.sh sets it in CI)"
+  echo "== Debian packages: not installed (only as root with OSTREL_TEST_DEB=1, as scripts/test.sh sets it in CI)"
 fi
 finish

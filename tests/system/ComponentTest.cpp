@@ -1,6 +1,8 @@
 // The component as a host reaches it: objects by ProgID, methods by name.
 
+#include "FailureOf.h"
 #include "TestHost.h"
+#include "component/CCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,34 @@ TEST(Component, TheLibraryCanUnloadOnlyWithoutLiveObjects) {
         EXPECT_FALSE(host.library().canUnload());
     }
     EXPECT_TRUE(host.library().canUnload());
+}
+
+TEST(Component, ACppHostCallsTheTypedMethodsWithValues) {
+    TestHost host;
+    ostrel::CCheck check(host.library());
+    check.ShowMe(900, 700, 12, 2, "2");
+    EXPECT_TRUE(host.window().visible());
+    check.Werte(100, 200, 3, 1, "7");
+    EXPECT_EQ(host.window().PfeilPosX, 100);
+    EXPECT_EQ(host.window().MaschineStr, "7");
+    check.CloseMe();
+    EXPECT_FALSE(host.window().isLoaded());
+}
+
+TEST(Component, AnObjectOutlivingItsLibrarySaysSoInsteadOfTouchingIt) {
+    TestHost host;
+    auto library = std::make_unique<ostrel::LoadedLibrary>(host);
+    ostrel::CCheck check(*library);
+    library.reset();
+    std::array<platform::Variant, 5> stop{int32_t(900), int32_t(700), int32_t(12), int32_t(2), "2"};
+    for (auto call : std::initializer_list<std::function<void()>>{
+             [&] { check.ShowMe(900, 700, 12, 2, "2"); }, [&] { check.CloseMe(); },
+             [&] { platform::callByName(check, "Werte", stop); }}) {
+        auto failure = caughtFailure(call);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->number(), platform::kObjectVariableNotSet);
+        EXPECT_NE(failure->description().find("LoadedLibrary was destroyed before it"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The kit as an in-process host provides it: the variable store, the language database, the
-// picture folder behind the file-name service, the error-message service's reports, and the
-// registration of the kit's services under their ProgIDs.
+/// @file
+/// The kit as an in-process host provides it: the variable store, the language database, the
+/// picture folder behind the file-name service, the error-message service's reports, and the
+/// registration of the kit's services under their ProgIDs.
 
 #include "platform/kit/ErrorMessageService.h"
 #include "platform/kit/KitVariables.h"
@@ -18,30 +19,40 @@ namespace platform {
 
 class Failure;
 
+/// The kit's services ready-made for a host: the variable store, the language database, the
+/// file-name service over a picture folder and the error-message service with its report log.
+/// A host owns it (beside its `ComponentRegistry`) for as long as its `ostrel::LoadedLibrary`.
 class HmiKit {
   public:
+    /// The kit with its pictures below `pictureFolder` (`Standard/OstrelHeader/*.gif`).
     explicit HmiKit(std::string pictureFolder);
 
-    // Registers the file-name and error-message services under the kit's ProgIDs.
+    /// Registers the file-name and error-message services under the kit's ProgIDs.
     void registerServices(ComponentRegistry& registry);
-    // New instances of those services, as registerServices creates them.
+    /// New instances of those services, as registerServices creates them.
     std::shared_ptr<FileNameService> newFileNames();
+    /// A new error-message service writing to this kit's report log and sinks.
     std::shared_ptr<ErrorMessageService> newErrorMessages();
-    // The file-name service then reuses its answers within each of the backend's picture rounds,
-    // and hands the files it opened to check names to the backend's loader; until then it resolves
-    // every name it is asked for.
+    /// The file-name service then reuses its answers within each of the backend's picture rounds,
+    /// and hands the files it opened to check names to the backend's loader; until then it resolves
+    /// every name it is asked for. The backend must outlive the kit's services.
     void followPictureRounds(Backend& backend) { m_pictureRounds = &backend; }
 
-    // The global variable object.
+    /// The global variable object.
     std::shared_ptr<KitVariables> variables() { return m_variables; }
+    /// The variables themselves, for the host to set (the resolution, the status words ...).
     KitVariables& store() { return *m_variables; }
+    /// The language texts; `LanguageDatabase::loadFile` fills them from a `.lang` file.
     LanguageDatabase& language() { return m_language; }
 
+    /// The folder the file-name service resolves picture names below.
     const std::string& pictureFolder() const { return m_pictureFolder; }
+    /// Another picture folder, for the names resolved from now on.
     void setPictureFolder(std::string folder) { m_pictureFolder = std::move(folder); }
 
+    /// Every report the error-message service took, in order.
     const ErrorReportLog& reports() const { return m_reports; }
-    // Where the error-message service writes each report besides the log (off by default).
+    /// Where the error-message service writes each report besides the log (off by default).
     void setReportSinks(ReportSinks sinks) { m_reportSinks = sinks; }
 
   private:
