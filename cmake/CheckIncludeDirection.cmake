@@ -11,6 +11,7 @@ set(layers
   "window                    display platform/kit platform/toolkit platform/runtime"
   "component                 window display platform/kit platform/toolkit platform/runtime"
   "platform/kit/modbus       platform/kit platform/toolkit platform/runtime"
+  "platform/journal          platform/kit platform/toolkit platform/runtime"
   "platform/backends/headless platform/picture platform/kit platform/toolkit platform/runtime"
   "platform/backends/linux   platform/picture platform/kit platform/toolkit platform/runtime"
   "platform/backends/win32   platform/kit platform/toolkit platform/runtime")

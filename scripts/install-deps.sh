@@ -8,10 +8,10 @@ set -euo pipefail
 want="${1:-all}"
 core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev
-      doxygen dpkg-dev)
+      doxygen dpkg-dev libsqlite3-dev sqlite3 libmosquitto-dev mosquitto mosquitto-clients)
 linux=(libx11-dev libxext-dev libxtst-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core)
 demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
-      libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
+      libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core libsqlite3-dev libmosquitto-dev)
 # The same popup written with GTK 3, the peer of bench/gtk.
 bench=(libgtk-3-dev)
 windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 xvfb)

@@ -6,6 +6,7 @@
 #include "ostrel-check/Subcommand.h"
 #ifdef OSTREL_HAVE_CAIRO
 #include "ostrel-check/DemoCommand.h"
+#include "ostrel-check/JournalCommand.h"
 #include "ostrel-check/PlcSimCommand.h"
 #endif
 
@@ -153,6 +154,7 @@ std::vector<Subcommand> addCommands(CLI::App& app, const CommonOptions& common) 
     commands.push_back(addSnapshotCommand(app, common));
     commands.push_back(addDemoCommand(app, common));
     commands.push_back(addPlcSimCommand(app, common));
+    commands.push_back(addJournalCommand(app, common));
 #else
     commands.push_back(addUnavailableCommand(app, "snapshot", "Writes a PNG picture of the window"));
     commands.push_back(

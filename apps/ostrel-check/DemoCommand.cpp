@@ -44,6 +44,7 @@ struct DemoOptions {
     bool systemLog{false};
     std::string plc; // HOST:PORT; empty: the simulated controller
     std::string map; // empty: the shipped one
+    HostJournalOptions journal;
 };
 
 // Headless, the panel is drawn twice a second.
@@ -97,20 +98,21 @@ std::string megabytes(double bytes) {
 
 // The demo host with the kit's reports where the person running it looks.
 std::unique_ptr<DemoHost> startDemo(const PlayerHost::BackendFactory& makeBackend, const DemoOptions& options,
-                                    const ControllerLink& controller, std::ostream& err) {
-    auto demo = std::make_unique<DemoHost>(makeBackend, options.panel, controller);
+                                    const ControllerLink& controller, HostJournal& journal,
+                                    std::ostream& err) {
+    auto demo = std::make_unique<DemoHost>(makeBackend, options.panel, controller, &journal);
     demo->host().showReports({&err, options.systemLog});
     if (options.languageCycle) demo->cycleLanguageAtEachStop();
     return demo;
 }
 
-int runHeadless(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
-                std::ostream& err, bool onTerminal) {
+int runHeadless(const DemoOptions& options, const ControllerLink& controller, HostJournal& journal,
+                std::ostream& out, std::ostream& err, bool onTerminal) {
     std::unique_ptr<DemoHost> demo = startDemo(
         [](const platform::FaultSwitches& faults) {
             return std::make_unique<HeadlessScenarioBackend>(faults);
         },
-        options, controller, err);
+        options, controller, journal, err);
     const int64_t runMs = options.seconds * 1000;
     const int64_t frameCount = (runMs + kHeadlessFrameMs - 1) / kHeadlessFrameMs;
     demo->runUntil(kHeadlessFrameMs);
@@ -157,11 +159,11 @@ int runHeadless(const DemoOptions& options, const ControllerLink& controller, st
     return 0;
 }
 
-int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
-                 std::ostream& err) {
+int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, HostJournal& journal,
+                 std::ostream& out, std::ostream& err) {
     std::unique_ptr<DemoHost> demo = startDemo(
         [](const platform::FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-        options, controller, err);
+        options, controller, journal, err);
     DemoHostWindow host(demo->screen(), err);
     std::unique_ptr<GifRecorder> recorder;
     if (!options.record.empty())
@@ -208,17 +210,18 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
     // An external controller says which panel it talks to.
     if (!options.plc.empty()) options.panel.resolution = controller->resolution(options.panel.resolution);
     out << "demo: " << controller->description() << std::endl;
+    HostJournal journal(options.journal, err);
     const char* display = std::getenv("DISPLAY");
     bool headless = options.headless || !display || !*display;
     try {
-        if (!headless) return runOnDisplay(options, *controller, out, err);
+        if (!headless) return runOnDisplay(options, *controller, journal, out, err);
     } catch (const std::exception& noDisplay) {
         err << "ostrel-check demo: " << noDisplay.what() << "; playing headless instead\n";
     }
     // The progress line is for a person watching the program's own standard error.
     bool onTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     try {
-        return runHeadless(options, *controller, out, err, onTerminal);
+        return runHeadless(options, *controller, journal, out, err, onTerminal);
     } catch (const std::exception& failure) {
         err << "ostrel-check demo: " << failure.what() << "\n";
         return 1;
@@ -316,6 +319,7 @@ Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common) {
                       "standard error");
     addControllerOptions(*command, options->plc, options->map,
                          "read the status words from this controller instead of starting the simulated one");
+    addHostJournalOptions(*command, options->journal);
     return {command, [options, &common](std::ostream& out, std::ostream& err) {
                 return runDemo(*options, common, out, err);
             }};

@@ -13,18 +13,20 @@ namespace player {
 namespace {
 constexpr int64_t kSlice = 100;
 // Before the first call, so that the window starts up on the controller's values.
-std::shared_ptr<platform::VariableService> answering(const ControllerLink& link) {
+std::shared_ptr<platform::VariableService> answering(const ControllerLink& link, HostJournal* journal) {
     link.waitForStatusWords(kFirstAnswerPatience);
-    return link.variables();
+    return journal ? journal->variables(link.variables()) : link.variables();
 }
 } // namespace
 
 DemoHost::DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel,
-                   const ControllerLink& link)
-    : m_link(link), m_panel(panel), m_host(makeBackend, panel.assets, answering(link)), m_library(m_host) {
+                   const ControllerLink& link, HostJournal* journal)
+    : m_link(link), m_panel(panel), m_host(makeBackend, panel.assets, answering(link, journal)),
+      m_library(m_host) {
     configurePanel(m_host, panel);
     ostrel::registerCCheck(m_host.registry(), m_library);
     m_check = m_host.registry().create(ostrel::kCCheckProgId);
+    if (journal) m_check = journal->check(m_check, m_library);
     m_screen.width = panel.resolution;
     m_screen.height = panelHeight(panel.resolution);
     m_screen.language = panel.language;
