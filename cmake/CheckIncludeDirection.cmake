@@ -12,6 +12,7 @@ set(layers
   "component                 window display platform/kit platform/toolkit platform/runtime"
   "platform/kit/modbus       platform/kit platform/toolkit platform/runtime"
   "platform/journal          platform/kit platform/toolkit platform/runtime"
+  "platform/plant            platform/journal platform/kit platform/toolkit platform/runtime"
   "platform/backends/headless platform/picture platform/kit platform/toolkit platform/runtime"
   "platform/backends/linux   platform/picture platform/kit platform/toolkit platform/runtime"
   "platform/backends/win32   platform/kit platform/toolkit platform/runtime")

@@ -18,6 +18,13 @@ void addHostJournalOptions(CLI::App& command, HostJournalOptions& options) {
                     "keep a stop journal in this SQLite file: every stop, its causes' rise and fall\n"
                     "and its first cause (see 'ostrel-check journal' and docs/journal.md)")
         ->type_name("FILE");
+    command
+        .add_option("--plant", options.plant,
+                    "send the journal's stop events to an MQTT broker; SETTINGS is a file of\n"
+                    "key = value lines (host, port, line, machine, username, password, cafile ...;\n"
+                    "OSTREL_PLANT_<KEY> in the environment wins), see docs/journal.md")
+        ->type_name("SETTINGS")
+        ->needs(command.get_option("--journal"));
 }
 
 HostJournal::HostJournal(const HostJournalOptions& options, std::ostream& err) : m_err(err) {
@@ -40,10 +47,24 @@ HostJournal::HostJournal(const HostJournalOptions& options, std::ostream& err) :
             report);
     } catch (const platform::JournalError& error) {
         report(std::string(error.what()) + "; the panel runs without a journal");
+        return;
+    }
+    if (options.plant.empty()) return;
+    try {
+        m_plant = std::make_unique<platform::PlantLink>(
+            platform::readPlantSettings(options.plant), options.journal, [&err](const std::string& problem) {
+                err << platform::utcText(platform::systemMilliseconds()) << " plant link: " << problem
+                    << "\n";
+            });
+        m_watch->journal().onEvent([link = m_plant.get()] { link->wake(); });
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "; the panel runs without the plant link");
     }
 }
 
-HostJournal::~HostJournal() = default;
+HostJournal::~HostJournal() {
+    if (m_watch) m_watch->journal().onEvent({});
+}
 
 std::shared_ptr<platform::VariableService>
 HostJournal::variables(std::shared_ptr<platform::VariableService> inner) {

@@ -1,9 +1,11 @@
 #pragma once
 // What a host of ostrel-check switches on beside the component with --journal FILE: the stop journal
-// fed by its calls and its variable reads. Problems are told on `err` and the panel goes on; a
-// journal that cannot be opened leaves the host without one.
+// fed by its calls and its variable reads, and with --plant SETTINGS its events to an MQTT broker.
+// Problems are told on `err` and the panel goes on; a journal that cannot be opened leaves the host
+// without one.
 
 #include "platform/journal/JournalWatch.h"
+#include "platform/plant/PlantLink.h"
 
 #include <iosfwd>
 #include <memory>
@@ -21,6 +23,7 @@ namespace player {
 
 struct HostJournalOptions {
     std::string journal; // FILE; empty: no journal
+    std::string plant;   // the plant settings' file; empty: no events to a broker
 };
 
 void addHostJournalOptions(CLI::App& command, HostJournalOptions& options);
@@ -40,6 +43,7 @@ class HostJournal {
   private:
     std::ostream& m_err;
     std::shared_ptr<platform::JournalWatch> m_watch;
+    std::unique_ptr<platform::PlantLink> m_plant;
 };
 
 } // namespace player
