@@ -1,0 +1,114 @@
+// `ostrel-check journal` as a person runs it: the figures per cause, the CSV, the chart, a time range,
+// and a file that is not a journal.
+
+#include "JournalHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string out;
+};
+
+ProgramRun ostrelCheck(const std::string& arguments) {
+    std::string command = std::string(OSTREL_CHECK_PROGRAM) + " journal " + arguments + " 2>&1";
+    ProgramRun run{-1, {}};
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            run.out.append(buffer, n);
+        int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+}
+
+std::string fileText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Three stops from 2027-01-15T08:00:00Z: Schnellhalt first for 1.5 s, then a tie of Endstellung and
+// Schnellhalt for 10 s, then Endstellung for 4 s.
+std::string threeStops(const TestFolder& folder) {
+    std::string file = (folder / "stops.journal").string();
+    JournalHost host(file, 1'800'000'000'000);
+    auto stop = [&](int trigger, int refreshes) {
+        host.setWords(trigger, trigger);
+        host.show();
+        for (int i = 0; i < refreshes; ++i)
+            host.tick();
+        host.close();
+        host.now += 60'000;
+    };
+    stop(0x08, 3);
+    stop(0x0A, 20);
+    stop(0x02, 8);
+    return file;
+}
+
+TEST(JournalCommand, PrintsThePerCauseFiguresAndWritesTheCsvAndTheChart) {
+    TestFolder folder;
+    std::string file = threeStops(folder);
+    std::string csv = (folder / "stops.csv").string(), png = (folder / "pareto.png").string();
+    ProgramRun run = ostrelCheck("'" + file + "' --csv '" + csv + "' --png '" + png + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "cause        stops      downtime      median  first    first-caused\n"
+                       "Endstellung      2        14.0 s       7.0 s      2           9.0 s\n"
+                       "Schnellhalt      2        11.5 s       5.8 s      2           6.5 s\n"
+                       "3 stops, 15.5 s downtime in all\n");
+    std::string rows = fileText(csv);
+    EXPECT_NE(rows.find("\r\n1,2,1,7,400,300,2027-01-15T08:00:00.000Z,2027-01-15T08:00:01.500Z,1.500,0,3,"
+                        "Schnellhalt,3\r\n"),
+              std::string::npos)
+        << rows;
+    EXPECT_NE(rows.find(",10.000,0,1;3,Endstellung;Schnellhalt,1;3\r\n"), std::string::npos) << rows;
+    EXPECT_EQ(fileText(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(JournalCommand, TakesOnlyTheStopsOpenedInTheRange) {
+    TestFolder folder;
+    std::string file = threeStops(folder);
+    ProgramRun run = ostrelCheck("'" + file + "' --since 2027-01-15T08:01 --until 2027-01-15T08:02:00Z");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("1 stops, 10.0 s downtime in all"), std::string::npos) << run.out;
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* arguments; // FILE stands for a text file that is not a journal
+    int status;
+    const char* told;
+};
+
+class JournalCommandRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(JournalCommandRefuses, WithAReasonAndItsExitStatus) {
+    TestFolder folder;
+    std::string text = (folder / "notes.txt").string();
+    std::ofstream(text) << "not a journal\n";
+    std::string arguments = GetParam().arguments;
+    size_t at = arguments.find("FILE");
+    if (at != std::string::npos) arguments.replace(at, 4, "'" + text + "'");
+    ProgramRun run = ostrelCheck(arguments);
+    EXPECT_EQ(run.status, GetParam().status) << run.out;
+    EXPECT_NE(run.out.find(GetParam().told), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JournalCommand, JournalCommandRefuses,
+    ::testing::Values(RefusedCase{"NotAJournal", "FILE", 1, "not a stop journal"},
+                      RefusedCase{"NoFile", "/nonexistent/stops.journal", 1, "is not there"},
+                      RefusedCase{"BadTime", "FILE --since yesterday", 2, "--since yesterday is not a time"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
