@@ -13,7 +13,7 @@ namespace player {
 namespace {
 
 constexpr int kWidth = 960, kHeight = 560;
-constexpr double kLeft = 80, kRight = 70, kTop = 70, kBottom = 130;
+constexpr double kLeft = 80, kRight = 70, kTop = 80, kBottom = 90;
 
 struct Colour {
     double r, g, b;
@@ -96,8 +96,10 @@ std::string writeParetoChart(const std::string& file, const std::vector<platform
         total += bar.firstShare;
         largest = std::max(largest, bar.firstShare);
     }
-    double step = gridStep(std::max(largest, 1000.0));
-    double top = std::ceil(std::max(largest, 1000.0) / step) * step;
+    // Room above the largest bar for its two labels.
+    double room = std::max(largest * 1.15, 1000.0);
+    double step = gridStep(room);
+    double top = std::ceil(room / step) * step;
 
     // Grid, the downtime axis on the left, the cumulative share on the right.
     cairo_set_line_width(cr, 1);
@@ -133,12 +135,13 @@ std::string writeParetoChart(const std::string& file, const std::vector<platform
                         std::round(h));
         cairo_fill(cr);
         ink(cr, kInk);
-        text(cr, seconds(bar.firstShare), x + slot / 2, bottom - h - 18, 12, 0.5);
-        // The cause's own text, as the window shows it in the panel's language.
-        text(cr, bar.text, x + slot / 2, bottom + 8, 12, 0.5, slot - 8);
+        text(cr, seconds(bar.firstShare), x + slot / 2, bottom - h - 34, 12, 0.5, -1, true);
         std::snprintf(line, sizeof line, "%d\u00D7 first", bar.first);
         ink(cr, kMuted);
-        text(cr, line, x + slot / 2, bottom + 84, 11, 0.5);
+        text(cr, line, x + slot / 2, bottom - h - 18, 11, 0.5);
+        // The cause's own text, as the window shows it in the panel's language.
+        ink(cr, kInk);
+        text(cr, bar.text, x + slot / 2, bottom + 8, 12, 0.5, slot - 8);
         cumulative += bar.firstShare;
         points.emplace_back(x + slot / 2, bottom - (total > 0 ? cumulative / total : 0) * plotH);
     }

@@ -1,24 +1,28 @@
 // A panel host for the stop-diagnosis window: it sets up the kit's services, shows the window for a
 // stop at machine 2, feeds the two status words while the machine stands (or lets its controller
 // feed them), tells the failure reports the component handed to the kit, and closes the window.
-//   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]
+//   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] [--journal FILE]
 // On an X server the window shows for a few seconds; --headless runs the same on virtual time.
 // With --plc the status words, the resolution and the right-to-left switch come from a Modbus TCP
 // controller through the kit's Modbus service, at the registers the map file names (default: the
-// demo line's map among the assets, which `ostrel-check plc-sim` serves).
+// demo line's map among the assets, which `ostrel-check plc-sim` serves). With --journal the host keeps
+// a stop journal beside the component (docs/journal.md), fed by its calls and its variable reads.
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
 #include "display/MGlobal.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/linux/LinuxBackend.h"
+#include "platform/journal/JournalWatch.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/kit/Host.h"
+#include "platform/kit/KitLabel.h"
 #include "platform/kit/modbus/ModbusEndpoint.h"
 #include "platform/kit/modbus/ModbusMap.h"
 #include "platform/kit/modbus/ModbusVariableService.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
+#include "window/CheckForm.h"
 #include "window/StatusVariable.h"
 
 #include <array>
@@ -48,13 +52,15 @@ class PanelHost : public platform::Host {
     platform::ComponentRegistry& registry() override { return components; }
     // The controller's variables when the panel has one, else the kit's own store.
     std::shared_ptr<platform::VariableService> variableService() override {
-        return m_controller ? m_controller : kit.variables();
+        std::shared_ptr<platform::VariableService> variables = m_controller ? m_controller : kit.variables();
+        return journal ? journal->watchVariables(variables) : variables;
     }
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
     platform::FaultSwitches faults; // the kit's test switches: none on in a panel
     platform::ComponentRegistry components;
-    platform::HmiKit kit; // its picture folder holds Standard/OstrelHeader/*.gif
+    platform::HmiKit kit;                            // its picture folder holds Standard/OstrelHeader/*.gif
+    std::shared_ptr<platform::JournalWatch> journal; // null: no stop journal
 
   private:
     platform::Backend& m_screen;
@@ -103,8 +109,25 @@ std::shared_ptr<platform::ModbusVariableService> connectController(const std::st
 
 int runPanel(platform::Backend& screen, const std::string& assets,
              const std::shared_ptr<platform::ModbusVariableService>& controller,
-             const std::function<void(int)>& wait) {
+             const std::function<void(int)>& wait, const std::string& journalFile) {
     PanelHost host(screen, assets, controller);
+    if (!journalFile.empty()) {
+        auto report = [](const std::string& problem) {
+            std::cerr << "panel-host: stop journal: " << problem << "\n";
+        };
+        try {
+            host.journal = std::make_shared<platform::JournalWatch>(
+                std::make_unique<platform::StopJournal>(journalFile),
+                [](const std::string& prefix, platform::StatusWord word) {
+                    return ostrel::StatusVariable(prefix, word == platform::StatusWord::Current
+                                                              ? ostrel::kSpalteAktuell
+                                                              : ostrel::kSpalteAusloeser);
+                },
+                report);
+        } catch (const platform::JournalError& error) {
+            report(std::string(error.what()) + "; the panel runs without a journal"); // and goes on
+        }
+    }
     if (!controller) { // a controller serves these two itself
         host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
         host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
@@ -120,6 +143,15 @@ int runPanel(platform::Backend& screen, const std::string& assets,
     ostrel::LoadedLibrary library(host);
     ostrel::registerCCheck(host.components, library);
     std::shared_ptr<platform::Dispatchable> check = host.components.create(ostrel::kCCheckProgId);
+    if (host.journal) // the causes' texts as the window shows them
+        check = host.journal->watchCheck(check, [&library] {
+            std::vector<std::string> texts;
+            if (ostrel::CheckForm* window = library.existingWindow())
+                for (int16_t bit = 0; bit < platform::kCauseTexts; ++bit)
+                    texts.push_back(
+                        window->controlAs<platform::KitLabel>("BeschriftungFehler", bit).caption());
+            return texts;
+        });
 
     // The stop: the arrow at (900, 700) pixels, station 12, side 2, machine "2".
     if (controller)
@@ -156,6 +188,7 @@ int main(int argc, char** argv) {
     std::string assets = PANEL_ASSETS;
     std::string plc;
     std::string map;
+    std::string journal;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--headless") {
@@ -166,8 +199,11 @@ int main(int argc, char** argv) {
             plc = argv[++i];
         } else if (argument == "--map" && i + 1 < argc) {
             map = argv[++i];
+        } else if (argument == "--journal" && i + 1 < argc) {
+            journal = argv[++i];
         } else {
-            std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]\n";
+            std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] "
+                         "[--journal FILE]\n";
             return 2;
         }
     }
@@ -179,14 +215,18 @@ int main(int argc, char** argv) {
             platform::FaultSwitches none;
             platform::HeadlessBackend screen(none);
             screen.setPictureFolder(assets);
-            return runPanel(screen, assets, controller, [&](int milliseconds) {
-                screen.advance(milliseconds);
-                // A controller's words change in real time: virtual time keeps pace with it.
-                if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-            });
+            return runPanel(
+                screen, assets, controller,
+                [&](int milliseconds) {
+                    screen.advance(milliseconds);
+                    // A controller's words change in real time: virtual time keeps pace with it.
+                    if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                },
+                journal);
         }
         platform::LinuxBackend screen; // the X server DISPLAY names
-        return runPanel(screen, assets, controller, [&](int milliseconds) { screen.runFor(milliseconds); });
+        return runPanel(
+            screen, assets, controller, [&](int milliseconds) { screen.runFor(milliseconds); }, journal);
     } catch (const std::exception& failure) {
         std::cerr << "panel-host: " << failure.what() << "\n";
         return 1;
