@@ -36,6 +36,8 @@ struct Problems {
 platform::PlantSettings settings(const TestFolder& folder, int port, const std::string& extra = "") {
     std::string file = (folder / "plant.conf").string();
     std::ofstream(file) << "host = 127.0.0.1\nport = " << port << "\nline = line1\nmachine = m2\n" << extra;
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     return platform::readPlantSettings(file);
 }
 
@@ -102,22 +104,21 @@ TEST(Plant, MosquittoSubReceivesEveryEventOfAPlayedStopInOrderOnceAndTheStateAft
     EXPECT_EQ(sqliteProgram(panel.file, "SELECT count(*) FROM events WHERE sent = 1"), "7\n");
 }
 
-TEST(Plant, ABrokerKilledAndStartedAgainMidRunLosesNothingAndTheEventsGoOutInOrder) {
+TEST(Plant, ABrokerKilledMidPublishAndStartedAgainLosesNothingAndTheEventsGoOutInOrder) {
     TestFolder folder;
     Broker broker(folder.path());
     Problems problems;
     Panel panel(folder, broker.port(), problems);
     Subscriber sub(folder.path(), broker.port(), kTopics);
     ASSERT_TRUE(eventually([&] { return !sub.payloads("/state").empty(); })) << broker.log();
+    // Killed while the first stop's events are on their way.
     playStop(panel.host, 0x01, 0x02);
-    ASSERT_TRUE(eventually([&] { return panel.link.acknowledged() == 7; }));
-
     broker.kill9();
     // The panel goes on; the stops of the broker's absence wait in the journal.
     playStop(panel.host, 0x08, 0x10);
     playStop(panel.host, 0x20, 0x40);
     EXPECT_EQ(panel.host.problems, std::vector<std::string>{});
-    EXPECT_EQ(sqliteProgram(panel.file, "SELECT count(*) FROM events WHERE sent = 0"), "14\n");
+    EXPECT_GE(std::stoi(sqliteProgram(panel.file, "SELECT count(*) FROM events WHERE sent = 0")), 14);
     ASSERT_TRUE(eventually([&] { return problems.mention("wait in the journal"); }));
 
     broker.start();
@@ -197,6 +198,48 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"CaFileNoCertificate", "", "cafile = FOLDER/not-a-certificate.pem\n",
                                   "cafile"},
                       RefusalCase{"PayloadTooLarge", "message_size_limit 64\n", "", "refused event 1"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct SettingsCase {
+    const char* name;
+    const char* file;
+    const char* told; // empty: read
+};
+
+class PlantSettingsFile : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(PlantSettingsFile, IsReadOrRefusedWithWhereAndWhat) {
+    TestFolder folder;
+    std::string file = (folder / "plant.conf").string();
+    std::ofstream(file) << GetParam().file;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::others_read);
+    try {
+        platform::PlantSettings read = platform::readPlantSettings(file);
+        EXPECT_STREQ(GetParam().told, "") << "read " << GetParam().name;
+        EXPECT_EQ(read.stopTopic(), "plant/hall-1/m2/stop");
+        EXPECT_EQ(read.brokerPort(), 1883);
+    } catch (const platform::PlantSettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().told), std::string::npos) << error.what();
+        EXPECT_STRNE(GetParam().told, "") << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plant, PlantSettingsFile,
+    ::testing::Values(
+        SettingsCase{"Good", "# the hall's broker\ntopic_prefix = plant\nline = hall-1\nmachine = m2\n", ""},
+        SettingsCase{"UnknownKey", "line = hall-1\nmachine = m2\nbroker = x\n",
+                     "plant.conf:3: broker is no setting"},
+        SettingsCase{"BadPort", "line = a\nmachine = b\nport = 99999\n", "port = 99999 is not a number"},
+        SettingsCase{"NoMachine", "line = hall-1\n", "name no machine; give machine = NAME"},
+        SettingsCase{"Wildcard", "line = hall/+\nmachine = m2\n", "holds +, # or /"},
+        SettingsCase{"NotKeyValue", "line hall-1\n", "plant.conf:1: not a line of the form key = value"},
+        SettingsCase{"PasswordOthersRead", "line = a\nmachine = b\nusername = u\npassword = p\n",
+                     "other users may read them; run chmod 600"},
+        SettingsCase{"HalfAClientCertificate", "line = a\nmachine = b\ncafile = ca.pem\ncertfile = c.pem\n",
+                     "only one of certfile and keyfile"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

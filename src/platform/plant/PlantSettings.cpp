@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -92,6 +93,13 @@ PlantSettings readPlantSettings(const std::string& file) {
             setter->second(settings, value, where);
         }
     }
+    // As ssh does with a key: a password others can read is refused, not used.
+    struct stat status {};
+    if (!file.empty() && !settings.password.empty() && stat(file.c_str(), &status) == 0 &&
+        (status.st_mode & (S_IRWXG | S_IRWXO)))
+        throw PlantSettingsError("the plant settings " + file +
+                                 " hold a password but other users may read them; run chmod 600 " + file +
+                                 " or give the password as OSTREL_PLANT_PASSWORD");
     for (const auto& [key, setter] : keys()) {
         std::string name = environmentName(key);
         if (const char* value = std::getenv(name.c_str())) setter(settings, value, name);
