@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <exception>
+
 namespace platform {
 
 namespace {
@@ -94,10 +96,17 @@ void StopJournal::recoverOpenStops() {
 }
 
 void StopJournal::beginStop(const StopPlace& place) {
-    if (m_stop) closeStop();
+    // A close that cannot be written is told, and the new stop still begins.
+    std::exception_ptr closing;
+    if (m_stop) try {
+            closeStop();
+        } catch (const JournalError&) {
+            closing = std::current_exception();
+        }
     m_stop = std::make_unique<OpenStop>();
     m_stop->place = place;
     m_stop->opened = m_clock();
+    if (closing) std::rethrow_exception(closing);
 }
 
 void StopJournal::commitStop(const std::vector<std::string>& causeTexts) {

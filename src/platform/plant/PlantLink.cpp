@@ -132,9 +132,15 @@ struct PlantLink::Worker {
 
     std::string where() const { return settings.host + ":" + std::to_string(settings.brokerPort()); }
 
+    void backOff() {
+        nextTry = Clock::now() + retry;
+        retry = std::min<Clock::duration>(retry * 2, kRetryLongest);
+    }
+
     void connected(int rc) {
         connecting = false;
         if (rc != 0) {
+            backOff(); // a broker that refuses is not asked again at once
             tell("the broker " + where() + " refused the panel: " + words(mosquitto_reason_string(rc)) +
                  (rc == MQTT_RC_NOT_AUTHORIZED || rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD
                       ? "; check username and password in the plant settings"
@@ -197,8 +203,7 @@ struct PlantLink::Worker {
         if (rc == MOSQ_ERR_TLS)
             why += "; check the broker's certificate against cafile, and certfile and keyfile";
         tell("cannot reach the broker " + where() + ": " + why + "; events wait in the journal");
-        nextTry = Clock::now() + retry;
-        retry = std::min<Clock::duration>(retry * 2, kRetryLongest);
+        backOff();
     }
 
     void serviceOutbox() {
