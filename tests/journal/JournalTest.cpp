@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,6 +178,61 @@ TEST(Journal, FiguresPerCauseCountTotalMedianAndFirst) {
     EXPECT_EQ(figures[1].first, 2);
     EXPECT_EQ(figures[2].bit, -1);
     EXPECT_EQ(figures[2].count, 1);
+}
+
+} // namespace
+
+namespace {
+
+std::string docsText() {
+    std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/docs/journal.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The documentation's tables, as "table.column" for each row "| `column` | ..." under "### `table`".
+std::set<std::string> documentedColumns(const std::string& docs) {
+    std::set<std::string> columns;
+    std::stringstream lines(docs);
+    std::string table;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("## ", 0) == 0) table.clear();
+        if (line.rfind("### `", 0) == 0) table = line.substr(5, line.find('`', 5) - 5);
+        if (table.empty() || line.rfind("| `", 0) != 0) continue;
+        std::string cells = line.substr(0, line.find(" | ", 2));
+        for (size_t at = cells.find('`'); at != std::string::npos;
+             at = cells.find('`', cells.find('`', at + 1) + 1))
+            columns.insert(table + "." + cells.substr(at + 1, cells.find('`', at + 1) - at - 1));
+    }
+    return columns;
+}
+
+TEST(JournalDocs, NameEveryTableAndColumnOfTheFileAndTheirQueryRunsOnIt) {
+    TestFolder folder;
+    std::string file = (folder / "stops.journal").string();
+    {
+        JournalHost host(file);
+        host.setWords(0x08, 0x08);
+        host.show();
+        host.tick();
+        host.close();
+    }
+    std::set<std::string> inFile;
+    for (const char* table : {"stops", "causes", "bit_changes", "events"}) {
+        std::stringstream names(
+            sqliteProgram(file, std::string("SELECT name FROM pragma_table_info(\"") + table + "\")"));
+        for (std::string name; std::getline(names, name);)
+            inFile.insert(std::string(table) + "." + name);
+    }
+    std::string docs = docsText();
+    EXPECT_EQ(documentedColumns(docs), inFile);
+    size_t from = docs.find("```sql\n"), to = docs.find("```", from + 7);
+    ASSERT_NE(from, std::string::npos);
+    std::string query = docs.substr(from + 7, to - from - 7);
+    for (char& c : query)
+        if (c == '\'') c = '"';
+    EXPECT_EQ(sqliteProgram(file, query), "1|Schnellhalt|0.5\n");
 }
 
 } // namespace
