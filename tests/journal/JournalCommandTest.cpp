@@ -9,17 +9,22 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 struct ProgramRun {
     int status;
-    std::string out;
+    std::string out, err;
 };
 
+std::string fileText(const std::string& name);
+
+// Standard error apart: a sanitizer's summary may follow what the program wrote there.
 ProgramRun ostrelCheck(const std::string& arguments) {
-    std::string command = std::string(OSTREL_CHECK_PROGRAM) + " journal " + arguments + " 2>&1";
-    ProgramRun run{-1, {}};
+    std::string errors = ::testing::TempDir() + "journal-command-" + std::to_string(getpid()) + ".err";
+    std::string command = std::string(OSTREL_CHECK_PROGRAM) + " journal " + arguments + " 2>'" + errors + "'";
+    ProgramRun run{-1, {}, {}};
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
@@ -27,6 +32,8 @@ ProgramRun ostrelCheck(const std::string& arguments) {
         int status = pclose(pipe);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    run.err = fileText(errors);
+    std::remove(errors.c_str());
     return run;
 }
 
@@ -61,7 +68,7 @@ TEST(JournalCommand, PrintsThePerCauseFiguresAndWritesTheCsvAndTheChart) {
     std::string file = threeStops(folder);
     std::string csv = (folder / "stops.csv").string(), png = (folder / "pareto.png").string();
     ProgramRun run = ostrelCheck("'" + file + "' --csv '" + csv + "' --png '" + png + "'");
-    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "cause        stops      downtime      median  first    first-caused\n"
                        "Endstellung      2        14.0 s       7.0 s      2           9.0 s\n"
                        "Schnellhalt      2        11.5 s       5.8 s      2           6.5 s\n"
@@ -79,7 +86,7 @@ TEST(JournalCommand, TakesOnlyTheStopsOpenedInTheRange) {
     TestFolder folder;
     std::string file = threeStops(folder);
     ProgramRun run = ostrelCheck("'" + file + "' --since 2027-01-15T08:01 --until 2027-01-15T08:02:00Z");
-    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("1 stops, 10.0 s downtime in all"), std::string::npos) << run.out;
 }
 
@@ -100,8 +107,8 @@ TEST_P(JournalCommandRefuses, WithAReasonAndItsExitStatus) {
     size_t at = arguments.find("FILE");
     if (at != std::string::npos) arguments.replace(at, 4, "'" + text + "'");
     ProgramRun run = ostrelCheck(arguments);
-    EXPECT_EQ(run.status, GetParam().status) << run.out;
-    EXPECT_NE(run.out.find(GetParam().told), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
