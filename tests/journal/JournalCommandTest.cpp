@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -117,5 +120,68 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"NoFile", "/nonexistent/stops.journal", 1, "is not there"},
                       RefusedCase{"BadTime", "FILE --since yesterday", 2, "--since yesterday is not a time"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+std::string sqliteSays(const std::string& file, const std::string& sql) {
+    std::string out;
+    if (FILE* pipe = popen(
+            (std::string(SQLITE3_PROGRAM) + " -readonly '" + file + "' '" + sql + "' 2>/dev/null").c_str(),
+            "r")) {
+        char buffer[256];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+pid_t startDemo(const TestFolder& folder, const std::string& journal, const char* seconds,
+                const std::string& log) {
+    pid_t child = fork();
+    if (child == 0) {
+        FILE* out = std::fopen(log.c_str(), "w");
+        if (out) {
+            dup2(fileno(out), 1);
+            dup2(fileno(out), 2);
+        }
+        std::string frames = (folder / "frames").string();
+        execl(OSTREL_CHECK_PROGRAM, OSTREL_CHECK_PROGRAM, "demo", "--headless", "--seconds", seconds, "--out",
+              frames.c_str(), "--journal", journal.c_str(), nullptr);
+        _exit(127);
+    }
+    return child;
+}
+
+TEST(JournalCommand, TheDemoKilledMidStopHasItsStopClosedAtTheNextStartWithItsLastSeenTime) {
+    TestFolder folder;
+    std::string journal = (folder / "demo.journal").string();
+    pid_t demo = startDemo(folder, journal, "20", (folder / "first.log").string());
+    // Killed once a stop is open and its words have been read for a while.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sqliteSays(
+               journal,
+               "SELECT count(*) FROM stops WHERE closed_ms IS NULL AND last_seen_ms > opened_ms + 1000") !=
+           "1\n") {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << fileText((folder / "first.log").string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(demo, SIGKILL);
+    int status = 0;
+    waitpid(demo, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string lastSeen = sqliteSays(journal, "SELECT last_seen_ms FROM stops WHERE closed_ms IS NULL");
+
+    std::string log = (folder / "second.log").string();
+    pid_t again = startDemo(folder, journal, "1", log);
+    waitpid(again, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(log);
+    EXPECT_NE(fileText(log).find("1 stop left open by an earlier run closed at the time last seen"),
+              std::string::npos)
+        << fileText(log);
+    EXPECT_EQ(sqliteSays(journal, "SELECT closed_ms FROM stops WHERE recovered = 1"), lastSeen);
+    EXPECT_EQ(
+        sqliteSays(journal,
+                   "SELECT count(*) FROM events WHERE kind = \"close\" AND payload LIKE \"%recovered%\""),
+        "1\n");
+}
 
 } // namespace
