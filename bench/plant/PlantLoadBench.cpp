@@ -247,29 +247,35 @@ int main() {
         auto start = Clock::now();
         for (Panel& panel : panels)
             panel.nextTick = panel.phaseMs;
-        double longestCall = 0;
+        double longestCall = 0, longestWhileAway = 0;
         bool restarted = false;
+        std::atomic<bool> away{false};
+        std::thread restart;
         while (Clock::now() - start < kRun) {
             int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
             for (Panel& panel : panels) {
                 if (panel.nextTick > now) continue;
                 auto callStart = Clock::now();
                 panel.tick();
-                longestCall = std::max(
-                    longestCall, std::chrono::duration<double, std::milli>(Clock::now() - callStart).count());
+                double took = std::chrono::duration<double, std::milli>(Clock::now() - callStart).count();
+                longestCall = std::max(longestCall, took);
+                if (away) longestWhileAway = std::max(longestWhileAway, took);
                 panel.nextTick += kTickMs;
             }
             if (!restarted && Clock::now() - start > kRestartAt) {
                 restarted = true;
                 // Stopped from another thread: this one goes on playing the panels.
-                std::thread([&broker] {
+                restart = std::thread([&broker, &away] {
                     broker.stop();
+                    away = true;
                     std::this_thread::sleep_for(2s);
+                    away = false;
                     broker.start();
-                }).detach();
+                });
             }
             std::this_thread::sleep_for(5ms);
         }
+        if (restart.joinable()) restart.join();
         for (Panel& panel : panels)
             if (panel.stopped) panel.journal->closeStop();
         double runSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -316,10 +322,12 @@ int main() {
         row("plant load: memory per simulated panel, KiB", static_cast<double>(after - before) / kPanels,
             512);
         row("plant load: longest host call while panels play, ms", longestCall, 50);
+        row("plant load: longest host call while the broker is away, ms", longestWhileAway, 50);
         row("plant load: events lost or out of order across the broker restart",
             static_cast<double>(journalled - got + outOfOrder), 0);
         std::printf("\n");
-        if (median > 50 || journalled != got || outOfOrder || longestCall > 50) status = 1;
+        if (median > 50 || journalled != got || outOfOrder || longestCall > 50 || longestWhileAway > 50)
+            status = 1;
         listening = false;
         listener.join();
         mosquitto_destroy(subscriber);
