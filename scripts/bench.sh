@@ -8,7 +8,8 @@
 #   scripts/bench.sh --benchmark_filter=Steady
 # Installs what is missing (Debian packages) first. The programs run on a private X server, so
 # that figures of the Linux backend can be measured beside the headless ones; bench_wayland runs on
-# a private headless Weston.
+# a private headless Weston. plant_load_bench starts its own mosquitto on a free port of 127.0.0.1
+# for its 200 simulated panels (OSTREL_LOAD_SECONDS=N for a run other than 30 s).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 

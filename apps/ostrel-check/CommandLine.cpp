@@ -44,6 +44,7 @@ std::vector<Subcommand> addCommands(CLI::App& app, const CommonOptions& common) 
     commands.push_back(addDemoCommand(app, common));
     commands.push_back(addPlcSimCommand(app, common));
     commands.push_back(addPlcCheckCommand(app, common));
+    commands.push_back(addJournalCommand(app, common));
     commands.push_back(addHelpCommand(app));
     return commands;
 }

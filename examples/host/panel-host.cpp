@@ -1,20 +1,29 @@
 // A panel host for the stop-diagnosis window: it sets up the kit's services, shows the window for a
 // stop at machine 2, feeds the two status words while the machine stands (or lets its controller
 // feed them), tells the failure reports the component handed to the kit, and closes the window.
-//   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]
+//   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] [--journal FILE]
 // On an X server the window shows for a few seconds; --headless runs the same on virtual time.
+<<<<<<< HEAD
 // It exits 0 when the component reported no failure, 1 when it did (a controller that went away
 // among them), and closes the window in every case.
 // With --plc the status words come from a Modbus TCP controller through the kit's Modbus service,
 // at the registers the map file names (default: the demo line's map among the assets, which
 // `ostrel-check plc-sim` serves); the resolution and the right-to-left switch stay the panel's.
+=======
+// With --plc the status words, the resolution and the right-to-left switch come from a Modbus TCP
+// controller through the kit's Modbus service, at the registers the map file names (default: the
+// demo line's map among the assets, which `ostrel-check plc-sim` serves). With --journal the host keeps
+// a stop journal beside the component (docs/journal.md), fed by its calls and its variable reads.
+>>>>>>> i24
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
 #include "display/MGlobal.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/linux/LinuxBackend.h"
+#include "platform/journal/JournalWatch.h"
 #include "platform/kit/HmiKit.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/modbus/ModbusEndpoint.h"
 #include "platform/modbus/ModbusMap.h"
 #include "platform/modbus/ModbusVariableService.h"
@@ -22,6 +31,7 @@
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
+#include "window/CheckForm.h"
 #include "window/StatusVariable.h"
 
 #include <array>
@@ -53,13 +63,19 @@ class PanelHost : public platform::Host {
     // With a controller, what its map names comes from it and the panel's own settings from the
     // kit's store; without one, everything from the store.
     std::shared_ptr<platform::VariableService> variableService() override {
+<<<<<<< HEAD
         if (!m_controller) return kit.variables();
         return std::make_shared<platform::PanelVariableService>(m_controller, kit.variables());
+=======
+        std::shared_ptr<platform::VariableService> variables = m_controller ? m_controller : kit.variables();
+        return journal ? journal->watchVariables(variables) : variables;
+>>>>>>> i24
     }
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
     platform::ComponentRegistry components;
-    platform::HmiKit kit; // its picture folder holds Standard/OstrelHeader/*.gif
+    platform::HmiKit kit;                            // its picture folder holds Standard/OstrelHeader/*.gif
+    std::shared_ptr<platform::JournalWatch> journal; // null: no stop journal
 
   private:
     platform::Backend& m_screen;
@@ -160,11 +176,35 @@ class ShownWindow {
 
 int runPanel(platform::Backend& screen, const std::string& assets,
              const std::shared_ptr<platform::ModbusVariableService>& controller,
-             const std::function<void(int)>& wait) {
+             const std::function<void(int)>& wait, const std::string& journalFile) {
     PanelHost host(screen, assets, controller);
+<<<<<<< HEAD
     // The panel's own settings: its resolution and right-to-left switch.
     host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
     host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
+=======
+    if (!journalFile.empty()) {
+        auto report = [](const std::string& problem) {
+            std::cerr << "panel-host: stop journal: " << problem << "\n";
+        };
+        try {
+            host.journal = std::make_shared<platform::JournalWatch>(
+                std::make_unique<platform::StopJournal>(journalFile),
+                [](const std::string& prefix, platform::StatusWord word) {
+                    return ostrel::StatusVariable(prefix, word == platform::StatusWord::Current
+                                                              ? ostrel::kSpalteAktuell
+                                                              : ostrel::kSpalteAusloeser);
+                },
+                report);
+        } catch (const platform::JournalError& error) {
+            report(std::string(error.what()) + "; the panel runs without a journal"); // and goes on
+        }
+    }
+    if (!controller) { // a controller serves these two itself
+        host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
+        host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
+    }
+>>>>>>> i24
     try {
         host.kit.language().loadFile(platform::languageFilePath(assets, "en"));
     } catch (const platform::Failure& failure) {
@@ -176,6 +216,15 @@ int runPanel(platform::Backend& screen, const std::string& assets,
     ostrel::LoadedLibrary library(host);
     ostrel::registerCCheck(host.components, library);
     std::shared_ptr<platform::Dispatchable> check = host.components.create(ostrel::kCCheckProgId);
+    if (host.journal) // the causes' texts as the window shows them
+        check = host.journal->watchCheck(check, [&library] {
+            std::vector<std::string> texts;
+            if (ostrel::CheckForm* window = library.existingWindow())
+                for (int16_t bit = 0; bit < platform::kCauseTexts; ++bit)
+                    texts.push_back(
+                        window->controlAs<platform::KitLabel>("BeschriftungFehler", bit).caption());
+            return texts;
+        });
 
     // The stop: the arrow at (900, 700) pixels, station 12, side 2, machine "2".
     if (controller)
@@ -216,6 +265,7 @@ int main(int argc, char** argv) {
     std::string assets = PANEL_ASSETS;
     std::string plc;
     std::string map;
+    std::string journal;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--headless") {
@@ -226,8 +276,11 @@ int main(int argc, char** argv) {
             plc = argv[++i];
         } else if (argument == "--map" && i + 1 < argc) {
             map = argv[++i];
+        } else if (argument == "--journal" && i + 1 < argc) {
+            journal = argv[++i];
         } else {
-            std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]]\n";
+            std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] "
+                         "[--journal FILE]\n";
             return 2;
         }
     }
@@ -236,15 +289,30 @@ int main(int argc, char** argv) {
         std::shared_ptr<platform::ModbusVariableService> controller;
         if (!plc.empty()) controller = connectController(plc, map);
         if (headless) {
+<<<<<<< HEAD
             platform::HeadlessBackend screen;
             return runPanel(screen, assets, controller, [&](int milliseconds) {
                 screen.advance(milliseconds);
                 // A controller's words change in real time: virtual time keeps pace with it.
                 if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
             });
+=======
+            platform::FaultSwitches none;
+            platform::HeadlessBackend screen(none);
+            screen.setPictureFolder(assets);
+            return runPanel(
+                screen, assets, controller,
+                [&](int milliseconds) {
+                    screen.advance(milliseconds);
+                    // A controller's words change in real time: virtual time keeps pace with it.
+                    if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                },
+                journal);
+>>>>>>> i24
         }
         platform::LinuxBackend screen; // the X server DISPLAY names
-        return runPanel(screen, assets, controller, [&](int milliseconds) { screen.runFor(milliseconds); });
+        return runPanel(
+            screen, assets, controller, [&](int milliseconds) { screen.runFor(milliseconds); }, journal);
     } catch (const std::exception& failure) {
         std::cerr << "panel-host: " << failure.what() << "\n";
         return 1;

@@ -51,6 +51,7 @@ struct DemoOptions {
     std::string plc;     // HOST:PORT; empty: the simulated controller
     std::string map;     // empty: the shipped one
     std::string backend; // linux or wayland; empty: wayland where WAYLAND_DISPLAY is set
+    HostJournalOptions journal;
 };
 
 // Headless, the panel is drawn twice a second.
@@ -70,18 +71,19 @@ std::string megabytes(double bytes) {
 
 // The demo host with the kit's reports where the person running it looks.
 std::unique_ptr<DemoHost> startDemo(const PlayerHost::BackendFactory& makeBackend, const DemoOptions& options,
-                                    const ControllerLink& controller, std::ostream& err) {
-    auto demo = std::make_unique<DemoHost>(makeBackend, options.panel, controller);
+                                    const ControllerLink& controller, HostJournal& journal,
+                                    std::ostream& err) {
+    auto demo = std::make_unique<DemoHost>(makeBackend, options.panel, controller, &journal);
     demo->host().showReports({&err, options.systemLog});
     if (options.languageCycle) demo->cycleLanguageAtEachStop();
     return demo;
 }
 
-int runHeadless(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
-                std::ostream& err, bool onTerminal) {
+int runHeadless(const DemoOptions& options, const ControllerLink& controller, HostJournal& journal,
+                std::ostream& out, std::ostream& err, bool onTerminal) {
     std::unique_ptr<DemoHost> demo = startDemo(
         [](const FaultSwitches& faults) { return std::make_unique<HeadlessScenarioBackend>(faults); },
-        options, controller, err);
+        options, controller, journal, err);
     const int64_t runMs = options.seconds * 1000;
     const int64_t frameCount = (runMs + kHeadlessFrameMs - 1) / kHeadlessFrameMs;
     demo->runUntil(kHeadlessFrameMs);
@@ -128,11 +130,11 @@ int runHeadless(const DemoOptions& options, const ControllerLink& controller, st
     return 0;
 }
 
-int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, std::ostream& out,
-                 std::ostream& err) {
+int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, HostJournal& journal,
+                 std::ostream& out, std::ostream& err) {
     std::unique_ptr<DemoHost> demo =
         startDemo([](const FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-                  options, controller, err);
+                  options, controller, journal, err);
     DemoHostWindow host(demo->screen(), err);
     auto& windows = dynamic_cast<platform::LinuxBackend&>(demo->backend().backend());
     // The component's windows belong to the host screen: kept above it, also where it fills the screen.
@@ -191,6 +193,7 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
     for (const std::string& note : controller->startNotes())
         out << "demo: " << note << "\n";
     controller->tellLinkChanges({&err, options.systemLog});
+    HostJournal journal(options.journal, err);
     const char* display = std::getenv("DISPLAY");
     const char* compositor = std::getenv("WAYLAND_DISPLAY");
     bool onWayland = options.backend == "wayland" || (options.backend.empty() && compositor && *compositor);
@@ -204,14 +207,14 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
 #endif
         if (!headless && onWayland)
             throw std::runtime_error("this binary is built without the Wayland backend");
-        if (!headless) return runOnDisplay(options, *controller, out, err);
+        if (!headless) return runOnDisplay(options, *controller, journal, out, err);
     } catch (const std::exception& noDisplay) {
         err << "ostrel-check demo: " << noDisplay.what() << "; playing headless instead\n";
     }
     // The progress line is for a person watching the program's own standard error.
     bool onTerminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     try {
-        return runHeadless(options, *controller, out, err, onTerminal);
+        return runHeadless(options, *controller, journal, out, err, onTerminal);
     } catch (const std::exception& failure) {
         err << "ostrel-check demo: " << failure.what() << "\n";
         return 1;
@@ -258,6 +261,7 @@ Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common) {
                      "the window system: linux (X11, DISPLAY) or wayland (WAYLAND_DISPLAY); the default\n"
                      "is wayland where WAYLAND_DISPLAY is set")
         ->check(CLI::IsMember({"linux", "wayland"}));
+    addHostJournalOptions(*command, options->journal);
     return {command, [options, &common](std::ostream& out, std::ostream& err) {
                 return runDemo(*options, common, out, err);
             }};

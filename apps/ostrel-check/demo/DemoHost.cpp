@@ -20,11 +20,17 @@ std::shared_ptr<platform::ModbusVariableService> answering(const ControllerLink&
 } // namespace
 
 DemoHost::DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel,
-                   const ControllerLink& link)
-    : m_link(link), m_panel(panel), m_host(makeBackend, panel.assets, answering(link)), m_library(m_host) {
+                   const ControllerLink& link, HostJournal* journal)
+    : m_link(link), m_panel(panel), m_host(makeBackend, panel.assets, answering(link)),
+      m_library(m_host) {
+    if (journal)
+        m_host.watchVariables([journal](std::shared_ptr<platform::VariableService> inner) {
+            return journal->variables(std::move(inner));
+        });
     configurePanel(m_host, panel);
     ostrel::registerCCheck(m_host.registry(), m_library);
     m_check = m_host.registry().create(ostrel::kCCheckProgId);
+    if (journal) m_check = journal->check(m_check, m_library);
     m_screen.width = panel.resolution;
     m_screen.height = panelHeight(panel.resolution);
     m_screen.language = panel.language;

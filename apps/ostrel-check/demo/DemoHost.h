@@ -7,6 +7,8 @@
 #include "ostrel-check/ControllerLink.h"
 #include "ostrel-check/ControllerPanelHost.h"
 #include "ostrel-check/DemoController.h"
+#include "ostrel-check/HostJournal.h"
+#include "ostrel-check/PanelOptions.h"
 #include "ostrel-check/HostScreenPainter.h"
 #include "ostrel-check/PanelOptions.h"
 
@@ -19,8 +21,9 @@ class DemoHost {
   public:
     // Reads the controller of `link`, which outlives it, once its status words have come
     // (ControllerSilent when they do not).
+    // With a journal that is on, the host's reads and calls are kept in it.
     DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel,
-             const ControllerLink& link);
+             const ControllerLink& link, HostJournal* journal = nullptr);
 
     // Lets the panel act until `to` (milliseconds since the start), in slices of the backend's time
     // that keep pace with the clock, as the controller does.

@@ -9,7 +9,9 @@ ControllerPanelHost::ControllerPanelHost(const BackendFactory& makeBackend, std:
     : PlayerHost(makeBackend, std::move(pictureFolder)), m_controller(std::move(controller)) {}
 
 std::shared_ptr<platform::VariableService> ControllerPanelHost::variableService() {
-    return std::make_shared<platform::PanelVariableService>(m_controller, PlayerHost::variableService());
+    std::shared_ptr<platform::VariableService> panel =
+        std::make_shared<platform::PanelVariableService>(m_controller, PlayerHost::variableService());
+    return m_watch ? m_watch(panel) : panel;
 }
 
 } // namespace player

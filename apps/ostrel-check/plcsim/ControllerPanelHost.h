@@ -6,6 +6,7 @@
 #include "platform/modbus/ModbusVariableService.h"
 #include "platform/services/VariableService.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +19,13 @@ class ControllerPanelHost : public PlayerHost {
 
     std::shared_ptr<platform::VariableService> variableService() override;
 
+    // What the component reads goes through `watch` too (a stop journal's reads), from its first read on.
+    using Watch = std::function<std::shared_ptr<platform::VariableService>(std::shared_ptr<platform::VariableService>)>;
+    void watchVariables(Watch watch) { m_watch = std::move(watch); }
+
   private:
     std::shared_ptr<platform::ModbusVariableService> m_controller;
+    Watch m_watch;
 };
 
 } // namespace player

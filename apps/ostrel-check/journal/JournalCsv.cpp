@@ -1,0 +1,51 @@
+#include "ostrel-check/JournalCsv.h"
+
+#include "platform/journal/UtcTime.h"
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace player {
+
+namespace {
+
+std::string field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string joined(const std::vector<int>& bits, const platform::JournalStop& stop, bool texts) {
+    std::string list;
+    for (int bit : bits) {
+        if (!list.empty()) list += ";";
+        auto text = stop.texts.find(bit);
+        list += texts ? (text != stop.texts.end() ? text->second : "bit " + std::to_string(bit))
+                      : std::to_string(bit);
+    }
+    return list;
+}
+
+} // namespace
+
+void writeJournalCsv(std::ostream& out, const std::vector<platform::JournalStop>& stops) {
+    out << "stop,prefix,machine,fault,arrow_x,arrow_y,opened,closed,downtime_s,recovered,first_bits,first_"
+           "causes,"
+           "trigger_bits\r\n";
+    for (const platform::JournalStop& stop : stops) {
+        char downtime[32];
+        std::snprintf(downtime, sizeof downtime, "%.3f", static_cast<double>(stop.downtime()) / 1000.0);
+        out << stop.id << ',' << field(stop.prefix) << ',' << stop.machine << ',' << stop.fault << ','
+            << stop.arrowX << ',' << stop.arrowY << ',' << platform::utcText(stop.opened) << ','
+            << platform::utcText(stop.closed) << ',' << downtime << ',' << (stop.recovered ? 1 : 0) << ','
+            << field(joined(stop.first, stop, false)) << ',' << field(joined(stop.first, stop, true)) << ','
+            << field(joined(stop.triggers, stop, false)) << "\r\n";
+    }
+}
+
+} // namespace player

@@ -1,0 +1,16 @@
+#pragma once
+// Times of the journal: milliseconds since 1970 in UTC, written as ISO 8601 ("2026-12-25T17:10:56.123Z").
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+int64_t systemMilliseconds();
+std::string utcText(int64_t milliseconds);
+// "2026-12-25", "2026-12-25T17:10", "2026-12-25T17:10:56" or with ".123" and "Z"; always UTC.
+std::optional<int64_t> parseUtc(std::string_view text);
+
+} // namespace platform

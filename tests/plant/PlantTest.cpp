@@ -1,0 +1,245 @@
+// Stop events to a real mosquitto broker, received by mosquitto_sub: every event in order and once,
+// nothing lost while the broker is killed and started again, the retained state and the last will,
+// and the refusals a panel meets (wrong password, a cafile that is no certificate, a payload too large).
+
+#include "Broker.h"
+#include "JournalHost.h"
+#include "SqliteProgram.h"
+#include "platform/plant/PlantLink.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* kTopics = "ostrel/line1/m2/#";
+
+struct Problems {
+    std::mutex lock;
+    std::vector<std::string> told;
+    platform::PlantLink::Report report() {
+        return [this](const std::string& problem) {
+            std::lock_guard hold(lock);
+            told.push_back(problem);
+        };
+    }
+    bool mention(const std::string& words) {
+        std::lock_guard hold(lock);
+        for (const std::string& problem : told)
+            if (problem.find(words) != std::string::npos) return true;
+        return false;
+    }
+};
+
+platform::PlantSettings settings(const TestFolder& folder, int port, const std::string& extra = "") {
+    std::string file = (folder / "plant.conf").string();
+    std::ofstream(file) << "host = 127.0.0.1\nport = " << port << "\nline = line1\nmachine = m2\n" << extra;
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return platform::readPlantSettings(file);
+}
+
+// The journal's events, in order, as the plant is to receive them.
+std::vector<std::string> journalEvents(const std::string& file) {
+    std::vector<std::string> payloads;
+    std::stringstream all(sqliteProgram(file, "SELECT payload FROM events ORDER BY id"));
+    for (std::string line; std::getline(all, line);)
+        payloads.push_back(line);
+    return payloads;
+}
+
+// The subscriber's messages with the broker's own redeliveries taken out: QoS 1 is at least once on
+// the broker's side, so a broker killed before it saw the subscriber's acknowledgement sends again.
+std::vector<std::string> firstDeliveries(const std::vector<std::string>& payloads) {
+    std::vector<std::string> first;
+    int64_t highest = 0;
+    for (const std::string& payload : payloads) {
+        int64_t id = nlohmann::json::parse(payload)["event"];
+        if (id <= highest) continue;
+        highest = id;
+        first.push_back(payload);
+    }
+    return first;
+}
+
+void playStop(JournalHost& host, int first, int second) {
+    host.setWords(first, first);
+    host.show();
+    host.setWords(first | second, first | second);
+    host.tick();
+    host.setWords(second, first | second);
+    host.tick();
+    host.close();
+}
+
+struct Panel {
+    Panel(const TestFolder& folder, int port, Problems& problems, const std::string& extra = "")
+        : file((folder / "stops.journal").string()), host(file),
+          link(settings(folder, port, extra), file, problems.report()) {
+        host.watch->journal().onEvent([this] { link.wake(); });
+    }
+    std::string file;
+    JournalHost host;
+    platform::PlantLink link;
+};
+
+TEST(Plant, MosquittoSubReceivesEveryEventOfAPlayedStopInOrderOnceAndTheStateAfterIt) {
+    TestFolder folder;
+    Broker broker(folder.path());
+    Problems problems;
+    Panel panel(folder, broker.port(), problems);
+    Subscriber sub(folder.path(), broker.port(), kTopics);
+    // The retained state shows that the subscription stands.
+    ASSERT_TRUE(eventually([&] { return !sub.payloads("/state").empty(); })) << broker.log();
+    playStop(panel.host, 0x01, 0x04);
+    std::vector<std::string> expected = journalEvents(panel.file);
+    ASSERT_EQ(expected.size(), 7u); // open, rise x2, rise x2 (both words), fall, close
+    ASSERT_TRUE(eventually([&] { return sub.payloads("/stop").size() >= expected.size(); }));
+    ASSERT_TRUE(eventually([&] { return panel.link.acknowledged() == 7; }));
+    EXPECT_EQ(sub.payloads("/stop"), expected);
+    ASSERT_TRUE(eventually([&] { return sub.payloads("/state").back() == R"({"online":true,"stop":null})"; }))
+        << sub.payloads("/state").back();
+    EXPECT_EQ(sqliteProgram(panel.file, "SELECT count(*) FROM events WHERE sent = 1"), "7\n");
+}
+
+TEST(Plant, ABrokerKilledMidPublishAndStartedAgainLosesNothingAndTheEventsGoOutInOrder) {
+    TestFolder folder;
+    Broker broker(folder.path());
+    Problems problems;
+    Panel panel(folder, broker.port(), problems);
+    Subscriber sub(folder.path(), broker.port(), kTopics);
+    ASSERT_TRUE(eventually([&] { return !sub.payloads("/state").empty(); })) << broker.log();
+    // Killed while the first stop's events are on their way.
+    playStop(panel.host, 0x01, 0x02);
+    broker.kill9();
+    // The panel goes on; the stops of the broker's absence wait in the journal.
+    playStop(panel.host, 0x08, 0x10);
+    playStop(panel.host, 0x20, 0x40);
+    EXPECT_EQ(panel.host.problems, std::vector<std::string>{});
+    EXPECT_GE(std::stoi(sqliteProgram(panel.file, "SELECT count(*) FROM events WHERE sent = 0")), 14);
+    ASSERT_TRUE(eventually([&] { return problems.mention("wait in the journal"); }));
+
+    broker.start();
+    std::vector<std::string> expected = journalEvents(panel.file);
+    ASSERT_EQ(expected.size(), 21u);
+    ASSERT_TRUE(eventually([&] { return panel.link.acknowledged() == 21; })) << broker.log();
+    ASSERT_TRUE(eventually([&] { return firstDeliveries(sub.payloads("/stop")).size() >= expected.size(); }));
+    EXPECT_EQ(firstDeliveries(sub.payloads("/stop")), expected);
+    // The panel sent each once: every one acknowledged, none still waiting.
+    EXPECT_EQ(sqliteProgram(panel.file, "SELECT count(*) FROM events WHERE sent = 1"), "21\n");
+}
+
+TEST(Plant, ThePanelDyingLeavesTheLastWillOfflineAsTheRetainedState) {
+    TestFolder folder;
+    Broker broker(folder.path());
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Problems problems;
+        Panel panel(folder, broker.port(), problems);
+        eventually([&] { return panel.link.connected(); });
+        char done = 1;
+        if (write(ready[1], &done, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    Subscriber sub(folder.path(), broker.port(), kTopics);
+    ASSERT_TRUE(eventually([&] { return !sub.payloads("/state").empty(); }));
+    EXPECT_EQ(sub.payloads("/state").back(), R"({"online":true,"stop":null})");
+    pid_t panel = child;
+    stopProcess(panel, SIGKILL);
+    ASSERT_TRUE(eventually([&] { return sub.payloads("/state").back() == R"({"online":false})"; }))
+        << sub.payloads("/state").back();
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* broker;   // more lines of the broker's configuration
+    const char* settings; // more lines of the plant settings
+    const char* told;
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, IsToldClearlyAndThePanelAndItsJournalGoOn) {
+    const RefusalCase& c = GetParam();
+    TestFolder folder;
+    std::string brokerLines = c.broker;
+    if (std::string(c.name) == "WrongPassword") {
+        std::string passwords = (folder / "passwords").string();
+        ASSERT_EQ(std::system(("mosquitto_passwd -b -c '" + passwords + "' panel right-secret").c_str()), 0);
+        brokerLines += "password_file " + passwords + "\n";
+    }
+    std::ofstream(folder / "not-a-certificate.pem") << "this is not a certificate\n";
+    std::string panelLines = c.settings;
+    size_t at = panelLines.find("FOLDER");
+    if (at != std::string::npos) panelLines.replace(at, 6, folder.path().string());
+    Broker broker(folder.path(), brokerLines);
+    Problems problems;
+    Panel panel(folder, broker.port(), problems, panelLines);
+    playStop(panel.host, 0x02, 0x00);
+    EXPECT_EQ(panel.host.problems, std::vector<std::string>{});
+    ASSERT_TRUE(eventually([&] { return problems.mention(c.told); })) << broker.log();
+    EXPECT_EQ(sqliteProgram(panel.file, "SELECT count(*) FROM stops WHERE closed_ms IS NOT NULL"), "1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plant, Refusal,
+    ::testing::Values(RefusalCase{"WrongPassword", "allow_anonymous false\n",
+                                  "username = panel\npassword = wrong\n", "check username and password"},
+                      RefusalCase{"CaFileNoCertificate", "", "cafile = FOLDER/not-a-certificate.pem\n",
+                                  "cafile"},
+                      RefusalCase{"PayloadTooLarge", "message_size_limit 64\n", "", "refused event 1"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct SettingsCase {
+    const char* name;
+    const char* file;
+    const char* told; // empty: read
+};
+
+class PlantSettingsFile : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(PlantSettingsFile, IsReadOrRefusedWithWhereAndWhat) {
+    TestFolder folder;
+    std::string file = (folder / "plant.conf").string();
+    std::ofstream(file) << GetParam().file;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::others_read);
+    try {
+        platform::PlantSettings read = platform::readPlantSettings(file);
+        EXPECT_STREQ(GetParam().told, "") << "read " << GetParam().name;
+        EXPECT_EQ(read.stopTopic(), "plant/hall-1/m2/stop");
+        EXPECT_EQ(read.brokerPort(), 1883);
+    } catch (const platform::PlantSettingsError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().told), std::string::npos) << error.what();
+        EXPECT_STRNE(GetParam().told, "") << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plant, PlantSettingsFile,
+    ::testing::Values(
+        SettingsCase{"Good", "# the hall's broker\ntopic_prefix = plant\nline = hall-1\nmachine = m2\n", ""},
+        SettingsCase{"UnknownKey", "line = hall-1\nmachine = m2\nbroker = x\n",
+                     "plant.conf:3: broker is no setting"},
+        SettingsCase{"BadPort", "line = a\nmachine = b\nport = 99999\n", "port = 99999 is not a number"},
+        SettingsCase{"NoMachine", "line = hall-1\n", "name no machine; give machine = NAME"},
+        SettingsCase{"Wildcard", "line = hall/+\nmachine = m2\n", "holds +, # or /"},
+        SettingsCase{"NotKeyValue", "line hall-1\n", "plant.conf:1: not a line of the form key = value"},
+        SettingsCase{"PasswordOthersRead", "line = a\nmachine = b\nusername = u\npassword = p\n",
+                     "other users may read them; run chmod 600"},
+        SettingsCase{"HalfAClientCertificate", "line = a\nmachine = b\ncafile = ca.pem\ncertfile = c.pem\n",
+                     "only one of certfile and keyfile"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
