@@ -3,18 +3,13 @@
 // feed them), tells the failure reports the component handed to the kit, and closes the window.
 //   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] [--journal FILE]
 // On an X server the window shows for a few seconds; --headless runs the same on virtual time.
-<<<<<<< HEAD
 // It exits 0 when the component reported no failure, 1 when it did (a controller that went away
 // among them), and closes the window in every case.
 // With --plc the status words come from a Modbus TCP controller through the kit's Modbus service,
 // at the registers the map file names (default: the demo line's map among the assets, which
 // `ostrel-check plc-sim` serves); the resolution and the right-to-left switch stay the panel's.
-=======
-// With --plc the status words, the resolution and the right-to-left switch come from a Modbus TCP
-// controller through the kit's Modbus service, at the registers the map file names (default: the
-// demo line's map among the assets, which `ostrel-check plc-sim` serves). With --journal the host keeps
-// a stop journal beside the component (docs/journal.md), fed by its calls and its variable reads.
->>>>>>> i24
+// With --journal the host keeps a stop journal beside the component (docs/journal.md), fed by its
+// calls and its variable reads.
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
@@ -63,13 +58,9 @@ class PanelHost : public platform::Host {
     // With a controller, what its map names comes from it and the panel's own settings from the
     // kit's store; without one, everything from the store.
     std::shared_ptr<platform::VariableService> variableService() override {
-<<<<<<< HEAD
-        if (!m_controller) return kit.variables();
-        return std::make_shared<platform::PanelVariableService>(m_controller, kit.variables());
-=======
-        std::shared_ptr<platform::VariableService> variables = m_controller ? m_controller : kit.variables();
+        std::shared_ptr<platform::VariableService> variables = kit.variables();
+        if (m_controller) variables = std::make_shared<platform::PanelVariableService>(m_controller, variables);
         return journal ? journal->watchVariables(variables) : variables;
->>>>>>> i24
     }
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
@@ -178,11 +169,6 @@ int runPanel(platform::Backend& screen, const std::string& assets,
              const std::shared_ptr<platform::ModbusVariableService>& controller,
              const std::function<void(int)>& wait, const std::string& journalFile) {
     PanelHost host(screen, assets, controller);
-<<<<<<< HEAD
-    // The panel's own settings: its resolution and right-to-left switch.
-    host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
-    host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
-=======
     if (!journalFile.empty()) {
         auto report = [](const std::string& problem) {
             std::cerr << "panel-host: stop journal: " << problem << "\n";
@@ -200,11 +186,9 @@ int runPanel(platform::Backend& screen, const std::string& assets,
             report(std::string(error.what()) + "; the panel runs without a journal"); // and goes on
         }
     }
-    if (!controller) { // a controller serves these two itself
-        host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
-        host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
-    }
->>>>>>> i24
+    // The panel's own settings: its resolution and right-to-left switch.
+    host.kit.store().set(ostrel::kAufloesungVariable, int32_t(1280));
+    host.kit.store().set(ostrel::kArabischVariable, int32_t(0));
     try {
         host.kit.language().loadFile(platform::languageFilePath(assets, "en"));
     } catch (const platform::Failure& failure) {
@@ -289,17 +273,7 @@ int main(int argc, char** argv) {
         std::shared_ptr<platform::ModbusVariableService> controller;
         if (!plc.empty()) controller = connectController(plc, map);
         if (headless) {
-<<<<<<< HEAD
             platform::HeadlessBackend screen;
-            return runPanel(screen, assets, controller, [&](int milliseconds) {
-                screen.advance(milliseconds);
-                // A controller's words change in real time: virtual time keeps pace with it.
-                if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-            });
-=======
-            platform::FaultSwitches none;
-            platform::HeadlessBackend screen(none);
-            screen.setPictureFolder(assets);
             return runPanel(
                 screen, assets, controller,
                 [&](int milliseconds) {
@@ -308,7 +282,6 @@ int main(int argc, char** argv) {
                     if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                 },
                 journal);
->>>>>>> i24
         }
         platform::LinuxBackend screen; // the X server DISPLAY names
         return runPanel(
