@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         {
             bench::ratioRule("read from the Modbus service / read from the in-memory store", "ModbusRead",
                              "StoreRead", 1.2),
-            bench::counterRule("Modbus poller: CPU ms per minute at the default 100 ms poll",
+            bench::counterRule("Modbus poller: CPU ms per minute, no window shown (a poll every 5 s)",
                                "PollerCpuPerMinute", "cpu ms per minute", 600),
         });
 }

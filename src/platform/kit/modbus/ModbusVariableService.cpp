@@ -143,7 +143,9 @@ int64_t ModbusVariableService::nextPollAt(int64_t started) const {
     const int64_t lead =
         std::min(period / 2, std::max(kLeastLead, 2 * m_lastPollTook.load() + kLeastLead / 2));
     const int64_t periodsAhead = (at + lead - lastRead) / period + 1;
-    return lastRead + periodsAhead * period - lead;
+    const int64_t next = lastRead + periodsAhead * period - lead;
+    // The coarse clock may put this poll's end a little before its own target: that tick is served.
+    return next < started + period / 2 ? next + period : next;
 }
 
 void ModbusVariableService::pollUntilStopped(std::stop_token stop) {
@@ -224,13 +226,12 @@ void ModbusVariableService::linkUp() {
 }
 
 void ModbusVariableService::rest(std::stop_token stop, int64_t until) {
+    // The coarse clock lags the precise one by up to a tick of the kernel; a wait measured on one
+    // and checked on the other would wake a second time for those few milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(until - now());
     std::unique_lock lock(m_restLock);
-    while (!stop.stop_requested() && !m_pollWanted) {
-        const int64_t left = until - now();
-        if (left <= 0) break;
-        m_idle.store(left > nanoseconds(m_settings.poll), std::memory_order_relaxed);
-        m_restWake.wait_for(lock, stop, std::chrono::nanoseconds(left), [this] { return m_pollWanted; });
-    }
+    m_idle.store(until - now() > nanoseconds(m_settings.poll), std::memory_order_relaxed);
+    m_restWake.wait_until(lock, stop, deadline, [this] { return m_pollWanted; });
     m_idle.store(false, std::memory_order_relaxed);
 }
 
