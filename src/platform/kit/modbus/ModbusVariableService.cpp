@@ -135,7 +135,7 @@ bool ModbusVariableService::windowSeemsShown(int64_t at) const {
 
 int64_t ModbusVariableService::nextPollAt(int64_t started) const {
     const int64_t at = now();
-    if (!windowSeemsShown(at)) return started + nanoseconds(kIdlePoll);
+    if (!windowSeemsShown(at)) return started + nanoseconds(std::max(kIdlePoll, m_settings.poll));
     const int64_t period = nanoseconds(m_settings.poll);
     const int64_t lastRead = m_lastReadAt.load(std::memory_order_relaxed);
     if (at - lastRead >= quiet()) return started + period; // shown, but not read yet
@@ -230,7 +230,8 @@ void ModbusVariableService::rest(std::stop_token stop, int64_t until) {
     // and checked on the other would wake a second time for those few milliseconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(until - now());
     std::unique_lock lock(m_restLock);
-    m_idle.store(until - now() > nanoseconds(m_settings.poll), std::memory_order_relaxed);
+    // Only a rest at the idle pace is idle: one of the window's pace may last a little over a period.
+    m_idle.store(until - now() > 3 * nanoseconds(m_settings.poll) / 2, std::memory_order_relaxed);
     m_restWake.wait_until(lock, stop, deadline, [this] { return m_pollWanted; });
     m_idle.store(false, std::memory_order_relaxed);
 }
