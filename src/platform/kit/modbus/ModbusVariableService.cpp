@@ -14,9 +14,9 @@ constexpr int32_t kUnknownVariable = kObjectErrorBase + 1;
 constexpr int32_t kNotCurrent = kObjectErrorBase + 2;
 
 constexpr int64_t kMillisecond = 1'000'000;
-// A poll ends this long before the tick at the least: the coarse clock's steps and a scheduler's
-// delay.
-constexpr int64_t kLeastLead = 15 * kMillisecond;
+// A poll ends this long before the tick at the least: the coarse clock's steps (4 ms) on either
+// side of the estimate, and a scheduler's delay.
+constexpr int64_t kLeastLead = 10 * kMillisecond;
 // Without a read for this many poll periods, and at least kQuietAtLeast, no window is shown.
 constexpr int64_t kQuietPeriods = 4;
 constexpr int64_t kQuietAtLeast = 2000 * kMillisecond;
