@@ -15,8 +15,8 @@ constexpr int32_t kNotCurrent = kObjectErrorBase + 2;
 
 constexpr int64_t kMillisecond = 1'000'000;
 // A poll ends this long before the tick at the least: the coarse clock's steps (4 ms) on either
-// side of the estimate, and a scheduler's delay.
-constexpr int64_t kLeastLead = 10 * kMillisecond;
+// side of the estimate, and a scheduler's delay on a loaded machine.
+constexpr int64_t kLeastLead = 15 * kMillisecond;
 // Without a read for this many poll periods, and at least kQuietAtLeast, no window is shown.
 constexpr int64_t kQuietPeriods = 4;
 constexpr int64_t kQuietAtLeast = 2000 * kMillisecond;
