@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             bench::pairedRule(
                 "read from the Modbus service / a bare libmodbus client's read of the same register",
                 modbusRead, 1.2),
-            bench::counterRule("Modbus poller: CPU ms per minute at the default 100 ms poll",
+            bench::counterRule("Modbus poller: CPU ms per minute no window shown (a poll every 5 s)",
                                "PollerCpuPerMinute", "cpu ms per minute", 600),
         });
 }

@@ -97,6 +97,13 @@ class Program {
     std::string m_read;
 };
 
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 uint16_t portAfter(const std::string& output, const std::string& prefix) {
     size_t at = output.find(prefix);
     if (at == std::string::npos) return 0;
@@ -303,6 +310,7 @@ TEST(ExampleHost, SurvivesItsControllerGoingAwayMidStopAndClosesTheWindow) {
     auto controller = std::make_unique<platform::ModbusServer>(4);
     for (auto [address, value] : {std::pair{0, 1280}, std::pair{2, 5}, std::pair{3, 4}})
         controller->write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
+    const uint16_t port = controller->port();
     Program host({"--headless", "--plc", "127.0.0.1:" + std::to_string(controller->port())},
                  PANEL_HOST_PROGRAM);
     ASSERT_TRUE(host.waitFor("panel-host: read from the controller: aktuell 0x0005, ausloeser 0x0004\n"))
@@ -312,10 +320,12 @@ TEST(ExampleHost, SurvivesItsControllerGoingAwayMidStopAndClosesTheWindow) {
     const int status = host.exitStatus();
     EXPECT_TRUE(status == 0 || status == 1) << "status " << status << ":\n" << host.output();
     const std::string& said = host.output();
-    const size_t lost = said.find("panel-host: controller link lost: ");
-    EXPECT_NE(lost, std::string::npos) << said;
-    EXPECT_EQ(said.find("controller link lost", lost + 40), std::string::npos) << "said more than once:\n"
-                                                                               << said;
+    // Once on its screen (standard output) and once in the kit's log, with the time (standard error).
+    EXPECT_EQ(occurrences(said, "panel-host: controller link lost: "), 1) << said;
+    EXPECT_EQ(
+        occurrences(said, "Z controller 127.0.0.1:" + std::to_string(port) + ": controller link lost: "), 1)
+        << said;
+    EXPECT_EQ(occurrences(said, "controller link lost"), 2) << said;
     EXPECT_EQ(said.back(), '\n') << said;
 }
 
@@ -394,9 +404,8 @@ TEST(PlcCommands, TheDemoHostShowsALostControllerLinkOnItsScreen) {
     Outcome demo = run({"demo", "--headless", "--seconds", "4", "--plc", plc, "--out", frames.string()});
     goesAway.join();
     ASSERT_EQ(demo.status, 0) << demo.err;
-    const size_t lost = demo.err.find("controller " + plc + ": controller link lost: ");
-    EXPECT_NE(lost, std::string::npos) << demo.err;
-    EXPECT_EQ(demo.err.find("controller link lost", lost + 40), std::string::npos) << demo.err;
+    EXPECT_EQ(occurrences(demo.err, "Z controller " + plc + ": controller link lost: "), 1) << demo.err;
+    EXPECT_EQ(occurrences(demo.err, "controller link lost"), 1) << demo.err;
 
     // Where the line stands on a 1280 x 1024 screen: 62 pixels above the bottom, at the left.
     auto pixelAt = [&](const std::string& frame, int x, int y) {

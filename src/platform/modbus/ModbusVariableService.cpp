@@ -14,8 +14,8 @@ constexpr int32_t kUnknownVariable = kObjectErrorBase + 1;
 constexpr int32_t kNotCurrent = kObjectErrorBase + 2;
 
 constexpr int64_t kMillisecond = 1'000'000;
-// A poll ends this long before the tick at the least: the coarse clock's steps and a scheduler's
-// delay.
+// A poll ends this long before the tick at the least: the coarse clock's steps (4 ms) on either
+// side of the estimate, and a scheduler's delay on a loaded machine.
 constexpr int64_t kLeastLead = 15 * kMillisecond;
 // Without a read for this many poll periods, and at least kQuietAtLeast, no window is shown.
 constexpr int64_t kQuietPeriods = 4;
@@ -135,7 +135,7 @@ bool ModbusVariableService::windowSeemsShown(int64_t at) const {
 
 int64_t ModbusVariableService::nextPollAt(int64_t started) const {
     const int64_t at = now();
-    if (!windowSeemsShown(at)) return started + nanoseconds(kIdlePoll);
+    if (!windowSeemsShown(at)) return started + nanoseconds(std::max(kIdlePoll, m_settings.poll));
     const int64_t period = nanoseconds(m_settings.poll);
     const int64_t lastRead = m_lastReadAt.load(std::memory_order_relaxed);
     if (at - lastRead >= quiet()) return started + period; // shown, but not read yet
@@ -143,7 +143,9 @@ int64_t ModbusVariableService::nextPollAt(int64_t started) const {
     const int64_t lead =
         std::min(period / 2, std::max(kLeastLead, 2 * m_lastPollTook.load() + kLeastLead / 2));
     const int64_t periodsAhead = (at + lead - lastRead) / period + 1;
-    return lastRead + periodsAhead * period - lead;
+    const int64_t next = lastRead + periodsAhead * period - lead;
+    // The coarse clock may put this poll's end a little before its own target: that tick is served.
+    return next < started + period / 2 ? next + period : next;
 }
 
 void ModbusVariableService::pollUntilStopped(std::stop_token stop) {
@@ -224,13 +226,13 @@ void ModbusVariableService::linkUp() {
 }
 
 void ModbusVariableService::rest(std::stop_token stop, int64_t until) {
+    // The coarse clock lags the precise one by up to a tick of the kernel; a wait measured on one
+    // and checked on the other would wake a second time for those few milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(until - now());
     std::unique_lock lock(m_restLock);
-    while (!stop.stop_requested() && !m_pollWanted) {
-        const int64_t left = until - now();
-        if (left <= 0) break;
-        m_idle.store(left > nanoseconds(m_settings.poll), std::memory_order_relaxed);
-        m_restWake.wait_for(lock, stop, std::chrono::nanoseconds(left), [this] { return m_pollWanted; });
-    }
+    // Only a rest at the idle pace is idle: one of the window's pace may last a little over a period.
+    m_idle.store(until - now() > 3 * nanoseconds(m_settings.poll) / 2, std::memory_order_relaxed);
+    m_restWake.wait_until(lock, stop, deadline, [this] { return m_pollWanted; });
     m_idle.store(false, std::memory_order_relaxed);
 }
 

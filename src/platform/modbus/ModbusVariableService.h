@@ -43,7 +43,7 @@ class ModbusVariableService : public VariableService {
     bool maps(const std::string& name) const { return m_slots.contains(name); }
 
     // The host's window opens (true) or closes (false). Opening polls at once and returns once
-    // that poll is done (within the response timeout), unless the link is down.
+    // that poll is done (within the connect and response timeouts), at once while the link is down.
     void windowShown(bool shown);
     // True from a failed poll until the next good one.
     bool linkLost() const { return m_linkLost.load(std::memory_order_acquire); }
