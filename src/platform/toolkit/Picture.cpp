@@ -10,8 +10,8 @@ Picture::Picture(std::string fileName, int width, int height,
                  std::shared_ptr<const std::vector<uint32_t>> pixels)
     : Object("Picture"), m_fileName(std::move(fileName)), m_width(width), m_height(height),
       m_pixels(pixels ? std::move(pixels) : std::make_shared<const std::vector<uint32_t>>()) {
-    property<&Picture::width>("Width");
-    property<&Picture::height>("Height");
+    property("Width", &Picture::width);
+    property("Height", &Picture::height);
 }
 
 } // namespace platform
