@@ -11,8 +11,8 @@ platform::ReportAndContinue MGlobal::Berichte(const char* Prozedur) {
         kKomponente);
 }
 
-platform::VariableService& MGlobal::ErsteVariablen() {
-    m_variablen = m_host.variableService();
+platform::VariableService& MGlobal::Variablen() {
+    if (!m_variablen) m_variablen = m_host.variableService();
     return *m_variablen;
 }
 

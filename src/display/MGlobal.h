@@ -72,15 +72,14 @@ class MGlobal {
     void MeldeFehler(double Nummer, const std::string& Beschreibung, const std::string& Quelle,
                      const std::string& Prozedur);
 
-    /// The host's variable service, obtained on first use and kept; the refresh asks twice a tick.
-    platform::VariableService& Variablen() { return m_variablen ? *m_variablen : ErsteVariablen(); }
+    /// The host's variable service, obtained on first use and kept.
+    platform::VariableService& Variablen();
     platform::Host& host() { return m_host; }
 
   private:
     /// Report-and-continue for one procedure: each failing step goes to MeldeFehler under its name.
     platform::ReportAndContinue Berichte(const char* Prozedur);
     platform::FileNameService& Dateinamen();
-    platform::VariableService& ErsteVariablen();
 
     /// Whether FaktorY ever received a value (a first resolution outside the table takes FaktorX).
     bool FaktorYGesetzt{false};

@@ -41,8 +41,7 @@ class StatusNamen {
     void Folge(const std::string& MaschineStr) {
         if (!Gebaut || !Gleich(MaschineStr, GebautFuer)) Baue(MaschineStr);
     }
-    /// Out of line: the refresh of an unchanged machine stays short.
-    [[gnu::noinline]] void Baue(const std::string& MaschineStr) {
+    void Baue(const std::string& MaschineStr) {
         Gebaut = false; // a build that fails half way is done again on the next call
         NameAktuell = StatusVariable(MaschineStr, kSpalteAktuell);
         NameAusloeser = StatusVariable(MaschineStr, kSpalteAusloeser);
@@ -51,7 +50,7 @@ class StatusNamen {
     }
 
     /// Byte by byte: a machine prefix has a few characters, fewer than a call of memcmp costs, and
-    /// the refresh asks twice a tick.
+    /// the refresh asks twice a tick (scripts/bench.sh: the steady refresh with a store of 4).
     static bool Gleich(std::string_view Links, std::string_view Rechts) {
         if (Links.size() != Rechts.size()) return false;
         for (std::size_t i = 0; i < Links.size(); ++i)

@@ -30,7 +30,8 @@ TEST(BackendGeometry, LinuxAndWin32GiveEveryControlTheSameBoxAt12TwipsPerPixel) 
         platform::Form& window = host.window();
         // As the Linux backend builds it at this scale, and as the Win32 backend builds it from the form.
         const platform::FormGeometry linux(window, {kTwipsPerPixel, kTwipsPerPixel});
-        const platform::FormGeometry win32(window, {window.nativeTwipsPerPixelX(), window.nativeTwipsPerPixelY()});
+        const platform::FormGeometry win32(window,
+                                           {window.nativeTwipsPerPixelX(), window.nativeTwipsPerPixelY()});
         const platform::PixelRect client = linux.clientRect();
         int drawn = 0;
         for (const platform::Control* control : window.controls()) {
@@ -50,7 +51,8 @@ TEST(BackendGeometry, LinuxAndWin32GiveEveryControlTheSameBoxAt12TwipsPerPixel) 
             EXPECT_EQ(inClient.x + inClient.width, nearestPixel(left + control->width())) << name;
             EXPECT_EQ(inClient.y + inClient.height, nearestPixel(top + control->height())) << name;
             // The Win32 backend's own rounding before: each size on its own, halves away from zero.
-            const long ownRight = std::lround(left / kTwipsPerPixel) + std::lround(control->width() / kTwipsPerPixel);
+            const long ownRight =
+                std::lround(left / kTwipsPerPixel) + std::lround(control->width() / kTwipsPerPixel);
             if (ownRight != inClient.x + inClient.width) ++movedBySizeRounding;
         }
         // The picture box, the heading, two column heads, eight causes and sixteen lamps.

@@ -4,6 +4,8 @@
 // stay flat); only the rectangle where it differs from the frame before is written, and a frame
 // that changes nothing lengthens the one before it.
 
+#include "ostrel-check/Argb32Frame.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,15 +14,6 @@
 struct GifFileType;
 
 namespace player {
-
-// Pixels as cairo's ARGB32 image surfaces hold them: one native-endian 32-bit word a pixel, alpha in
-// the top byte (ignored: frames are opaque), rows `stride` bytes apart.
-struct Argb32Frame {
-    const unsigned char* data{nullptr};
-    int width{0};
-    int height{0};
-    int stride{0};
-};
 
 class GifRecorder {
   public:

@@ -15,12 +15,12 @@ namespace platform {
 // The source that the store's failures name.
 inline constexpr const char* kKitVariablesSource = "HmiKitLib.KitVariables";
 
-// Hashes std::string, string views and C strings alike, so that a lookup takes any of them. Not
-// noexcept on purpose: libstdc++ then keeps each name's hash in its node, and a lookup never hashes
-// the other names in its bucket again.
+// Hashes std::string, string views and C strings alike, so that a lookup takes any of them.
 struct NameHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    std::size_t operator()(std::string_view name) const noexcept {
+        return std::hash<std::string_view>{}(name);
+    }
 };
 
 // Values by name; reading a name that was never set (or was unset) fails.

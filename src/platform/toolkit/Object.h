@@ -43,17 +43,6 @@ class Object : public Dispatchable {
     template <class Getter> void property(std::string name, Getter get) {
         registerProperty({std::move(name), 0, getterOf(get), {}});
     }
-    // A read-only property whose getter is known when compiling: its getter keeps only the owner,
-    // so nothing is allocated for it; for objects made often (a picture per load).
-    template <auto Get> void property(std::string name) {
-        using Traits = GetterTraits<decltype(Get)>;
-        auto* owner = static_cast<typename Traits::Class*>(this);
-        registerProperty(
-            {std::move(name),
-             0,
-             [owner] { return PropertyValue<typename Traits::Value>::toVariant((owner->*Get)()); },
-             {}});
-    }
     template <class Getter, class Setter>
     void property(std::string name, Getter get, Setter set, int32_t dispatchId = 0) {
         registerProperty({std::move(name), dispatchId, getterOf(get), setterOf(set)});

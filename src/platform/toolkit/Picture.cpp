@@ -25,9 +25,8 @@ std::shared_ptr<Picture> Picture::sharing(const Picture& same) {
 }
 
 void Picture::registerProperties() {
-    reserveProperties(2); // one allocation for the table, not two
-    property<&Picture::width>("Width");
-    property<&Picture::height>("Height");
+    property("Width", &Picture::width);
+    property("Height", &Picture::height);
 }
 
 } // namespace platform
