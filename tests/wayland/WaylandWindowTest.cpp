@@ -174,6 +174,29 @@ TEST(WaylandWindowTest, OnSway_TheSubsurfaceShowsTheSnapshotsPixelsAndFollowsADr
     EXPECT_FALSE(host.window().hWnd() == 0);
 }
 
+TEST(WaylandWindowTest, OnSway_WhenTheHostSurfaceGoesTheWindowMovesToALayerSurface) {
+    PanelHost<HostedScreen> host;
+    host.setWords(0b1, 0b1);
+    host.call("ShowMe", 900, 700);
+    host.call("Werte", 900, 700);
+    ASSERT_TRUE(showsWindow(host));
+    host.wayland.hostSurfaceGone();
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_NE(host.failures[0].find("overlay layer surface"), std::string::npos) << host.failures[0];
+    host.call("Werte", 300, 500);
+    EXPECT_TRUE(showsWindow(host));
+    // The subsurface is gone: where it stood, the host shows once it paints again (sway 1.7 adds
+    // no damage of its own for a subsurface that goes).
+    host.panel.paint([](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0.5019607843, 0.5019607843, 0.5019607843);
+        cairo_paint(cr);
+    });
+    EXPECT_TRUE(showsWindow(host));
+    std::optional<platform::FormPixels> screen = screenshot();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->at(20, 200) & 0xFFFFFF, kHostGrey);
+}
+
 TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowLaysOutAtTwiceTheDensityAndShowsTheSnapshotsPixels) {
     PanelHost<OverlayScreen> host;
     EXPECT_FLOAT_EQ(host.wayland.nativeTwipsPerPixelX(), 7.5f);
