@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <wayland-client.h>
+// After gtest, whose names Xlib's macros (None) would take.
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -217,10 +219,22 @@ TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFo
         host.call("Werte", arrow.x, arrow.y);
         EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
     }
-    // A drag moves it where the model says, as on any X server: 4 pixels left, 2 up.
-    host.window().pointerDown(1, 0, 1200, 900);
-    host.window().pointerMove(1, 0, 1140, 870);
-    EXPECT_EQ(host.window().pixelLeft(), 709);
+    // Dragged with the X server's own pointer (XTEST): 40 pixels left, 20 up.
+    Display* display = host.x11.display();
+    int startX = host.window().pixelLeft() + 60;
+    int startY = host.window().pixelTop() + 60;
+    XTestFakeMotionEvent(display, -1, startX, startY, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    host.runFor(50);
+    for (int step = 1; step <= 4; ++step) {
+        XTestFakeMotionEvent(display, -1, startX - 10 * step, startY - 5 * step, 0);
+        host.runFor(50);
+    }
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XTestFakeMotionEvent(display, -1, 0, 1023, 0);
+    host.runFor(100);
+    EXPECT_EQ(host.window().pixelLeft(), 713 - 40);
+    EXPECT_EQ(host.window().pixelTop(), 557 - 20);
     EXPECT_TRUE(showsWindow(host));
     EXPECT_FALSE(host.x11.openMessageBox());
 }
