@@ -13,7 +13,7 @@ core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev lib
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev
       doxygen dpkg-dev)
 linux=(libx11-dev libxext-dev libxtst-dev libxrandr-dev libcairo2-dev libpango1.0-dev xvfb openbox xdotool x11-utils fonts-dejavu-core
-       "${wayland[@]}" weston xwayland sway grim)
+       "${wayland[@]}" weston xwayland sway cage grim)
 demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
       libx11-dev libxrandr-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core "${wayland[@]}")
 # The same popup written with GTK 3, the peer of bench/gtk.

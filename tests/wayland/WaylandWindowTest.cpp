@@ -211,32 +211,54 @@ TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowLaysOutAtTwiceTheDensityAndShows
     EXPECT_TRUE(showsWindow(host));
 }
 
-TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFollowsADrag) {
+// The X11 window on Xwayland beside each arrow, then dragged with the X server's own pointer
+// (XTEST) 40 pixels left and 20 up.
+void showsAtEachArrowAndFollowsADrag(const std::vector<Arrow>& arrows) {
     PanelHost<XwaylandScreen> host;
     host.setWords(0b101, 0b100);
-    host.call("ShowMe", 900, 700);
-    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 500}}) {
+    host.call("ShowMe", arrows.front().x, arrows.front().y);
+    for (Arrow arrow : arrows) {
         host.call("Werte", arrow.x, arrow.y);
         EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
     }
-    // Dragged with the X server's own pointer (XTEST): 40 pixels left, 20 up.
     Display* display = host.x11.display();
-    int startX = host.window().pixelLeft() + 60;
-    int startY = host.window().pixelTop() + 60;
-    XTestFakeMotionEvent(display, -1, startX, startY, 0);
+    int left = host.window().pixelLeft();
+    int top = host.window().pixelTop();
+    XTestFakeMotionEvent(display, -1, left + 60, top + 60, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     host.runFor(50);
     for (int step = 1; step <= 4; ++step) {
-        XTestFakeMotionEvent(display, -1, startX - 10 * step, startY - 5 * step, 0);
+        XTestFakeMotionEvent(display, -1, left + 60 - 10 * step, top + 60 - 5 * step, 0);
         host.runFor(50);
     }
     XTestFakeButtonEvent(display, 1, False, 0);
-    XTestFakeMotionEvent(display, -1, 0, 1023, 0);
+    // The pointer out of the way of the screenshot.
+    XTestFakeMotionEvent(display, -1, 0, 0, 0);
     host.runFor(100);
-    EXPECT_EQ(host.window().pixelLeft(), 713 - 40);
-    EXPECT_EQ(host.window().pixelTop(), 557 - 20);
+    EXPECT_EQ(host.window().pixelLeft(), left - 40);
+    EXPECT_EQ(host.window().pixelTop(), top - 20);
     EXPECT_TRUE(showsWindow(host));
     EXPECT_FALSE(host.x11.openMessageBox());
+}
+
+TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFollowsADrag) {
+    // Left edge and top of the band, right edge and bottom.
+    showsAtEachArrowAndFollowsADrag({{900, 700}, {300, 500}});
+}
+
+// cage 0.1.4 places an override-redirect window where it stands when it is mapped, and follows no
+// later move: each stop (ShowMe, Werte, CloseMe) shows the window exactly beside its arrow. Its
+// headless output is 1280 x 720: both places at the top of the band.
+TEST(WaylandWindowTest, OnCage_EachStopShowsTheX11WindowExactlyBesideItsArrow) {
+    PanelHost<XwaylandScreen> host;
+    host.setWords(0b101, 0b100);
+    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 700}}) {
+        host.call("ShowMe", arrow.x, arrow.y);
+        host.call("Werte", arrow.x, arrow.y);
+        EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
+        host.closeMe();
+        host.runFor(100);
+    }
 }
 
 } // namespace
