@@ -95,7 +95,6 @@ WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
     m_dead = !m_backend.connected();
     if (!m_dead) {
         m_surface = wl_compositor_create_surface(m_backend.globals().compositor);
-        wl_surface_set_user_data(m_surface, this);
         if (m_bufferScale > 1) wl_surface_set_buffer_scale(m_surface, m_bufferScale);
         makeRole();
     }
