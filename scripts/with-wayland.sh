@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command on a private headless Wayland compositor with its own XDG_RUNTIME_DIR, torn down
 # afterwards. A compositor that cannot start is a failure (exit 1), not a skip.
-# Usage: scripts/with-wayland.sh [--weston|--sway] [--xwayland] COMMAND [ARG...]
+# Usage: scripts/with-wayland.sh [--weston|--sway|--cage] [--xwayland] COMMAND [ARG...]
 #   --weston (default): Weston with its desktop shell, pixman renderer; screenshots:
 #                       weston-screenshooter (allowed through --debug). Weston 10's kiosk shell shows
 #                       no window on the headless backend, which has no seat to activate it with;
 #                       OSTREL_WESTON_SHELL=kiosk-shell.so chooses it all the same.
 #   --sway:             sway (wlroots, layer shell), pixman renderer; screenshots: grim
+#   --cage:             cage (a wlroots kiosk) with its Xwayland, whose DISPLAY the command sees;
+#                       screenshots: grim. As root, cage and the command run as nobody (cage refuses
+#                       root, and its Xwayland admits only its own user).
 #   --xwayland:         Weston with Xwayland; the command also sees its DISPLAY
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, OSTREL_WAYLAND_COMPOSITOR (weston or sway) and
 # OSTREL_WAYLAND_COMPOSITOR_PID (for tests of a compositor that goes away).
@@ -18,6 +21,7 @@ compositor=weston
 case "${1:-}" in
   --weston) compositor=weston; shift ;;
   --sway) compositor=sway; shift ;;
+  --cage) compositor=cage; shift ;;
 esac
 xwayland=()
 if [ "${1:-}" = --xwayland ]; then
@@ -31,6 +35,7 @@ if [ $# -eq 0 ]; then
 fi
 tools=(weston weston-screenshooter)
 [ "$compositor" = sway ] && tools=(sway grim)
+[ "$compositor" = cage ] && tools=(cage grim)
 for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$0: $tool is not installed; run scripts/install-deps.sh linux" >&2
@@ -53,7 +58,11 @@ runtime="$(mktemp -d "${TMPDIR:-/tmp}/with-wayland.XXXXXX")"
 chmod 700 "$runtime"
 compositor_pid=""
 cleanup() {
-    [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null && wait "$compositor_pid" 2>/dev/null
+    # However the compositor ends (cage aborts on SIGTERM), the command's status is the script's.
+    if [ -n "$compositor_pid" ]; then
+        kill "$compositor_pid" 2>/dev/null || true
+        wait "$compositor_pid" 2>/dev/null || true
+    fi
     rm -rf "$runtime"
 }
 trap cleanup EXIT
@@ -66,6 +75,23 @@ if [ "$compositor" = weston ]; then
     weston --backend=headless-backend.so --use-pixman --shell="${OSTREL_WESTON_SHELL:-desktop-shell.so}" --socket="$socket" \
         --width="$width" --height="$height" --idle-time=0 --debug --log="$runtime/compositor.log" "${xwayland[@]}" \
         >/dev/null 2>&1 &
+    compositor_pid=$!
+elif [ "$compositor" = cage ]; then
+    # cage runs one application: this one notes cage's DISPLAY and stays until the command is done.
+    cat >"$runtime/stay.sh" <<'STAY'
+#!/bin/sh
+echo "$DISPLAY" >"$XDG_RUNTIME_DIR/x-display"
+while ! [ -e "$XDG_RUNTIME_DIR/done" ]; do sleep 0.1; done
+STAY
+    chmod 755 "$runtime/stay.sh"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        # cage refuses to run as root as well.
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        chown -R nobody:nogroup "$runtime"
+    fi
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
+        "${as_user[@]}" cage -- "$runtime/stay.sh" >"$runtime/compositor.log" 2>&1 &
     compositor_pid=$!
 else
     cat >"$runtime/sway.config" <<CONFIG
@@ -84,7 +110,7 @@ CONFIG
 fi
 # Ready once its socket is there and answers.
 for _ in $(seq 200); do
-    if [ "$compositor" = sway ]; then
+    if [ "$compositor" != weston ]; then
         found=$(cd "$runtime" && ls wayland-[0-9] 2>/dev/null | head -n 1 || true)
         [ -n "$found" ] && socket=$found
     fi
@@ -96,6 +122,18 @@ if ! [ -S "$runtime/$socket" ] || ! kill -0 "$compositor_pid" 2>/dev/null; then
     echo "$0: $compositor did not start:" >&2
     cat "$runtime/compositor.log" >&2 || true
     exit 1
+fi
+if [ "$compositor" = cage ]; then
+    for _ in $(seq 100); do
+        [ -s "$runtime/x-display" ] && break
+        sleep 0.05
+    done
+    export DISPLAY="$(cat "$runtime/x-display" 2>/dev/null)"
+    if [ -z "$DISPLAY" ]; then
+        echo "$0: cage did not start its application:" >&2
+        cat "$runtime/compositor.log" >&2
+        exit 1
+    fi
 fi
 if [ ${#xwayland[@]} -gt 0 ]; then
     # Weston starts Xwayland on the first X client; the display's socket is there at once.
@@ -114,5 +152,11 @@ fi
 export WAYLAND_DISPLAY="$socket" OSTREL_WAYLAND_COMPOSITOR="$compositor" OSTREL_WAYLAND_COMPOSITOR_PID="$compositor_pid"
 
 status=0
-"$@" || status=$?
+if [ "$compositor" = cage ] && [ "$(id -u)" -eq 0 ]; then
+    # cage's Xwayland lets in only its own user: the command runs as that user too.
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@" || status=$?
+else
+    "$@" || status=$?
+fi
+touch "$runtime/done"
 exit "$status"

@@ -51,7 +51,7 @@ std::optional<platform::FormPixels> screenshot() {
         ("shots-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(folder);
     // The folder's name is ours, made of digits: nothing from outside reaches the command.
-    std::string command = compositor() == "sway"
+    std::string command = compositor() != "weston"
                               ? "grim '" + (folder / "shot.png").string() + "'"
                               : "cd '" + folder.string() + "' && weston-screenshooter >/dev/null 2>&1";
     std::optional<platform::FormPixels> pixels;

@@ -1,6 +1,6 @@
 #pragma once
 // What the Wayland tests need of the private compositor that scripts/with-wayland.sh started:
-// screenshots of the whole output (weston-screenshooter or grim) and, on sway, a pointer of their
+// screenshots of the whole output (weston-screenshooter, or grim on wlroots) and, on sway, a pointer of their
 // own (wlroots' virtual pointer) that the compositor routes like a real one.
 
 #include "platform/backends/linux/FormSnapshot.h"
@@ -11,7 +11,7 @@
 
 namespace waylandtest {
 
-// "weston" or "sway", as the script says; empty outside it.
+// "weston", "sway" or "cage", as the script says; empty outside it.
 std::string compositor();
 
 // The output as it shows now; nothing when the screenshot tool failed. With

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <wayland-client.h>
+// After gtest, whose names Xlib's macros (None) would take.
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -171,6 +173,29 @@ TEST(WaylandWindowTest, OnSway_TheSubsurfaceShowsTheSnapshotsPixelsAndFollowsADr
     EXPECT_FALSE(host.window().hWnd() == 0);
 }
 
+TEST(WaylandWindowTest, OnSway_WhenTheHostSurfaceGoesTheWindowMovesToALayerSurface) {
+    PanelHost<HostedScreen> host;
+    host.setWords(0b1, 0b1);
+    host.call("ShowMe", 900, 700);
+    host.call("Werte", 900, 700);
+    ASSERT_TRUE(showsWindow(host));
+    host.wayland.hostSurfaceGone();
+    ASSERT_EQ(host.failures.size(), 1u);
+    EXPECT_NE(host.failures[0].find("overlay layer surface"), std::string::npos) << host.failures[0];
+    host.call("Werte", 300, 500);
+    EXPECT_TRUE(showsWindow(host));
+    // The subsurface is gone: where it stood, the host shows once it paints again (sway 1.7 adds
+    // no damage of its own for a subsurface that goes).
+    host.panel.paint([](cairo_t* cr) {
+        cairo_set_source_rgb(cr, 0.5019607843, 0.5019607843, 0.5019607843);
+        cairo_paint(cr);
+    });
+    EXPECT_TRUE(showsWindow(host));
+    std::optional<platform::FormPixels> screen = screenshot();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->at(20, 200) & 0xFFFFFF, kHostGrey);
+}
+
 TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowLaysOutAtTwiceTheDensityAndShowsTheSnapshotsPixels) {
     PanelHost<OverlayScreen> host;
     EXPECT_FLOAT_EQ(host.wayland.nativeTwipsPerPixelX(), 7.5f);
@@ -183,20 +208,54 @@ TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowLaysOutAtTwiceTheDensityAndShows
     EXPECT_TRUE(showsWindow(host));
 }
 
-TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFollowsADrag) {
+// The X11 window on Xwayland beside each arrow, then dragged with the X server's own pointer
+// (XTEST) 40 pixels left and 20 up.
+void showsAtEachArrowAndFollowsADrag(const std::vector<Arrow>& arrows) {
     PanelHost<XwaylandScreen> host;
     host.setWords(0b101, 0b100);
-    host.call("ShowMe", 900, 700);
-    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 500}}) {
+    host.call("ShowMe", arrows.front().x, arrows.front().y);
+    for (Arrow arrow : arrows) {
         host.call("Werte", arrow.x, arrow.y);
         EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
     }
-    // A drag moves it where the model says, as on any X server: 4 pixels left, 2 up.
-    host.window().pointerDown(1, 0, 1200, 900);
-    host.window().pointerMove(1, 0, 1140, 870);
-    EXPECT_EQ(host.window().pixelLeft(), 709);
+    Display* display = host.x11.display();
+    int left = host.window().pixelLeft();
+    int top = host.window().pixelTop();
+    XTestFakeMotionEvent(display, -1, left + 60, top + 60, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    host.runFor(50);
+    for (int step = 1; step <= 4; ++step) {
+        XTestFakeMotionEvent(display, -1, left + 60 - 10 * step, top + 60 - 5 * step, 0);
+        host.runFor(50);
+    }
+    XTestFakeButtonEvent(display, 1, False, 0);
+    // The pointer out of the way of the screenshot.
+    XTestFakeMotionEvent(display, -1, 0, 0, 0);
+    host.runFor(100);
+    EXPECT_EQ(host.window().pixelLeft(), left - 40);
+    EXPECT_EQ(host.window().pixelTop(), top - 20);
     EXPECT_TRUE(showsWindow(host));
     EXPECT_FALSE(host.x11.openMessageBox());
+}
+
+TEST(WaylandWindowTest, OnXwayland_TheX11WindowStandsExactlyBesideEachArrowAndFollowsADrag) {
+    // Left edge and top of the band, right edge and bottom.
+    showsAtEachArrowAndFollowsADrag({{900, 700}, {300, 500}});
+}
+
+// cage 0.1.4 places an override-redirect window where it stands when it is mapped, and follows no
+// later move: each stop (ShowMe, Werte, CloseMe) shows the window exactly beside its arrow. Its
+// headless output is 1280 x 720: both places at the top of the band.
+TEST(WaylandWindowTest, OnCage_EachStopShowsTheX11WindowExactlyBesideItsArrow) {
+    PanelHost<XwaylandScreen> host;
+    host.setWords(0b101, 0b100);
+    for (Arrow arrow : {Arrow{900, 700}, Arrow{300, 700}}) {
+        host.call("ShowMe", arrow.x, arrow.y);
+        host.call("Werte", arrow.x, arrow.y);
+        EXPECT_TRUE(showsWindow(host)) << "arrow at " << arrow.x << ", " << arrow.y;
+        host.closeMe();
+        host.runFor(100);
+    }
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "ostrel-check/HostScreenPainter.h"
 #include "ostrel-check/WaylandScenarioBackend.h"
 
+#include "platform/services/Host.h"
+#include "platform/runtime/Dispatchable.h"
+
+#include <array>
 #include <memory>
 #include <ostream>
 
@@ -32,10 +36,17 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
         options.panel, controller);
     demo.host().showReports({&err, options.systemLog});
     if (options.languageCycle) demo.cycleLanguageAtEachStop();
-    // What no caller hears of (the compositor gone, the host's surface gone) goes where the kit's
-    // reports go.
-    wayland->wayland().onFailure = [&err](const std::string& what) {
-        err << "ostrel-check demo: " << what << "\n";
+    // What no caller hears of (the compositor gone, the host's surface gone) is reported through the
+    // kit's error-message service, as the component's own failures are; it has no platform number.
+    PlayerHost& host = demo.host();
+    wayland->wayland().onFailure = [&host](const std::string& what) {
+        std::shared_ptr<platform::Dispatchable> service =
+            host.registry().create(platform::progid::kErrorMessages);
+        std::array<platform::Variant, 5> report{platform::Variant(0.0), platform::Variant(what),
+                                                platform::Variant(std::string("ostrel wayland backend")),
+                                                platform::Variant(std::string("WaylandBackend")),
+                                                platform::Variant(int16_t(-1))};
+        platform::callByName(*service, "ErrMessage", report);
     };
     WaylandPanelSurface& screen = wayland->screen();
     if (screen.width() < width || screen.height() < height)

@@ -357,9 +357,11 @@ void WaylandBackend::paintPending() {
 
 void WaylandBackend::hostSurfaceGone() {
     if (!m_hostSurface) return;
+    for (WaylandWindow* window : m_windows)
+        window->leaveHost();
     m_hostSurface = nullptr;
     for (WaylandWindow* window : m_windows)
-        window->hostSurfaceGone();
+        window->takeLayerSurface();
     if (m_connected) wl_display_flush(m_globals->display);
     report(m_globals->layerShell
                ? "the host's surface is gone: the window shows on an overlay layer surface instead"

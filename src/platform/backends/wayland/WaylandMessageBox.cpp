@@ -100,6 +100,10 @@ WaylandMessageBox::WaylandMessageBox(WaylandBackend& backend, std::string prompt
         // Unanchored, the compositor centres it; the box takes the keyboard of no one either.
         zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, 0);
         wl_surface_commit(m_surface);
+    } else {
+        // The host's surface went and nothing takes its place: a box nobody sees is not waited for.
+        m_backend.report("a message box cannot be shown without the host's surface: \"" + m_prompt + "\"");
+        m_confirmed = true;
     }
 }
 

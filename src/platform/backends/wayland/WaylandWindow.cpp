@@ -95,7 +95,6 @@ WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
     m_dead = !m_backend.connected();
     if (!m_dead) {
         m_surface = wl_compositor_create_surface(m_backend.globals().compositor);
-        wl_surface_set_user_data(m_surface, this);
         if (m_bufferScale > 1) wl_surface_set_buffer_scale(m_surface, m_bufferScale);
         makeRole();
     }
@@ -153,15 +152,21 @@ void WaylandWindow::dropRole() {
     m_presented = false;
 }
 
-void WaylandWindow::hostSurfaceGone() {
+void WaylandWindow::leaveHost() {
     if (m_dead || !m_subsurface) return;
-    // A surface keeps the role it had once: a layer surface needs a new one.
     wl_surface_attach(m_surface, nullptr, 0, 0);
     wl_surface_commit(m_surface);
     dropRole();
+    // The host's surface is still there: its commit takes the subsurface off the screen.
+    m_backend.commitHost();
+    // A surface keeps the role it had once: a layer surface needs a new one.
     wl_surface_destroy(m_surface);
     m_surface = wl_compositor_create_surface(m_backend.globals().compositor);
     if (m_bufferScale > 1) wl_surface_set_buffer_scale(m_surface, m_bufferScale);
+}
+
+void WaylandWindow::takeLayerSurface() {
+    if (m_dead || m_subsurface || m_layer) return;
     makeRole();
     m_mapped = m_form.visible();
     invalidateAll();

@@ -53,7 +53,10 @@ class WaylandWindow : public WindowPeer {
     void pointerPressed(double x, double y, int16_t button);
     void pointerMoved(double x, double y, int16_t buttons);
     void pointerReleased(int16_t buttonsHeld);
-    void hostSurfaceGone();
+    // The host's surface is about to go: first the window leaves it, then it takes a layer
+    // surface where the compositor offers one.
+    void leaveHost();
+    void takeLayerSurface();
     void connectionLost();
     // From the layer surface's listener.
     void layerConfigured(uint32_t serial);
