@@ -15,9 +15,22 @@ root=$(cd "$(dirname "$0")/../.." && pwd -P)
 # well within the window's 500 ms timer (headless shows boxes in no time): two boxes of 200 ms and
 # a slow window system took longer, and the overdue tick came as an extra refresh in the next advance.
 # Wine shows the Unix root as drive Z:.
-on_window=$(OSTREL_CONFIRM_MESSAGES_AFTER_MS=50 timeout 120 "$wine" "$windows_player" play --backend win32 \
-  --assets "Z:$root/assets" "Z:$scenario" | tr -d '\r')
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+play() {
+  on_window=$(OSTREL_CONFIRM_MESSAGES_AFTER_MS=50 timeout 120 "$wine" "$windows_player" play --backend win32 \
+    --assets "Z:$root/assets" "Z:$scenario" 2>"$errors" | tr -d '\r')
+}
+play
 status=$?
+# Wine once ended the program it was starting with status 1 in 20 ms, without a word from either (one
+# run in some four hundred): a run that printed nothing at all is started once more.
+if [ $status -ne 0 ] && [ -z "$on_window" ] && [ ! -s "$errors" ]; then
+  echo "the Windows player ended with status $status before it printed anything; once more" >&2
+  play
+  status=$?
+fi
+cat "$errors" >&2
 [ $status -eq 0 ] || { echo "the Windows player ended with status $status on $scenario" >&2; exit 1; }
 
 # One honest difference, normalised on the Windows side only: a message box names the picture by
