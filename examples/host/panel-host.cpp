@@ -16,9 +16,9 @@
 #include "display/MGlobal.h"
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/linux/LinuxBackend.h"
+#include "platform/controls/KitLabel.h"
 #include "platform/journal/JournalWatch.h"
 #include "platform/kit/HmiKit.h"
-#include "platform/controls/KitLabel.h"
 #include "platform/modbus/ModbusEndpoint.h"
 #include "platform/modbus/ModbusMap.h"
 #include "platform/modbus/ModbusVariableService.h"
@@ -59,7 +59,8 @@ class PanelHost : public platform::Host {
     // kit's store; without one, everything from the store.
     std::shared_ptr<platform::VariableService> variableService() override {
         std::shared_ptr<platform::VariableService> variables = kit.variables();
-        if (m_controller) variables = std::make_shared<platform::PanelVariableService>(m_controller, variables);
+        if (m_controller)
+            variables = std::make_shared<platform::PanelVariableService>(m_controller, variables);
         return journal ? journal->watchVariables(variables) : variables;
     }
     const platform::LanguageDatabase& language() override { return kit.language(); }

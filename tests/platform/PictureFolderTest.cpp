@@ -234,7 +234,8 @@ TEST_F(PictureFolderTest, ALinkPutInAfterAGoodAnswerIsRefusedInTheNextRound) {
         make("Standard/OstrelHeader/a.gif");
         uint64_t round = c.first;
         const std::string folderName = folder().string();
-        platform::KitFileNames service(folderName, [&] { return round; }, {}, {}, c.check);
+        platform::KitFileNames service(
+            folderName, [&] { return round; }, {}, {}, c.check);
         EXPECT_EQ(service.fullName("Standard\\OstrelHeader\\a.gif"),
                   folderName + "/Standard/OstrelHeader/a.gif");
 

@@ -21,8 +21,7 @@ std::shared_ptr<platform::ModbusVariableService> answering(const ControllerLink&
 
 DemoHost::DemoHost(const PlayerHost::BackendFactory& makeBackend, const PanelOptions& panel,
                    const ControllerLink& link, HostJournal* journal)
-    : m_link(link), m_panel(panel), m_host(makeBackend, panel.assets, answering(link)),
-      m_library(m_host) {
+    : m_link(link), m_panel(panel), m_host(makeBackend, panel.assets, answering(link)), m_library(m_host) {
     if (journal)
         m_host.watchVariables([journal](std::shared_ptr<platform::VariableService> inner) {
             return journal->variables(std::move(inner));

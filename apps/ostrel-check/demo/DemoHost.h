@@ -8,7 +8,6 @@
 #include "ostrel-check/ControllerPanelHost.h"
 #include "ostrel-check/DemoController.h"
 #include "ostrel-check/HostJournal.h"
-#include "ostrel-check/PanelOptions.h"
 #include "ostrel-check/HostScreenPainter.h"
 #include "ostrel-check/PanelOptions.h"
 

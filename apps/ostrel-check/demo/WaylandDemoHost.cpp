@@ -6,8 +6,8 @@
 #include "ostrel-check/HostScreenPainter.h"
 #include "ostrel-check/WaylandScenarioBackend.h"
 
-#include "platform/services/Host.h"
 #include "platform/runtime/Dispatchable.h"
+#include "platform/services/Host.h"
 
 #include <array>
 #include <memory>

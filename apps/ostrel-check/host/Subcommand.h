@@ -23,8 +23,8 @@ struct Subcommand {
     std::function<int(std::ostream& out, std::ostream& err)> run;
 };
 
-// The commands, each added by its part: play (player), snapshot, demo, plc-sim, plc-check, journal. A build without a
-// part adds the command from missing/, which says so when it is run.
+// The commands, each added by its part: play (player), snapshot, demo, plc-sim, plc-check, journal. A build
+// without a part adds the command from missing/, which says so when it is run.
 Subcommand addPlayCommand(CLI::App& app, const CommonOptions& common);
 Subcommand addSnapshotCommand(CLI::App& app, const CommonOptions& common);
 Subcommand addDemoCommand(CLI::App& app, const CommonOptions& common);

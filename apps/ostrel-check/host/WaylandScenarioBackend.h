@@ -17,8 +17,7 @@ class WaylandScenarioBackend : private WaylandPlayerScreen,
                                public WindowScenarioBackend<platform::WaylandBackend> {
   public:
     // The panel's screen in its size, painted grey until the host paints it.
-    explicit WaylandScenarioBackend(const FaultSwitches& faults, int width = 1280,
-                                    int height = 1024);
+    explicit WaylandScenarioBackend(const FaultSwitches& faults, int width = 1280, int height = 1024);
 
     WaylandPanelSurface& screen() { return panel; }
     platform::WaylandBackend& wayland() { return m_backend; }

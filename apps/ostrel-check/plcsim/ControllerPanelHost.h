@@ -20,7 +20,8 @@ class ControllerPanelHost : public PlayerHost {
     std::shared_ptr<platform::VariableService> variableService() override;
 
     // What the component reads goes through `watch` too (a stop journal's reads), from its first read on.
-    using Watch = std::function<std::shared_ptr<platform::VariableService>(std::shared_ptr<platform::VariableService>)>;
+    using Watch =
+        std::function<std::shared_ptr<platform::VariableService>(std::shared_ptr<platform::VariableService>)>;
     void watchVariables(Watch watch) { m_watch = std::move(watch); }
 
   private:

@@ -4,8 +4,8 @@
 // everything on unchanged. A journal that fails is reported once per new problem, and the panel goes on.
 
 #include "platform/journal/StopJournal.h"
-#include "platform/services/VariableService.h"
 #include "platform/runtime/Dispatchable.h"
+#include "platform/services/VariableService.h"
 
 #include <functional>
 #include <memory>

@@ -165,7 +165,8 @@ std::string resolve(const std::string& folder, const std::string& relativeName, 
 
 } // namespace
 
-KitFileNames::KitFileNames(const std::string& folder, Round round, Refused refused, Opened opened, Check check)
+KitFileNames::KitFileNames(const std::string& folder, Round round, Refused refused, Opened opened,
+                           Check check)
     : m_folder(folder), m_round(std::move(round)), m_refused(std::move(refused)), m_opened(std::move(opened)),
       m_kernelChecks(check == Check::KernelWhereAvailable) {}
 

@@ -45,8 +45,8 @@ class KitFileNames : public FileNameService {
 
     // Answers are reused within one round: the sixteen lamps of a refresh ask for two names, and
     // the folder is looked at again in the next round. Without rounds every name is resolved.
-    explicit KitFileNames(const std::string& folder, Round round = {}, Refused refused = {}, Opened opened = {},
-                          Check check = Check::KernelWhereAvailable);
+    explicit KitFileNames(const std::string& folder, Round round = {}, Refused refused = {},
+                          Opened opened = {}, Check check = Check::KernelWhereAvailable);
 
     std::string fullName(const std::string& relativeName) override;
 

@@ -3,8 +3,8 @@
 // controller, the rest (the panel's own settings: resolution, right-to-left switch) from the
 // panel's store.
 
-#include "platform/services/VariableService.h"
 #include "platform/modbus/ModbusVariableService.h"
+#include "platform/services/VariableService.h"
 
 #include <memory>
 

@@ -17,12 +17,12 @@
 // Failures that reach no caller (the compositor gone, the host's surface gone, a layer surface
 // the compositor closed) go to onFailure, which a host points at its kit's error-message service.
 
-#include "platform/toolkit/FormGeometry.h"
 #include "platform/backends/linux/FormPainter.h"
 #include "platform/backends/linux/TimerSchedule.h"
 #include "platform/backends/wayland/WaylandOutput.h"
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <cstdint>
 #include <functional>

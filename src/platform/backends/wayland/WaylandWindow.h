@@ -5,8 +5,8 @@
 // model gives it. The model's position is the truth; the compositor only ever hears it.
 
 #include "platform/backends/linux/CairoHandles.h"
-#include "platform/toolkit/FormGeometry.h"
 #include "platform/toolkit/Backend.h"
+#include "platform/toolkit/FormGeometry.h"
 
 #include <map>
 #include <memory>
