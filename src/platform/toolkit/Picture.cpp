@@ -25,6 +25,7 @@ std::shared_ptr<Picture> Picture::sharing(const Picture& same) {
 }
 
 void Picture::registerProperties() {
+    reserveProperties(2); // one allocation for the table, not two: a re-show makes sixteen pictures
     property("Width", &Picture::width);
     property("Height", &Picture::height);
 }
