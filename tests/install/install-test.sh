@@ -33,7 +33,8 @@ finish() {
 # The manual pages and the bash completion the tools package holds: MANDIR COMPLETION WHERE.
 manual_and_completion() {
   local page status=0 completed
-  for page in ostrel-check ostrel-check-play ostrel-check-snapshot ostrel-check-demo ostrel-check-plc-sim; do
+  for page in ostrel-check ostrel-check-play ostrel-check-snapshot ostrel-check-demo ostrel-check-plc-sim \
+      ostrel-check-plc-check ostrel-check-journal; do
     zcat "$1/$page.1.gz" 2>/dev/null | grep -q '^\.SH OPTIONS' || { echo "no manual page $page(1) in $1"; status=1; }
   done
   check "$3: a manual page for ostrel-check and each command" $status
