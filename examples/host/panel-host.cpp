@@ -1,7 +1,7 @@
 // A panel host for the stop-diagnosis window: it sets up the kit's services, shows the window for a
 // stop at machine 2, feeds the two status words while the machine stands (or lets its controller
 // feed them), tells the failure reports the component handed to the kit, and closes the window.
-//   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] [--journal FILE]
+//   panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] [--journal FILE [--plant SETTINGS]]
 // On an X server the window shows for a few seconds; --headless runs the same on virtual time.
 // It exits 0 when the component reported no failure, 1 when it did (a controller that went away
 // among them), and closes the window in every case.
@@ -9,7 +9,9 @@
 // at the registers the map file names (default: the demo line's map among the assets, which
 // `ostrel-check plc-sim` serves); the resolution and the right-to-left switch stay the panel's.
 // With --journal the host keeps a stop journal beside the component (docs/journal.md), fed by its
-// calls and its variable reads.
+// calls and its variable reads; with --plant as well its stop events go to an MQTT broker, whose
+// address and credentials come from the SETTINGS file or OSTREL_PLANT_* in the environment, never
+// from the command line (docs/journal.md).
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
@@ -18,11 +20,13 @@
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/controls/KitLabel.h"
 #include "platform/journal/JournalWatch.h"
+#include "platform/journal/SqliteDatabase.h"
 #include "platform/kit/HmiKit.h"
 #include "platform/modbus/ModbusEndpoint.h"
 #include "platform/modbus/ModbusMap.h"
 #include "platform/modbus/ModbusVariableService.h"
 #include "platform/modbus/PanelVariableService.h"
+#include "platform/plant/PlantLink.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
@@ -168,8 +172,10 @@ class ShownWindow {
 
 int runPanel(platform::Backend& screen, const std::string& assets,
              const std::shared_ptr<platform::ModbusVariableService>& controller,
-             const std::function<void(int)>& wait, const std::string& journalFile) {
+             const std::function<void(int)>& wait, const std::string& journalFile,
+             const std::string& plantFile) {
     PanelHost host(screen, assets, controller);
+    std::unique_ptr<platform::PlantLink> plant;
     if (!journalFile.empty()) {
         auto report = [](const std::string& problem) {
             std::cerr << "panel-host: stop journal: " << problem << "\n";
@@ -185,6 +191,16 @@ int runPanel(platform::Backend& screen, const std::string& assets,
                 report);
         } catch (const platform::JournalError& error) {
             report(std::string(error.what()) + "; the panel runs without a journal"); // and goes on
+        }
+    }
+    if (host.journal && !plantFile.empty()) {
+        try {
+            plant = std::make_unique<platform::PlantLink>(
+                platform::readPlantSettings(plantFile), journalFile,
+                [](const std::string& problem) { std::cerr << "panel-host: plant link: " + problem + "\n"; });
+            host.journal->journal().onEvent([link = plant.get()] { link->wake(); });
+        } catch (const std::exception& error) {
+            std::cerr << "panel-host: plant link: " << error.what() << "; the panel runs without it\n";
         }
     }
     // The panel's own settings: its resolution and right-to-left switch.
@@ -231,6 +247,25 @@ int runPanel(platform::Backend& screen, const std::string& assets,
         }
         wait(1000);
     }
+    if (plant) {
+        host.journal->journal().onEvent({});
+        // This host ends after one stop: it gives the broker a moment for the stop's events. What is
+        // not acknowledged by then waits in the journal and goes out at the next start.
+        try {
+            platform::SqliteDatabase journal(journalFile, platform::SqliteDatabase::Mode::ReadOnly);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            int64_t waiting = 0;
+            while ((waiting = journal.integer("SELECT count(*) FROM events WHERE sent = 0")) > 0 &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (waiting > 0)
+                std::cout << "panel-host: " << waiting << " stop events wait in the journal for the broker\n";
+            else
+                std::cout << "panel-host: the broker has every stop event of the journal\n";
+        } catch (const platform::JournalError& error) {
+            std::cerr << "panel-host: stop journal: " << error.what() << "\n";
+        }
+    }
 
     // No failure reaches the host: failing steps went to the kit's error-message service.
     for (const platform::ErrorReport& report : host.kit.reports())
@@ -239,6 +274,16 @@ int runPanel(platform::Backend& screen, const std::string& assets,
     std::cout << "panel-host: the window was shown for a stop and closed, " << host.kit.reports().size()
               << " failure reports\n";
     return host.kit.reports().empty() ? 0 : 1;
+}
+
+int usage() {
+    std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] "
+                 "[--journal FILE [--plant SETTINGS]]\n"
+                 "  --plant SETTINGS  with --journal: send the stop events to an MQTT broker; SETTINGS is\n"
+                 "                    a file of key = value lines (host, port, line, machine, username,\n"
+                 "                    password, cafile ...), OSTREL_PLANT_<KEY> in the environment wins;\n"
+                 "                    see docs/journal.md\n";
+    return 2;
 }
 
 } // namespace
@@ -251,6 +296,7 @@ int main(int argc, char** argv) {
     std::string plc;
     std::string map;
     std::string journal;
+    std::string plant;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--headless") {
@@ -263,12 +309,13 @@ int main(int argc, char** argv) {
             map = argv[++i];
         } else if (argument == "--journal" && i + 1 < argc) {
             journal = argv[++i];
+        } else if (argument == "--plant" && i + 1 < argc) {
+            plant = argv[++i];
         } else {
-            std::cerr << "usage: panel-host [--headless] [--assets DIR] [--plc HOST:PORT [--map FILE]] "
-                         "[--journal FILE]\n";
-            return 2;
+            return usage();
         }
     }
+    if (!plant.empty() && journal.empty()) return usage(); // the events go out from the journal
     if (map.empty()) map = assets + "/plc/packaging-line.json";
     try {
         std::shared_ptr<platform::ModbusVariableService> controller;
@@ -282,11 +329,12 @@ int main(int argc, char** argv) {
                     // A controller's words change in real time: virtual time keeps pace with it.
                     if (controller) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                 },
-                journal);
+                journal, plant);
         }
         platform::LinuxBackend screen; // the X server DISPLAY names
         return runPanel(
-            screen, assets, controller, [&](int milliseconds) { screen.runFor(milliseconds); }, journal);
+            screen, assets, controller, [&](int milliseconds) { screen.runFor(milliseconds); }, journal,
+            plant);
     } catch (const std::exception& failure) {
         std::cerr << "panel-host: " << failure.what() << "\n";
         return 1;

@@ -160,6 +160,45 @@ TEST(Plant, ThePanelDyingLeavesTheLastWillOfflineAsTheRetainedState) {
         << sub.payloads("/state").back();
 }
 
+#ifdef PANEL_HOST_PROGRAM
+TEST(Plant, TheExampleHostWithJournalAndPlantDeliversItsStopsEventsToMosquittoSub) {
+    TestFolder folder;
+    Broker broker(folder.path());
+    settings(folder, broker.port()); // writes plant.conf
+    Subscriber sub(folder.path(), broker.port(), kTopics);
+    // A retained marker the subscriber receives shows that its subscription stands.
+    pid_t marker = spawn({"mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-t",
+                          "ostrel/line1/m2/ready", "-m", "ready", "-r", "-q", "1"},
+                         (folder / "pub.out").string());
+    ASSERT_EQ(waitpid(marker, nullptr, 0), marker);
+    ASSERT_TRUE(eventually([&] { return !sub.payloads("/ready").empty(); })) << broker.log();
+
+    const std::string journal = (folder / "stops.journal").string();
+    const std::string said = (folder / "host.out").string();
+    pid_t host = spawn(
+        {PANEL_HOST_PROGRAM, "--headless", "--journal", journal, "--plant", (folder / "plant.conf").string()},
+        said);
+    int status = -1;
+    ASSERT_EQ(waitpid(host, &status, 0), host);
+    std::ifstream in(said);
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+    std::vector<std::string> expected = journalEvents(journal);
+    ASSERT_GE(expected.size(), 3u) << output; // open, a cause's rise, close at least
+    EXPECT_NE(output.find("the broker has every stop event of the journal"), std::string::npos) << output;
+    ASSERT_TRUE(eventually([&] { return sub.payloads("/stop").size() >= expected.size(); }))
+        << output << ::testing::PrintToString(sub.lines()) << broker.log();
+    EXPECT_EQ(sub.payloads("/stop"), expected);
+    EXPECT_EQ(nlohmann::json::parse(expected.front())["kind"], "open");
+    EXPECT_EQ(nlohmann::json::parse(expected.back())["kind"], "close");
+    ASSERT_TRUE(eventually([&] {
+        std::vector<std::string> states = sub.payloads("/state");
+        return !states.empty() && states.back() == R"({"online":false})";
+    }));
+}
+#endif
+
 struct RefusalCase {
     const char* name;
     const char* broker;   // more lines of the broker's configuration

@@ -203,7 +203,7 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
         if (!headless && onWayland)
             return runDemoOnWayland(
                 {options.panel, options.seconds, options.record, options.languageCycle, options.systemLog},
-                *controller, out, err);
+                *controller, journal, out, err);
 #endif
         if (!headless && onWayland)
             throw std::runtime_error("this binary is built without the Wayland backend");

@@ -22,8 +22,8 @@ constexpr int64_t kFrameMs = 100;
 
 } // namespace
 
-int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& controller, std::ostream& out,
-                     std::ostream& err) {
+int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& controller,
+                     HostJournal& journal, std::ostream& out, std::ostream& err) {
     WaylandScenarioBackend* wayland = nullptr;
     int width = options.panel.resolution;
     int height = panelHeight(options.panel.resolution);
@@ -33,7 +33,7 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
             wayland = backend.get();
             return backend;
         },
-        options.panel, controller);
+        options.panel, controller, &journal);
     demo.host().showReports({&err, options.systemLog});
     if (options.languageCycle) demo.cycleLanguageAtEachStop();
     // What no caller hears of (the compositor gone, the host's surface gone) is reported through the

@@ -5,6 +5,7 @@
 // ends cleanly.
 
 #include "ostrel-check/ControllerLink.h"
+#include "ostrel-check/HostJournal.h"
 #include "ostrel-check/PanelOptions.h"
 
 #include <iosfwd>
@@ -20,8 +21,9 @@ struct WaylandDemoOptions {
     bool systemLog{false};
 };
 
-// Fails (std::exception) when no compositor can be reached, before anything is shown.
-int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& controller, std::ostream& out,
-                     std::ostream& err);
+// Fails (std::exception) when no compositor can be reached, before anything is shown. The host's
+// reads and calls go into `journal` where it is on.
+int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& controller,
+                     HostJournal& journal, std::ostream& out, std::ostream& err);
 
 } // namespace player
