@@ -1,6 +1,7 @@
 #include "platform/backends/linux/MessageBoxWindow.h"
 
 #include "platform/backends/linux/BufferCopy.h"
+#include "platform/backends/linux/ConfirmAfter.h"
 #include "platform/backends/linux/LinuxBackend.h"
 #include "platform/backends/linux/TextOptions.h"
 #include "platform/backends/linux/WindowManagerHints.h"
@@ -13,8 +14,6 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -58,25 +57,6 @@ GObjectHandle<PangoLayout> makeLayout(PangoContext* context, const std::string& 
     pango_font_description_free(font);
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
     return layout;
-}
-
-constexpr int kLongestConfirmWait = 600000;
-
-// OSTREL_CONFIRM_MESSAGES_AFTER_MS, read as the Windows player reads it; nothing when it is unset,
-// and a word on standard error when it holds no usable number, since the box then waits.
-std::optional<std::chrono::milliseconds> confirmAfterFromEnvironment() {
-    const char* setting = std::getenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS");
-    if (!setting || !*setting) return std::nullopt;
-    std::string text = setting;
-    bool valid = text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-    int milliseconds = valid ? std::stoi(text) : 0;
-    if (valid && milliseconds >= 1 && milliseconds <= kLongestConfirmWait)
-        return std::chrono::milliseconds(milliseconds);
-    std::fprintf(stderr,
-                 "OSTREL_CONFIRM_MESSAGES_AFTER_MS is '%s'; set it to a number of milliseconds from 1 to "
-                 "600000, or unset it. This message box waits for the operator.\n",
-                 setting);
-    return std::nullopt;
 }
 
 } // namespace

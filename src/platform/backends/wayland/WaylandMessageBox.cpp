@@ -1,5 +1,6 @@
 #include "platform/backends/wayland/WaylandMessageBox.h"
 
+#include "platform/backends/linux/ConfirmAfter.h"
 #include "platform/backends/wayland/LayerShell.h"
 #include "platform/backends/wayland/ShmBuffer.h"
 #include "platform/backends/wayland/WaylandBackend.h"
@@ -8,8 +9,6 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -21,7 +20,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kMinimumWidth = 200;
 constexpr int kLongestLine = 440;
-constexpr int kLongestConfirmWait = 600000;
 
 void fill(cairo_t* cr, const PixelRect& r, double grey) {
     cairo_set_source_rgb(cr, grey, grey, grey);
@@ -38,22 +36,6 @@ GObjectHandle<PangoLayout> makeLayout(cairo_t* cr, const std::string& text) {
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
     return layout;
-}
-
-// As the X11 box reads it: nothing when unset, a word on standard error when it is no usable number.
-std::optional<std::chrono::milliseconds> confirmAfterFromEnvironment() {
-    const char* setting = std::getenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS");
-    if (!setting || !*setting) return std::nullopt;
-    std::string text = setting;
-    bool valid = text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-    int milliseconds = valid ? std::stoi(text) : 0;
-    if (valid && milliseconds >= 1 && milliseconds <= kLongestConfirmWait)
-        return std::chrono::milliseconds(milliseconds);
-    std::fprintf(stderr,
-                 "OSTREL_CONFIRM_MESSAGES_AFTER_MS is '%s'; set it to a number of milliseconds from 1 to "
-                 "600000, or unset it. This message box waits for the operator.\n",
-                 setting);
-    return std::nullopt;
 }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {
