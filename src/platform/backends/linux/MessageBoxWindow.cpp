@@ -3,6 +3,7 @@
 #include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/ConfirmAfter.h"
 #include "platform/backends/linux/LinuxBackend.h"
+#include "platform/backends/linux/MessageBoxLayout.h"
 #include "platform/backends/linux/TextOptions.h"
 #include "platform/backends/linux/WindowManagerHints.h"
 #include "platform/backends/linux/X11Atoms.h"
@@ -13,18 +14,10 @@
 #include <X11/keysym.h>
 #include <pango/pangocairo.h>
 
-#include <algorithm>
-
 namespace platform {
 
 namespace {
 
-constexpr int kMargin = 16;
-constexpr int kGap = 16;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kMinimumWidth = 200;
-constexpr int kLongestLine = 440;
 constexpr uint32_t kFace = 0xC0C0C0;
 
 void setColor(cairo_t* cr, uint32_t rgb) {
@@ -70,16 +63,16 @@ MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, co
     const X11Atoms& atoms = m_backend.atoms();
 
     m_promptLayout = makeLayout(m_text.get(), m_prompt);
-    pango_layout_set_width(m_promptLayout.get(), kLongestLine * PANGO_SCALE);
+    pango_layout_set_width(m_promptLayout.get(), MessageBoxLayout::kLongestLine * PANGO_SCALE);
     pango_layout_set_wrap(m_promptLayout.get(), PANGO_WRAP_WORD_CHAR);
     m_buttonLayout = makeLayout(m_text.get(), "OK");
     int textWidth = 0;
     int textHeight = 0;
     pango_layout_get_pixel_size(m_promptLayout.get(), &textWidth, &textHeight);
-    m_width = std::max({textWidth + 2 * kMargin, kButtonWidth + 2 * kMargin, kMinimumWidth});
-    m_height = kMargin + textHeight + kGap + kButtonHeight + kMargin;
-    m_button = {(m_width - kButtonWidth) / 2, m_height - kMargin - kButtonHeight, kButtonWidth,
-                kButtonHeight};
+    MessageBoxLayout layout(textWidth, textHeight);
+    m_width = layout.width();
+    m_height = layout.height();
+    m_button = layout.button();
     int x = (DisplayWidth(display, screen) - m_width) / 2;
     int y = (DisplayHeight(display, screen) - m_height) / 2;
 
@@ -177,7 +170,7 @@ void MessageBoxWindow::paint() {
     setColor(cr.get(), 0x000000);
     pango_cairo_update_context(cr.get(), m_text.get());
     pango_layout_context_changed(m_promptLayout.get());
-    cairo_move_to(cr.get(), kMargin, kMargin);
+    cairo_move_to(cr.get(), MessageBoxLayout::kMargin, MessageBoxLayout::kMargin);
     pango_cairo_show_layout(cr.get(), m_promptLayout.get());
 
     // The default button: a black rim around a raised (or, while held, sunken) face.
