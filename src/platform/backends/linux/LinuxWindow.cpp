@@ -2,6 +2,7 @@
 
 #include "platform/backends/linux/BufferCopy.h"
 #include "platform/backends/linux/LinuxBackend.h"
+#include "platform/backends/linux/RegionRects.h"
 #include "platform/backends/linux/WindowManagerHints.h"
 #include "platform/backends/linux/X11Atoms.h"
 #include "platform/backends/linux/XwaylandPlacement.h"
@@ -74,32 +75,10 @@ int xPosition(int32_t pixels) {
     return std::clamp<int32_t>(pixels, -32768, 32767);
 }
 
-std::vector<PixelRect> rectsOf(const RegionHandle& region) {
-    int count = cairo_region_num_rectangles(region.get());
-    std::vector<PixelRect> rects;
-    for (int i = 0; i < count; ++i) {
-        cairo_rectangle_int_t area;
-        cairo_region_get_rectangle(region.get(), i, &area);
-        rects.push_back({area.x, area.y, area.width, area.height});
-    }
-    return rects;
-}
-
-void addRect(RegionHandle& region, const PixelRect& rect) {
-    cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
-    cairo_region_union_rectangle(region.get(), &area);
-}
-
-bool isInside(const Control& control, const Control& container) {
-    for (const Control* up = control.parent(); up; up = up->parent())
-        if (up == &container) return true;
-    return false;
-}
-
 } // namespace
 
 LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
-    : m_backend(backend), m_form(form), m_dirty(cairo_region_create()), m_unpresented(cairo_region_create()) {
+    : m_backend(backend), m_form(form), m_unpresented(cairo_region_create()) {
     Display* display = m_backend.display();
     int screen = m_backend.screen();
     const X11Atoms& atoms = m_backend.atoms();
@@ -167,7 +146,7 @@ void LinuxWindow::hostWindowChanged() {
 void LinuxWindow::geometryChanged() {
     syncGeometry();
     // The border style may have changed with it: the frame is part of the picture.
-    invalidateAll();
+    m_repaint.invalidateAll();
 }
 
 void LinuxWindow::visibilityChanged() {
@@ -175,19 +154,7 @@ void LinuxWindow::visibilityChanged() {
 }
 
 void LinuxWindow::controlChanged(Control& control) {
-    // The next draw paints everything and notes where each control stands: as the window is set
-    // up, before its first draw, that is every change.
-    cairo_rectangle_int_t whole{0, 0, m_width, m_height};
-    if (cairo_region_contains_rectangle(m_dirty.get(), &whole) == CAIRO_REGION_OVERLAP_IN) {
-        m_shownStale = true;
-        return;
-    }
-    FormGeometry geometry(m_form, m_backend.scale());
-    invalidateControl(control, geometry);
-    // What a container carries moves and hides with it.
-    for (Control* other : m_form.controls()) {
-        if (isInside(*other, control)) invalidateControl(*other, geometry);
-    }
+    m_repaint.controlChanged(m_form, control, m_backend.scale());
 }
 
 void LinuxWindow::timerChanged(Timer& timer) {
@@ -298,28 +265,7 @@ void LinuxWindow::writeStateProperty() {
 void LinuxWindow::resizeBuffer() {
     // The buffer follows when it is drawn: the model may pass through several sizes before the
     // window shows.
-    m_shown.clear();
-    invalidateAll();
-}
-
-void LinuxWindow::invalidate(const PixelRect& rect) {
-    PixelRect inside = rect.intersected({0, 0, m_width, m_height});
-    if (inside.empty()) return;
-    cairo_rectangle_int_t area{inside.x, inside.y, inside.width, inside.height};
-    cairo_region_union_rectangle(m_dirty.get(), &area);
-}
-
-void LinuxWindow::invalidateAll() {
-    m_shownStale = true;
-    invalidate({0, 0, m_width, m_height});
-}
-
-void LinuxWindow::invalidateControl(const Control& control, const FormGeometry& geometry) {
-    PixelRect now = FormGeometry::isDrawn(control) ? geometry.visibleRect(control) : PixelRect{};
-    auto [shown, first] = m_shown.try_emplace(&control, now);
-    if (!first) invalidate(shown->second);
-    invalidate(now);
-    shown->second = now;
+    m_repaint.resize(m_width, m_height);
 }
 
 void LinuxWindow::paintPending() {
@@ -334,27 +280,16 @@ void LinuxWindow::paintPending() {
 }
 
 std::vector<PixelRect> LinuxWindow::drawDirty() {
-    if (cairo_region_is_empty(m_dirty.get())) return {};
+    if (m_repaint.empty()) return {};
     cairo_surface_t* buffer = m_copy->bufferToDraw(m_width, m_height);
     if (!buffer) return {};
-    RegionHandle dirty(std::exchange(m_dirty, RegionHandle(cairo_region_create())));
-    std::vector<PixelRect> rects = rectsOf(dirty);
-
+    std::vector<PixelRect> rects = m_repaint.take(m_form, m_backend.scale());
     {
         CairoHandle cr(cairo_create(buffer));
         for (const PixelRect& rect : rects) {
             m_backend.painter().paint(cr.get(), m_form, rect);
             m_paintedPixels += static_cast<long>(rect.width) * rect.height;
         }
-    }
-    // Where each control stands now, as it was just drawn. A change to a few controls noted
-    // theirs already: a lamp's repaint need not walk the whole form.
-    if (m_shownStale) {
-        FormGeometry geometry(m_form, m_backend.scale());
-        for (Control* control : m_form.controls()) {
-            if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
-        }
-        m_shownStale = false;
     }
     cairo_surface_flush(buffer);
     return rects;

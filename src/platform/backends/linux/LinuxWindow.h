@@ -5,10 +5,10 @@
 // it is never fed back.
 
 #include "platform/backends/linux/CairoHandles.h"
+#include "platform/backends/linux/RepaintRegion.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -67,11 +67,8 @@ class LinuxWindow : public WindowPeer {
     // Sends the model's place and size to the server.
     void askForSize();
     void resizeBuffer();
-    void invalidate(const PixelRect& rect);
-    void invalidateAll();
     std::vector<PixelRect> drawDirty();
     void present();
-    void invalidateControl(const Control& control, const FormGeometry& geometry);
     void serverResized(int width, int height);
     // The pointer's place in the form's inside area, in twips.
     std::pair<float, float> insidePoint(int rootX, int rootY);
@@ -91,14 +88,9 @@ class LinuxWindow : public WindowPeer {
     bool m_topmost{false};
     std::unique_ptr<BufferCopy> m_copy; // with the back buffer, what the model looks like
     _XGC* m_gc{nullptr};                // for copying the back buffer to the window
-    RegionHandle m_dirty;               // what the back buffer must draw anew
+    RepaintRegion m_repaint;            // what the back buffer must draw anew
     bool m_viewable{false};             // an Expose came since the window was last unmapped
     RegionHandle m_unpresented;         // what the screen must be shown of the back buffer
-    // Where each control was last drawn, so that a change repaints its old place too.
-    std::map<const Control*, PixelRect> m_shown;
-    // Some control may stand elsewhere than m_shown says: the whole window was dirty when it
-    // changed, or the window's size or frame did. The next draw notes every control's place.
-    bool m_shownStale{true};
     long m_paintedPixels{0};
 };
 

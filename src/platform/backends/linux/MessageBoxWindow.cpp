@@ -1,7 +1,9 @@
 #include "platform/backends/linux/MessageBoxWindow.h"
 
 #include "platform/backends/linux/BufferCopy.h"
+#include "platform/backends/linux/ConfirmAfter.h"
 #include "platform/backends/linux/LinuxBackend.h"
+#include "platform/backends/linux/MessageBoxLayout.h"
 #include "platform/backends/linux/TextOptions.h"
 #include "platform/backends/linux/WindowManagerHints.h"
 #include "platform/backends/linux/X11Atoms.h"
@@ -12,20 +14,10 @@
 #include <X11/keysym.h>
 #include <pango/pangocairo.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-
 namespace platform {
 
 namespace {
 
-constexpr int kMargin = 16;
-constexpr int kGap = 16;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kMinimumWidth = 200;
-constexpr int kLongestLine = 440;
 constexpr uint32_t kFace = 0xC0C0C0;
 
 void setColor(cairo_t* cr, uint32_t rgb) {
@@ -60,25 +52,6 @@ GObjectHandle<PangoLayout> makeLayout(PangoContext* context, const std::string& 
     return layout;
 }
 
-constexpr int kLongestConfirmWait = 600000;
-
-// OSTREL_CONFIRM_MESSAGES_AFTER_MS, read as the Windows player reads it; nothing when it is unset,
-// and a word on standard error when it holds no usable number, since the box then waits.
-std::optional<std::chrono::milliseconds> confirmAfterFromEnvironment() {
-    const char* setting = std::getenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS");
-    if (!setting || !*setting) return std::nullopt;
-    std::string text = setting;
-    bool valid = text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-    int milliseconds = valid ? std::stoi(text) : 0;
-    if (valid && milliseconds >= 1 && milliseconds <= kLongestConfirmWait)
-        return std::chrono::milliseconds(milliseconds);
-    std::fprintf(stderr,
-                 "OSTREL_CONFIRM_MESSAGES_AFTER_MS is '%s'; set it to a number of milliseconds from 1 to "
-                 "600000, or unset it. This message box waits for the operator.\n",
-                 setting);
-    return std::nullopt;
-}
-
 } // namespace
 
 MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, const std::string& title,
@@ -90,16 +63,16 @@ MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, co
     const X11Atoms& atoms = m_backend.atoms();
 
     m_promptLayout = makeLayout(m_text.get(), m_prompt);
-    pango_layout_set_width(m_promptLayout.get(), kLongestLine * PANGO_SCALE);
+    pango_layout_set_width(m_promptLayout.get(), MessageBoxLayout::kLongestLine * PANGO_SCALE);
     pango_layout_set_wrap(m_promptLayout.get(), PANGO_WRAP_WORD_CHAR);
     m_buttonLayout = makeLayout(m_text.get(), "OK");
     int textWidth = 0;
     int textHeight = 0;
     pango_layout_get_pixel_size(m_promptLayout.get(), &textWidth, &textHeight);
-    m_width = std::max({textWidth + 2 * kMargin, kButtonWidth + 2 * kMargin, kMinimumWidth});
-    m_height = kMargin + textHeight + kGap + kButtonHeight + kMargin;
-    m_button = {(m_width - kButtonWidth) / 2, m_height - kMargin - kButtonHeight, kButtonWidth,
-                kButtonHeight};
+    MessageBoxLayout layout(textWidth, textHeight);
+    m_width = layout.width();
+    m_height = layout.height();
+    m_button = layout.button();
     int x = (DisplayWidth(display, screen) - m_width) / 2;
     int y = (DisplayHeight(display, screen) - m_height) / 2;
 
@@ -197,7 +170,7 @@ void MessageBoxWindow::paint() {
     setColor(cr.get(), 0x000000);
     pango_cairo_update_context(cr.get(), m_text.get());
     pango_layout_context_changed(m_promptLayout.get());
-    cairo_move_to(cr.get(), kMargin, kMargin);
+    cairo_move_to(cr.get(), MessageBoxLayout::kMargin, MessageBoxLayout::kMargin);
     pango_cairo_show_layout(cr.get(), m_promptLayout.get());
 
     // The default button: a black rim around a raised (or, while held, sunken) face.

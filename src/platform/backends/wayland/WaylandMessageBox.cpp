@@ -1,5 +1,7 @@
 #include "platform/backends/wayland/WaylandMessageBox.h"
 
+#include "platform/backends/linux/ConfirmAfter.h"
+#include "platform/backends/linux/MessageBoxLayout.h"
 #include "platform/backends/wayland/LayerShell.h"
 #include "platform/backends/wayland/ShmBuffer.h"
 #include "platform/backends/wayland/WaylandBackend.h"
@@ -8,20 +10,10 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
 namespace {
-
-constexpr int kMargin = 16;
-constexpr int kGap = 16;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
-constexpr int kMinimumWidth = 200;
-constexpr int kLongestLine = 440;
-constexpr int kLongestConfirmWait = 600000;
 
 void fill(cairo_t* cr, const PixelRect& r, double grey) {
     cairo_set_source_rgb(cr, grey, grey, grey);
@@ -34,26 +26,10 @@ GObjectHandle<PangoLayout> makeLayout(cairo_t* cr, const std::string& text) {
     PangoFontDescription* font = pango_font_description_from_string("Sans 9");
     pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
-    pango_layout_set_width(layout.get(), kLongestLine * PANGO_SCALE);
+    pango_layout_set_width(layout.get(), MessageBoxLayout::kLongestLine * PANGO_SCALE);
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
     return layout;
-}
-
-// As the X11 box reads it: nothing when unset, a word on standard error when it is no usable number.
-std::optional<std::chrono::milliseconds> confirmAfterFromEnvironment() {
-    const char* setting = std::getenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS");
-    if (!setting || !*setting) return std::nullopt;
-    std::string text = setting;
-    bool valid = text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-    int milliseconds = valid ? std::stoi(text) : 0;
-    if (valid && milliseconds >= 1 && milliseconds <= kLongestConfirmWait)
-        return std::chrono::milliseconds(milliseconds);
-    std::fprintf(stderr,
-                 "OSTREL_CONFIRM_MESSAGES_AFTER_MS is '%s'; set it to a number of milliseconds from 1 to "
-                 "600000, or unset it. This message box waits for the operator.\n",
-                 setting);
-    return std::nullopt;
 }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {
@@ -72,11 +48,11 @@ WaylandMessageBox::WaylandMessageBox(WaylandBackend& backend, std::string prompt
         CairoHandle cr(cairo_create(probe.get()));
         PangoRectangle extent{};
         pango_layout_get_pixel_extents(makeLayout(cr.get(), m_prompt).get(), nullptr, &extent);
-        m_width = std::max(kMinimumWidth, extent.width + 2 * kMargin);
-        m_height = kMargin + extent.height + kGap + kButtonHeight + kMargin;
+        MessageBoxLayout layout(extent.width, extent.height);
+        m_width = layout.width();
+        m_height = layout.height();
+        m_button = layout.button();
     }
-    m_button = {(m_width - kButtonWidth) / 2, m_height - kMargin - kButtonHeight, kButtonWidth,
-                kButtonHeight};
     const OutputMetrics& output = m_backend.output();
     m_x = std::max(0, (output.widthPixels - m_width) / 2);
     m_y = std::max(0, (output.heightPixels - m_height) / 2);
@@ -149,7 +125,7 @@ void WaylandMessageBox::paint() {
         fill(cr.get(), {0, 0, m_width, m_height}, 0.25);
         fill(cr.get(), {1, 1, m_width - 2, m_height - 2}, 0.94);
         cairo_set_source_rgb(cr.get(), 0, 0, 0);
-        cairo_move_to(cr.get(), kMargin, kMargin);
+        cairo_move_to(cr.get(), MessageBoxLayout::kMargin, MessageBoxLayout::kMargin);
         pango_cairo_show_layout(cr.get(), makeLayout(cr.get(), m_prompt).get());
         fill(cr.get(), m_button, m_pressed ? 0.45 : 0.35);
         fill(cr.get(), {m_button.x + 1, m_button.y + 1, m_button.width - 2, m_button.height - 2},

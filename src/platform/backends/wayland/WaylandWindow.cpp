@@ -1,5 +1,6 @@
 #include "platform/backends/wayland/WaylandWindow.h"
 
+#include "platform/backends/linux/RegionRects.h"
 #include "platform/backends/wayland/LayerShell.h"
 #include "platform/backends/wayland/ShmBuffer.h"
 #include "platform/backends/wayland/WaylandBackend.h"
@@ -30,28 +31,6 @@ template <class F> void guarded(const char* what, F&& action) {
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "ostrel wayland backend: %s failed: %s\n", what, failure.what());
     }
-}
-
-std::vector<PixelRect> rectsOf(const RegionHandle& region) {
-    int count = cairo_region_num_rectangles(region.get());
-    std::vector<PixelRect> rects;
-    for (int i = 0; i < count; ++i) {
-        cairo_rectangle_int_t area;
-        cairo_region_get_rectangle(region.get(), i, &area);
-        rects.push_back({area.x, area.y, area.width, area.height});
-    }
-    return rects;
-}
-
-void addRect(RegionHandle& region, const PixelRect& rect) {
-    cairo_rectangle_int_t area{rect.x, rect.y, rect.width, rect.height};
-    cairo_region_union_rectangle(region.get(), &area);
-}
-
-bool isInside(const Control& control, const Control& container) {
-    for (const Control* up = control.parent(); up; up = up->parent())
-        if (up == &container) return true;
-    return false;
 }
 
 // Screen pixels to the compositor's surface units, which count scale pixels as one.
@@ -85,7 +64,7 @@ struct WaylandWindow::PendingPlace {
 };
 
 WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
-    : m_backend(backend), m_form(form), m_dirty(cairo_region_create()), m_unpresented(cairo_region_create()) {
+    : m_backend(backend), m_form(form), m_unpresented(cairo_region_create()) {
     FormGeometry geometry(m_form, m_backend.scale());
     m_x = m_form.pixelLeft();
     m_y = m_form.pixelTop();
@@ -103,7 +82,7 @@ WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
     for (Control* control : m_form.controls()) {
         if (auto* timer = dynamic_cast<Timer*>(control)) m_backend.timerChanged(*timer);
     }
-    invalidateAll();
+    m_repaint.resize(m_width, m_height);
     syncVisibility();
 }
 
@@ -169,7 +148,7 @@ void WaylandWindow::takeLayerSurface() {
     if (m_dead || m_subsurface || m_layer) return;
     makeRole();
     m_mapped = m_form.visible();
-    invalidateAll();
+    m_repaint.invalidateAll();
 }
 
 void WaylandWindow::connectionLost() {
@@ -179,7 +158,7 @@ void WaylandWindow::connectionLost() {
 void WaylandWindow::geometryChanged() {
     syncGeometry();
     // The border style may have changed with it: the frame is part of the picture.
-    invalidateAll();
+    m_repaint.invalidateAll();
 }
 
 void WaylandWindow::visibilityChanged() {
@@ -187,17 +166,7 @@ void WaylandWindow::visibilityChanged() {
 }
 
 void WaylandWindow::controlChanged(Control& control) {
-    cairo_rectangle_int_t whole{0, 0, m_width, m_height};
-    if (cairo_region_contains_rectangle(m_dirty.get(), &whole) == CAIRO_REGION_OVERLAP_IN) {
-        m_shownStale = true;
-        return;
-    }
-    FormGeometry geometry(m_form, m_backend.scale());
-    invalidateControl(control, geometry);
-    // What a container carries moves and hides with it.
-    for (Control* other : m_form.controls()) {
-        if (isInside(*other, control)) invalidateControl(*other, geometry);
-    }
+    m_repaint.controlChanged(m_form, control, m_backend.scale());
 }
 
 void WaylandWindow::timerChanged(Timer& timer) {
@@ -223,8 +192,7 @@ void WaylandWindow::syncGeometry() {
     if (sized) {
         m_width = geometry.windowWidth();
         m_height = geometry.windowHeight();
-        m_shown.clear();
-        invalidateAll();
+        m_repaint.resize(m_width, m_height);
     }
     if (moved || sized) {
         m_x = m_form.pixelLeft();
@@ -274,7 +242,7 @@ void WaylandWindow::syncVisibility() {
     if (visible == m_mapped) return;
     if (!visible) return unmap();
     m_mapped = true;
-    invalidateAll();
+    m_repaint.invalidateAll();
 }
 
 void WaylandWindow::unmap() {
@@ -297,31 +265,12 @@ void WaylandWindow::layerConfigured(uint32_t serial) {
     zwlr_layer_surface_v1_ack_configure(m_layer, serial);
     m_configured = true;
     // The first buffer goes with the next paint.
-    invalidateAll();
+    m_repaint.invalidateAll();
 }
 
 void WaylandWindow::layerClosed() {
     m_backend.report("the compositor closed the window's layer surface: the window is no longer shown");
     dropRole();
-}
-
-void WaylandWindow::invalidate(const PixelRect& rect) {
-    PixelRect inside = rect.intersected({0, 0, m_width, m_height});
-    if (inside.empty()) return;
-    addRect(m_dirty, inside);
-}
-
-void WaylandWindow::invalidateAll() {
-    m_shownStale = true;
-    invalidate({0, 0, m_width, m_height});
-}
-
-void WaylandWindow::invalidateControl(const Control& control, const FormGeometry& geometry) {
-    PixelRect now = FormGeometry::isDrawn(control) ? geometry.visibleRect(control) : PixelRect{};
-    auto [shown, first] = m_shown.try_emplace(&control, now);
-    if (!first) invalidate(shown->second);
-    invalidate(now);
-    shown->second = now;
 }
 
 void WaylandWindow::paintPending() {
@@ -331,32 +280,21 @@ void WaylandWindow::paintPending() {
 }
 
 void WaylandWindow::draw() {
-    if (cairo_region_is_empty(m_dirty.get())) return;
+    if (m_repaint.empty()) return;
     int width = bufferSize(m_width, m_bufferScale);
     int height = bufferSize(m_height, m_bufferScale);
     if (!m_canvas || cairo_image_surface_get_width(m_canvas.get()) != width ||
         cairo_image_surface_get_height(m_canvas.get()) != height) {
         m_canvas.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-        m_shownStale = true;
-        cairo_region_destroy(m_dirty.release());
-        m_dirty.reset(cairo_region_create());
-        invalidate({0, 0, m_width, m_height});
+        m_repaint.invalidateAll();
     }
-    RegionHandle dirty(std::exchange(m_dirty, RegionHandle(cairo_region_create())));
     {
         CairoHandle cr(cairo_create(m_canvas.get()));
-        for (const PixelRect& rect : rectsOf(dirty)) {
+        for (const PixelRect& rect : m_repaint.take(m_form, m_backend.scale())) {
             m_backend.painter().paint(cr.get(), m_form, rect);
             m_paintedPixels += static_cast<long>(rect.width) * rect.height;
             addRect(m_unpresented, rect);
         }
-    }
-    if (m_shownStale) {
-        FormGeometry geometry(m_form, m_backend.scale());
-        for (Control* control : m_form.controls()) {
-            if (FormGeometry::isDrawn(*control)) m_shown[control] = geometry.visibleRect(*control);
-        }
-        m_shownStale = false;
     }
     cairo_surface_flush(m_canvas.get());
 }

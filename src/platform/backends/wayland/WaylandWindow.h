@@ -5,10 +5,10 @@
 // model gives it. The model's position is the truth; the compositor only ever hears it.
 
 #include "platform/backends/linux/CairoHandles.h"
+#include "platform/backends/linux/RepaintRegion.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -74,9 +74,6 @@ class WaylandWindow : public WindowPeer {
     // Tells the compositor the model's place; it applies it with the next commit of the parent.
     void sendPlace();
     void unmap();
-    void invalidate(const PixelRect& rect);
-    void invalidateAll();
-    void invalidateControl(const Control& control, const FormGeometry& geometry);
     void draw();
     void present();
     // The pointer's place on the surface, in the form's inside twips.
@@ -108,11 +105,8 @@ class WaylandWindow : public WindowPeer {
     bool m_dead{false};     // the connection is gone: nothing goes to the compositor any more
     SurfaceHandle m_canvas; // what the model looks like, in pixels
     std::vector<std::unique_ptr<ShmBuffer>> m_buffers;
-    RegionHandle m_dirty;       // what the canvas must draw anew
+    RepaintRegion m_repaint;    // what the canvas must draw anew
     RegionHandle m_unpresented; // what the compositor has not seen of the canvas
-    // Where each control was last drawn, so that a change repaints its old place too.
-    std::map<const Control*, PixelRect> m_shown;
-    bool m_shownStale{true};
     long m_paintedPixels{0};
 };
 
