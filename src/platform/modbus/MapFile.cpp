@@ -1,6 +1,7 @@
 #include "platform/modbus/MapFile.h"
 
 #include "platform/modbus/ModbusMap.h"
+#include "platform/toolkit/OpenedFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,19 +13,9 @@ namespace platform {
 
 namespace {
 
-class OpenFile {
-  public:
-    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
-    ~OpenFile() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int descriptor() const { return m_descriptor; }
-
-  private:
-    int m_descriptor;
-};
+void closeDescriptor(int descriptor) {
+    ::close(descriptor);
+}
 
 [[noreturn]] void refuse(const std::string& path, const std::string& problem) {
     throw ModbusMapError(path + ": " + problem);
@@ -35,7 +26,7 @@ class OpenFile {
 std::string readMapFile(const std::string& path) {
     if (path.find('\0') != std::string::npos) refuse(path, "the file name holds a NUL byte");
     // Without blocking: a named pipe in the map's place must not hold the start up.
-    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    OpenedFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), closeDescriptor);
     if (file.descriptor() < 0)
         refuse(path, std::string("the map file cannot be opened (") + std::strerror(errno) +
                          "); check that it exists and is readable");

@@ -1,6 +1,7 @@
 #include "platform/picture/PictureFile.h"
 
 #include "platform/runtime/Failure.h"
+#include "platform/toolkit/OpenedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,6 +11,10 @@
 namespace platform {
 
 namespace {
+
+void closeDescriptor(int descriptor) {
+    ::close(descriptor);
+}
 
 FileIdentity identityFrom(const struct stat& status) {
     FileIdentity identity;
@@ -24,21 +29,6 @@ FileIdentity identityFrom(const struct stat& status) {
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
-
-// Closes the descriptor on every way out.
-class OpenFile {
-  public:
-    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
-    ~OpenFile() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int descriptor() const { return m_descriptor; }
-
-  private:
-    int m_descriptor;
-};
 
 // A name with a NUL byte would open the file its first part names.
 bool usableName(const std::string& fileName) {
@@ -68,7 +58,7 @@ std::optional<FileIdentity> identityOfOpen(int descriptor) {
 PictureFile readPictureFile(const std::string& fileName) {
     if (!usableName(fileName)) throw Failure::standard(kFileNotFound);
     // Non-blocking, so that a named pipe in the file's place cannot hold the caller up.
-    OpenFile file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    OpenedFile file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), closeDescriptor);
     return readOpenPictureFile(file.descriptor());
 }
 
