@@ -2,8 +2,8 @@
 // A panel host on the Linux backend for the benchmarks, with both status words at 0. Needs DISPLAY.
 
 #include "PanelHost.h"
-#include "platform/backends/linux/LinuxBackend.h"
-#include "platform/backends/linux/LinuxWindow.h"
+#include "backends/x11/LinuxBackend.h"
+#include "backends/x11/LinuxWindow.h"
 #include "platform/toolkit/Timer.h"
 
 namespace linuxbench {

@@ -1,6 +1,6 @@
 #include "PanelSceneOf.h"
 
-#include "platform/backends/linux/ModelColor.h"
+#include "backends/cairo/ModelColor.h"
 #include "platform/controls/FontObject.h"
 #include "platform/controls/KitLabel.h"
 #include "platform/toolkit/Image.h"

@@ -6,9 +6,9 @@
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
 
-#include "platform/modbus/ModbusServer.h"
-#include "platform/modbus/ModbusVariableService.h"
-#include "platform/modbus/PanelVariableService.h"
+#include "plant/controller/ModbusServer.h"
+#include "plant/controller/ModbusVariableService.h"
+#include "plant/controller/PanelVariableService.h"
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>

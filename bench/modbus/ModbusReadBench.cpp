@@ -6,9 +6,9 @@
 #include "FigureTable.h"
 #include "PairedRatio.h"
 
+#include "plant/controller/ModbusServer.h"
+#include "plant/controller/ModbusVariableService.h"
 #include "platform/kit/HmiKit.h"
-#include "platform/modbus/ModbusServer.h"
-#include "platform/modbus/ModbusVariableService.h"
 
 #include <benchmark/benchmark.h>
 #include <modbus.h>

@@ -4,10 +4,10 @@
 // the latency from a status word's change (the read that saw it) to the subscriber, memory per
 // panel, the longest host call (the panel's thread must not wait on the broker), and events lost.
 
-#include "platform/journal/SqliteDatabase.h"
-#include "platform/journal/StopJournal.h"
-#include "platform/journal/UtcTime.h"
-#include "platform/plant/PlantLink.h"
+#include "plant/journal/SqliteDatabase.h"
+#include "plant/journal/StopJournal.h"
+#include "plant/journal/UtcTime.h"
+#include "plant/mqtt/PlantLink.h"
 
 #include <mosquitto.h>
 #include <nlohmann/json.hpp>

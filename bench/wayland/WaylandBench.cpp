@@ -6,8 +6,8 @@
 #include "PanelHost.h"
 #include "PanelSceneOf.h"
 
+#include "backends/wayland/WaylandBackend.h"
 #include "ostrel-check/WaylandPanelSurface.h"
-#include "platform/backends/wayland/WaylandBackend.h"
 
 #include <sys/resource.h>
 

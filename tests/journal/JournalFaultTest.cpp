@@ -3,8 +3,8 @@
 
 #include "JournalHost.h"
 #include "SqliteProgram.h"
-#include "platform/journal/JournalReader.h"
-#include "platform/journal/SqliteDatabase.h"
+#include "plant/journal/JournalReader.h"
+#include "plant/journal/SqliteDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "TestFolder.h"
 #include "TestHost.h"
+#include "plant/journal/JournalWatch.h"
 #include "platform/controls/KitLabel.h"
-#include "platform/journal/JournalWatch.h"
 #include "window/StatusVariable.h"
 
 #include <memory>

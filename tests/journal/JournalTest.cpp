@@ -3,7 +3,7 @@
 
 #include "JournalHost.h"
 #include "SqliteProgram.h"
-#include "platform/journal/JournalReader.h"
+#include "plant/journal/JournalReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

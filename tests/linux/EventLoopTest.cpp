@@ -1,7 +1,7 @@
 // The Linux event loop sleeps until something happens: an X event, a timer's deadline or a host's
 // wake(). Skipped without DISPLAY.
 
-#include "platform/backends/linux/LinuxBackend.h"
+#include "backends/x11/LinuxBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "TestForm.h"
 #include "X11Session.h"
 
-#include "platform/backends/linux/LinuxBackend.h"
+#include "backends/x11/LinuxBackend.h"
 
 #include <gtest/gtest.h>
 

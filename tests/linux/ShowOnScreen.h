@@ -8,8 +8,8 @@
 #include "TestForm.h"
 #include "X11Session.h"
 
-#include "platform/backends/linux/LinuxBackend.h"
-#include "platform/backends/linux/LinuxWindow.h"
+#include "backends/x11/LinuxBackend.h"
+#include "backends/x11/LinuxWindow.h"
 
 #include <chrono>
 #include <optional>

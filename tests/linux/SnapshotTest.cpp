@@ -3,8 +3,8 @@
 
 #include "TestForm.h"
 
-#include "platform/backends/headless/HeadlessBackend.h"
-#include "platform/backends/linux/FormSnapshot.h"
+#include "backends/cairo/FormSnapshot.h"
+#include "backends/headless/HeadlessBackend.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "TestMap.h"
 #include "Waiting.h"
 
-#include "platform/modbus/ModbusServer.h"
-#include "platform/modbus/ModbusVariableService.h"
+#include "plant/controller/ModbusServer.h"
+#include "plant/controller/ModbusVariableService.h"
 
 #include <gtest/gtest.h>
 

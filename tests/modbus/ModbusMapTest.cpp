@@ -1,6 +1,6 @@
 // Map files: the defaults, the shipped map of the demo line, and one refusal per kind of mistake.
 
-#include "platform/modbus/ModbusMap.h"
+#include "plant/controller/ModbusMap.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "Waiting.h"
 
-#include "platform/modbus/ModbusServer.h"
+#include "plant/controller/ModbusServer.h"
 
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>

@@ -5,10 +5,10 @@
 #include "TestMap.h"
 #include "Waiting.h"
 
+#include "plant/controller/ModbusServer.h"
+#include "plant/controller/ModbusVariableService.h"
+#include "plant/controller/PanelVariableService.h"
 #include "platform/kit/HmiKit.h"
-#include "platform/modbus/ModbusServer.h"
-#include "platform/modbus/ModbusVariableService.h"
-#include "platform/modbus/PanelVariableService.h"
 #include "platform/runtime/Failure.h"
 
 #include <gtest/gtest.h>

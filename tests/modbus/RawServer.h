@@ -2,7 +2,7 @@
 // A TCP server on 127.0.0.1 that answers Modbus requests however a test tells it to: slowly, never,
 // with garbage, with half a reply. One thread accepts and serves the clients one after another.
 
-#include "platform/modbus/WakeSignal.h"
+#include "plant/controller/WakeSignal.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 // The requests a set of registers is read with: one per run of neighbours, 125 registers at most.
 
-#include "platform/modbus/ReadPlan.h"
+#include "plant/controller/ReadPlan.h"
 
 #include <gtest/gtest.h>
 

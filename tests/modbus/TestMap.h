@@ -2,7 +2,7 @@
 // The demo line's map with settings fast enough for tests: a 20 ms poll, stale after 60 ms, quick
 // reconnects. `extraVariable` continues the "variables" object (it starts with a comma).
 
-#include "platform/modbus/ModbusMap.h"
+#include "plant/controller/ModbusMap.h"
 
 #include <string>
 

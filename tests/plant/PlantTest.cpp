@@ -5,7 +5,7 @@
 #include "Broker.h"
 #include "JournalHost.h"
 #include "SqliteProgram.h"
-#include "platform/plant/PlantLink.h"
+#include "plant/mqtt/PlantLink.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

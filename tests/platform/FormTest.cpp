@@ -2,7 +2,7 @@
 
 #include "platform/toolkit/Form.h"
 #include "FailureOf.h"
-#include "platform/backends/headless/HeadlessBackend.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
 #include "platform/toolkit/Timer.h"

@@ -1,7 +1,7 @@
 // What the headless backend adds to the toolkit: virtual time, window placement state, screen
 // metrics, real pictures and recorded message boxes.
 
-#include "platform/backends/headless/HeadlessBackend.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "FailureOf.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"

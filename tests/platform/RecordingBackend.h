@@ -2,7 +2,7 @@
 // The headless backend, recording which controls a form asks its window to show anew: what tells
 // a repaint that a change needs from one that nothing asked for.
 
-#include "platform/backends/headless/HeadlessBackend.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "platform/toolkit/Control.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 
 #include "ostrel-check/Rehearsal.h"
 #include "FailureOf.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "ostrel-check/FaultSwitches.h"
 #include "ostrel-check/FaultTargets.h"
-#include "platform/backends/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // the kit's services and the backend rehearsed: a test switches faults on as a scenario does.
 
 #include "PanelHost.h"
+#include "backends/headless/HeadlessBackend.h"
 #include "ostrel-check/FaultSwitches.h"
 #include "ostrel-check/Rehearsal.h"
 #include "ostrel-check/RehearsedKit.h"
-#include "platform/backends/headless/HeadlessBackend.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 // The twips per pixel an output's description gives, with no compositor involved.
 
-#include "platform/backends/wayland/WaylandOutput.h"
+#include "backends/wayland/WaylandOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // screenshots of the whole output (weston-screenshooter, or grim on wlroots) and, on sway, a pointer of their
 // own (wlroots' virtual pointer) that the compositor routes like a real one.
 
-#include "platform/backends/linux/FormSnapshot.h"
+#include "backends/cairo/FormSnapshot.h"
 
 #include <memory>
 #include <optional>

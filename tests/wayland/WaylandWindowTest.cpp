@@ -5,9 +5,9 @@
 #include "PanelHost.h"
 #include "WaylandSession.h"
 
+#include "backends/wayland/WaylandBackend.h"
+#include "backends/x11/LinuxBackend.h"
 #include "ostrel-check/WaylandPanelSurface.h"
-#include "platform/backends/linux/LinuxBackend.h"
-#include "platform/backends/wayland/WaylandBackend.h"
 
 #include <gtest/gtest.h>
 #include <wayland-client.h>

@@ -2,7 +2,7 @@
 // The component's environment on Windows: the Win32 backend, the kit's services as COM objects
 // created by ProgID, and the kit's language texts from a file beside the DLL.
 
-#include "platform/backends/win32/Win32Backend.h"
+#include "backends/win32/Win32Backend.h"
 #include "platform/services/Host.h"
 
 #include <windows.h>

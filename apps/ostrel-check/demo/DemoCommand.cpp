@@ -19,7 +19,7 @@
 #ifdef OSTREL_HAVE_WAYLAND
 #include "ostrel-check/WaylandDemoHost.h"
 #endif
-#include "platform/backends/linux/LinuxBackend.h"
+#include "backends/x11/LinuxBackend.h"
 
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.
 #include <CLI/CLI.hpp>

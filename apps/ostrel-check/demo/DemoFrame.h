@@ -2,8 +2,8 @@
 // One picture of the whole panel as the demo shows it: the host screen with the component's window
 // over it where it stands. Written as a PNG frame, or handed to the GIF recorder.
 
+#include "backends/cairo/CairoHandles.h"
 #include "ostrel-check/Argb32Frame.h"
-#include "platform/backends/linux/CairoHandles.h"
 
 #include <cairo.h>
 

@@ -1,8 +1,8 @@
 #include "ostrel-check/DemoHostWindow.h"
 
-#include "platform/backends/linux/BufferCopy.h"
-#include "platform/backends/linux/CairoHandles.h"
-#include "platform/backends/linux/WindowManagerHints.h"
+#include "backends/cairo/CairoHandles.h"
+#include "backends/x11/BufferCopy.h"
+#include "backends/x11/WindowManagerHints.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,7 +1,7 @@
 #include "ostrel-check/HostScreenPainter.h"
 
-#include "platform/backends/linux/CairoHandles.h"
-#include "platform/backends/linux/FormSnapshot.h"
+#include "backends/cairo/CairoHandles.h"
+#include "backends/cairo/FormSnapshot.h"
 
 #include <pango/pangocairo.h>
 

@@ -2,9 +2,9 @@
 // The scenario player on the headless backend: the player is the window system, so ticks and size
 // changes go straight into the toolkit's model.
 
+#include "backends/headless/HeadlessBackend.h"
 #include "ostrel-check/Rehearsal.h"
 #include "ostrel-check/ScenarioBackend.h"
-#include "platform/backends/headless/HeadlessBackend.h"
 
 namespace player {
 

@@ -2,8 +2,8 @@
 // The scenario player on a real X11 window: time passes for real while the event loop runs,
 // message boxes wait for the operator, and the scenario's faults still apply.
 
+#include "backends/x11/LinuxBackend.h"
 #include "ostrel-check/WindowScenarioBackend.h"
-#include "platform/backends/linux/LinuxBackend.h"
 
 namespace player {
 

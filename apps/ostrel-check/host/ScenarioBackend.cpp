@@ -4,7 +4,7 @@
 #include "platform/toolkit/Timer.h"
 
 #ifdef OSTREL_HAVE_CAIRO
-#include "platform/backends/linux/FormSnapshot.h"
+#include "backends/cairo/FormSnapshot.h"
 #endif
 
 namespace player {

@@ -1,6 +1,6 @@
 #include "ostrel-check/WaylandPanelSurface.h"
 
-#include "platform/backends/wayland/ShmBuffer.h"
+#include "backends/wayland/ShmBuffer.h"
 
 #include "xdg-shell-client-protocol.h"
 

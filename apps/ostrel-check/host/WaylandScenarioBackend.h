@@ -2,9 +2,9 @@
 // The scenario player on a Wayland compositor: the panel's screen as a full-screen top-level, the
 // component's window a subsurface of it; time passes for real while the loop runs.
 
+#include "backends/wayland/WaylandBackend.h"
 #include "ostrel-check/WaylandPanelSurface.h"
 #include "ostrel-check/WindowScenarioBackend.h"
-#include "platform/backends/wayland/WaylandBackend.h"
 
 namespace player {
 

@@ -3,8 +3,8 @@
 // message boxes wait for the operator (or are confirmed after a set time), and the scenario's
 // faults still apply.
 
+#include "backends/win32/Win32Backend.h"
 #include "ostrel-check/WindowScenarioBackend.h"
-#include "platform/backends/win32/Win32Backend.h"
 
 namespace player {
 

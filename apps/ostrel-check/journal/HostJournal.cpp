@@ -1,8 +1,8 @@
 #include "ostrel-check/HostJournal.h"
 
 #include "component/LoadedLibrary.h"
+#include "plant/journal/UtcTime.h"
 #include "platform/controls/KitLabel.h"
-#include "platform/journal/UtcTime.h"
 #include "window/CheckForm.h"
 #include "window/StatusVariable.h"
 

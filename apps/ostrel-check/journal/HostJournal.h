@@ -4,8 +4,8 @@
 // Problems are told on `err` and the panel goes on; a journal that cannot be opened leaves the host
 // without one.
 
-#include "platform/journal/JournalWatch.h"
-#include "platform/plant/PlantLink.h"
+#include "plant/journal/JournalWatch.h"
+#include "plant/mqtt/PlantLink.h"
 
 #include <iosfwd>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "ostrel-check/JournalCsv.h"
 #include "ostrel-check/ParetoChart.h"
-#include "platform/journal/JournalReader.h"
-#include "platform/journal/SqliteDatabase.h"
-#include "platform/journal/UtcTime.h"
+#include "plant/journal/JournalReader.h"
+#include "plant/journal/SqliteDatabase.h"
+#include "plant/journal/UtcTime.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #include "ostrel-check/JournalCsv.h"
 
-#include "platform/journal/UtcTime.h"
+#include "plant/journal/UtcTime.h"
 
 #include <cstdio>
 #include <ostream>

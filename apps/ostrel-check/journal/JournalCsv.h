@@ -1,7 +1,7 @@
 #pragma once
 // One CSV row per stop of a journal (RFC 4180: commas, quoted where a field needs it, CRLF).
 
-#include "platform/journal/JournalReader.h"
+#include "plant/journal/JournalReader.h"
 
 #include <iosfwd>
 #include <vector>

@@ -2,7 +2,7 @@
 // The Pareto chart of a journal: bars of downtime by first cause, the largest first, and the
 // cumulative share as a line; drawn with cairo and pango into a PNG file.
 
-#include "platform/journal/JournalReader.h"
+#include "plant/journal/JournalReader.h"
 
 #include <string>
 #include <vector>

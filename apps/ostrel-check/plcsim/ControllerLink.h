@@ -4,10 +4,10 @@
 // serves what the map names, the panel keeps its own settings.
 
 #include "ostrel-check/PlcSimulator.h"
+#include "plant/controller/ModbusEndpoint.h"
+#include "plant/controller/ModbusMap.h"
+#include "plant/controller/ModbusVariableService.h"
 #include "platform/kit/ErrorMessageService.h"
-#include "platform/modbus/ModbusEndpoint.h"
-#include "platform/modbus/ModbusMap.h"
-#include "platform/modbus/ModbusVariableService.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ostrel-check/ControllerOptions.h"
 
-#include "platform/modbus/ModbusEndpoint.h"
+#include "plant/controller/ModbusEndpoint.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #include "ostrel-check/ControllerPanelHost.h"
 
-#include "platform/modbus/PanelVariableService.h"
+#include "plant/controller/PanelVariableService.h"
 
 namespace player {
 

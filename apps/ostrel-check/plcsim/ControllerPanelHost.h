@@ -3,7 +3,7 @@
 // panel's own settings from the kit's store, as on a panel.
 
 #include "ostrel-check/PlayerHost.h"
-#include "platform/modbus/ModbusVariableService.h"
+#include "plant/controller/ModbusVariableService.h"
 #include "platform/services/VariableService.h"
 
 #include <functional>

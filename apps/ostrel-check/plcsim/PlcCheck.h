@@ -2,7 +2,7 @@
 // A controller map compared with what the panel reads for a machine: its two status words (built
 // from the machine prefix) and, if the map names them on purpose, the panel's own settings.
 
-#include "platform/modbus/ModbusMap.h"
+#include "plant/controller/ModbusMap.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/ControllerLink.h"
 #include "ostrel-check/PlcCheck.h"
-#include "platform/modbus/ModbusConnection.h"
-#include "platform/modbus/ModbusEndpoint.h"
+#include "plant/controller/ModbusConnection.h"
+#include "plant/controller/ModbusEndpoint.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,3 +1,4 @@
+#include "backends/cairo/FormSnapshot.h"
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
 #include "ostrel-check/AssetFolder.h"
@@ -10,7 +11,6 @@
 #include "ostrel-check/PanelSetup.h"
 #include "ostrel-check/StopCauses.h"
 #include "ostrel-check/Subcommand.h"
-#include "platform/backends/linux/FormSnapshot.h"
 
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.
 #include <CLI/CLI.hpp>

@@ -1,0 +1,455 @@
+#include "backends/wayland/WaylandBackend.h"
+
+#include "backends/wayland/LayerShell.h"
+#include "backends/wayland/WaylandGlobals.h"
+#include "backends/wayland/WaylandMessageBox.h"
+#include "backends/wayland/WaylandWindow.h"
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/Timer.h"
+
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+// The toolkit's button mask: 1 left, 2 right, 4 middle.
+int16_t toolkitButton(uint32_t button) {
+    switch (button) {
+    case BTN_LEFT:
+        return 1;
+    case BTN_RIGHT:
+        return 2;
+    case BTN_MIDDLE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+WaylandBackend& backendOf(void* data) {
+    return *static_cast<WaylandBackend*>(data);
+}
+
+const wl_pointer_listener kPointerListener = {
+    .enter =
+        [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+            backendOf(data).pointerEntered(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        },
+    .leave = [](void* data, wl_pointer*, uint32_t,
+                wl_surface* surface) { backendOf(data).pointerLeft(surface); },
+    .motion =
+        [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+            backendOf(data).pointerMoved(wl_fixed_to_double(x), wl_fixed_to_double(y));
+        },
+    .button =
+        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+            backendOf(data).pointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+        },
+    .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
+    .frame = [](void* data, wl_pointer*) { backendOf(data).pointerFrame(); },
+    .axis_source = [](void*, wl_pointer*, uint32_t) {},
+    .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
+    .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
+    .axis_value120 = nullptr, // version 8; the pointer is bound at 5
+};
+
+void seatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
+    WaylandGlobals& globals = backendOf(data).globals();
+    bool hasPointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (hasPointer && !globals.pointer) {
+        globals.pointer = wl_seat_get_pointer(seat);
+        globals.pointerVersion = wl_pointer_get_version(globals.pointer);
+        wl_pointer_add_listener(globals.pointer, &kPointerListener, data);
+    } else if (!hasPointer && globals.pointer) {
+        if (globals.pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION)
+            wl_pointer_release(globals.pointer);
+        else
+            wl_pointer_destroy(globals.pointer);
+        globals.pointer = nullptr;
+    }
+}
+
+const wl_seat_listener kSeatListener = {
+    .capabilities = seatCapabilities,
+    .name = [](void*, wl_seat*, const char*) {},
+};
+
+// The output's description arrives in pieces and holds from its done event on.
+struct OutputDescription {
+    WaylandBackend* backend;
+    OutputMetrics metrics;
+};
+
+const wl_output_listener kOutputListener = {
+    .geometry =
+        [](void* data, wl_output*, int32_t, int32_t, int32_t width, int32_t height, int32_t, const char*,
+           const char*, int32_t) {
+            auto* description = static_cast<OutputDescription*>(data);
+            description->metrics.widthMillimetres = width;
+            description->metrics.heightMillimetres = height;
+        },
+    .mode =
+        [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+            if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+            auto* description = static_cast<OutputDescription*>(data);
+            description->metrics.widthPixels = width;
+            description->metrics.heightPixels = height;
+        },
+    .done =
+        [](void* data, wl_output*) {
+            auto* description = static_cast<OutputDescription*>(data);
+            description->backend->outputChanged(description->metrics);
+        },
+    .scale =
+        [](void* data, wl_output*, int32_t factor) {
+            static_cast<OutputDescription*>(data)->metrics.scale = std::max(1, factor);
+        },
+    .name = nullptr, // version 4; the output is bound at 2
+    .description = nullptr,
+};
+
+void announced(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    WaylandBackend& backend = backendOf(data);
+    WaylandGlobals& globals = backend.globals();
+    auto bind = [&](const wl_interface* type, uint32_t highest) {
+        return wl_registry_bind(registry, name, type, std::min(version, highest));
+    };
+    std::string_view kind = interface;
+    if (kind == wl_compositor_interface.name && !globals.compositor) {
+        globals.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    } else if (kind == wl_subcompositor_interface.name && !globals.subcompositor) {
+        globals.subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
+    } else if (kind == wl_shm_interface.name && !globals.shm) {
+        globals.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    } else if (kind == wl_seat_interface.name && !globals.seat) {
+        globals.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+        globals.seatVersion = wl_seat_get_version(globals.seat);
+        wl_seat_add_listener(globals.seat, &kSeatListener, data);
+    } else if (kind == wl_output_interface.name && !globals.output) {
+        globals.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(globals.output, &kOutputListener, new OutputDescription{&backend, {}});
+    } else if (kind == zwlr_layer_shell_v1_interface.name && !globals.layerShell) {
+        globals.layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 1));
+    }
+}
+
+const wl_registry_listener kRegistryListener = {
+    .global = announced,
+    .global_remove = [](void*, wl_registry*, uint32_t) {},
+};
+
+} // namespace
+
+void WaylandGlobals::bind(WaylandBackend& backend) {
+    registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistryListener, &backend);
+}
+
+void WaylandGlobals::release() {
+    if (pointer) {
+        if (pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION)
+            wl_pointer_release(pointer);
+        else
+            wl_pointer_destroy(pointer);
+    }
+    if (seat) {
+        if (seatVersion >= WL_SEAT_RELEASE_SINCE_VERSION)
+            wl_seat_release(seat);
+        else
+            wl_seat_destroy(seat);
+    }
+    if (output) {
+        delete static_cast<OutputDescription*>(wl_output_get_user_data(output));
+        wl_output_destroy(output);
+    }
+    if (layerShell) zwlr_layer_shell_v1_destroy(layerShell);
+    if (shm) wl_shm_destroy(shm);
+    if (subcompositor) wl_subcompositor_destroy(subcompositor);
+    if (compositor) wl_compositor_destroy(compositor);
+    if (registry) wl_registry_destroy(registry);
+    *this = WaylandGlobals{display};
+}
+
+WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
+    : m_globals(std::make_unique<WaylandGlobals>()), m_hostSurface(hostSurface) {
+    if (!display)
+        throw std::runtime_error(
+            "no Wayland connection was given: connect to the compositor (WAYLAND_DISPLAY) "
+            "first, or choose another backend");
+    m_globals->display = display;
+    m_globals->bind(*this);
+    // The first round trip announces the globals, the second brings the output's description.
+    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
+        m_globals->release();
+        throw std::runtime_error(std::string("the Wayland compositor ended the connection while it was asked "
+                                             "for its globals: ") +
+                                 std::strerror(wl_display_get_error(display)));
+    }
+    const char* missing = !m_globals->compositor      ? "wl_compositor"
+                          : !m_globals->shm           ? "wl_shm"
+                          : !m_globals->subcompositor ? "wl_subcompositor"
+                                                      : nullptr;
+    if (!missing && !hostSurface && !m_globals->layerShell) missing = "zwlr_layer_shell_v1";
+    if (missing) {
+        m_globals->release();
+        throw std::runtime_error(std::string("the Wayland compositor offers no ") + missing +
+                                 (hostSurface ? ""
+                                              : ", which a window without the host's surface needs; pass "
+                                                "the host's top-level surface") +
+                                 (hostSurface ? "; the window cannot be shown on this compositor" : ""));
+    }
+    m_wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeDescriptor < 0) {
+        m_globals->release();
+        throw std::runtime_error("cannot create the event loop's wake-up descriptor (eventfd): the process "
+                                 "may have run out of file descriptors");
+    }
+    m_scale = outputTwipsPerPixel(m_output);
+    m_painter = std::make_unique<FormPainter>(m_scale);
+}
+
+WaylandBackend::~WaylandBackend() {
+    ::close(m_wakeDescriptor);
+    // After a lost connection too: the library drops requests then, and frees the proxies.
+    m_globals->release();
+    if (m_connected) wl_display_flush(m_globals->display);
+}
+
+void WaylandBackend::outputChanged(const OutputMetrics& output) {
+    // The windows lay out once, at the scale they were made with: the first description counts.
+    if (m_painter) return;
+    m_output = output;
+}
+
+std::unique_ptr<WindowPeer> WaylandBackend::createWindow(Form& form) {
+    return std::make_unique<WaylandWindow>(*this, form);
+}
+
+PictureRef WaylandBackend::loadPicture(const std::string& fileName) {
+    return m_pictures.load(fileName);
+}
+
+void WaylandBackend::messageBox(const std::string& prompt) {
+    WaylandMessageBox box(*this, prompt);
+    m_messageBoxes.push_back(&box);
+    struct Pop {
+        std::vector<WaylandMessageBox*>& boxes;
+        WaylandMessageBox* box;
+        ~Pop() { std::erase(boxes, box); }
+    } pop{m_messageBoxes, &box};
+    // The nested loop: timers tick and windows paint while the operator reads.
+    while (!box.confirmed() && m_connected)
+        pump(box.confirmBy());
+}
+
+std::optional<PixelRect> WaylandBackend::openMessageBoxButton() const {
+    if (m_messageBoxes.empty()) return std::nullopt;
+    return m_messageBoxes.back()->buttonOnHost();
+}
+
+void WaylandBackend::run(const std::function<bool()>& keepGoing) {
+    while (keepGoing())
+        pump(std::nullopt);
+}
+
+void WaylandBackend::runFor(int milliseconds) {
+    Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+    do {
+        pump(until);
+    } while (Clock::now() < until);
+}
+
+void WaylandBackend::processPending() {
+    if (m_connected) {
+        paintPending();
+        wl_display_roundtrip(m_globals->display);
+        checkConnection();
+    }
+    m_timers.tickDue(Clock::now());
+    paintPending();
+}
+
+void WaylandBackend::wake() {
+    uint64_t one = 1;
+    // Nothing to do when it fails: the counter is full, so a wake-up is pending anyway.
+    [[maybe_unused]] ssize_t written = ::write(m_wakeDescriptor, &one, sizeof one);
+}
+
+void WaylandBackend::pump(std::optional<Clock::time_point> until) {
+    m_timers.tickDue(Clock::now());
+    paintPending();
+    waitAndDispatch(until);
+    m_timers.tickDue(Clock::now());
+    paintPending();
+}
+
+void WaylandBackend::waitAndDispatch(std::optional<Clock::time_point> until) {
+    std::optional<Clock::time_point> wakeAt = m_timers.nextDeadline();
+    if (until) wakeAt = wakeAt ? std::min(*wakeAt, *until) : *until;
+    int timeout = -1;
+    if (wakeAt) {
+        // Rounded up: waking a little before the deadline would only spin.
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+            std::max(*wakeAt - Clock::now(), Clock::duration::zero()));
+        timeout = static_cast<int>(
+            std::min<std::chrono::milliseconds::rep>(wait.count(), std::numeric_limits<int>::max()));
+    }
+    wl_display* display = m_globals->display;
+    bool reading = false;
+    if (m_connected) {
+        // Whatever another reader queued already is dispatched before the wait.
+        while (wl_display_prepare_read(display) != 0)
+            wl_display_dispatch_pending(display);
+        reading = true;
+        // A full socket is flushed on a later round; a broken one shows at the dispatch below.
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            reading = false;
+        }
+    }
+    pollfd watched[2] = {{m_wakeDescriptor, POLLIN, 0},
+                         {reading ? wl_display_get_fd(display) : -1, POLLIN, 0}};
+    poll(watched, 2, timeout);
+    if (watched[0].revents & POLLIN) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t drained = ::read(m_wakeDescriptor, &count, sizeof count);
+    }
+    if (reading) {
+        if (watched[1].revents & (POLLIN | POLLHUP | POLLERR))
+            wl_display_read_events(display);
+        else
+            wl_display_cancel_read(display);
+        wl_display_dispatch_pending(display);
+    }
+    checkConnection();
+}
+
+void WaylandBackend::checkConnection() {
+    if (!m_connected) return;
+    int error = wl_display_get_error(m_globals->display);
+    if (!error) return;
+    m_connected = false;
+    for (WaylandWindow* window : m_windows)
+        window->connectionLost();
+    report(std::string("the Wayland compositor ended the connection (") + std::strerror(error) +
+           "): the window is no longer shown; restart the panel once the compositor runs again");
+}
+
+void WaylandBackend::paintPending() {
+    if (!m_connected) return;
+    for (WaylandWindow* window : m_windows)
+        window->paintPending();
+    for (WaylandMessageBox* box : m_messageBoxes)
+        box->paintPending();
+    wl_display_flush(m_globals->display);
+}
+
+void WaylandBackend::hostSurfaceGone() {
+    if (!m_hostSurface) return;
+    for (WaylandWindow* window : m_windows)
+        window->leaveHost();
+    m_hostSurface = nullptr;
+    for (WaylandWindow* window : m_windows)
+        window->takeLayerSurface();
+    if (m_connected) wl_display_flush(m_globals->display);
+    report(m_globals->layerShell
+               ? "the host's surface is gone: the window shows on an overlay layer surface instead"
+               : "the host's surface is gone: the window is not shown until the host gives a new one");
+}
+
+void WaylandBackend::commitHost() {
+    if (!m_hostSurface || !m_connected) return;
+    if (commitHostSurface)
+        commitHostSurface();
+    else
+        wl_surface_commit(m_hostSurface);
+}
+
+void WaylandBackend::report(const std::string& what) {
+    if (onFailure) {
+        try {
+            onFailure(what);
+            return;
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "ostrel wayland backend: reporting a failure failed: %s\n", failure.what());
+        }
+    }
+    std::fprintf(stderr, "ostrel wayland backend: %s\n", what.c_str());
+}
+
+void WaylandBackend::detach(WaylandWindow& window) {
+    std::erase(m_windows, &window);
+}
+
+void WaylandBackend::timerChanged(Timer& timer) {
+    m_timers.update(timer, Clock::now());
+}
+
+void WaylandBackend::forgetTimersOf(const Form& form) {
+    m_timers.forgetTimersOf(form);
+}
+
+WaylandWindow* WaylandBackend::windowOf(wl_surface* surface) const {
+    for (WaylandWindow* window : m_windows)
+        if (surface && window->surface() == surface) return window;
+    return nullptr;
+}
+
+void WaylandBackend::pointerEntered(wl_surface* surface, double x, double y) {
+    m_pointerSurface = surface;
+    m_pointerX = x;
+    m_pointerY = y;
+}
+
+void WaylandBackend::pointerLeft(wl_surface* surface) {
+    if (m_pointerSurface == surface) m_pointerSurface = nullptr;
+    m_moveWaiting = false;
+}
+
+void WaylandBackend::pointerMoved(double x, double y) {
+    m_pointerX = x;
+    m_pointerY = y;
+    m_moveWaiting = true;
+    // Before version 5 no frame event groups the pointer's events.
+    if (m_globals->pointerVersion < WL_POINTER_FRAME_SINCE_VERSION) pointerFrame();
+}
+
+void WaylandBackend::pointerFrame() {
+    if (!m_moveWaiting) return;
+    m_moveWaiting = false;
+    // The window does not follow the pointer while a message box waits.
+    if (modalLoopRunning()) return;
+    if (WaylandWindow* window = windowOf(m_pointerSurface))
+        window->pointerMoved(m_pointerX, m_pointerY, m_buttons);
+}
+
+void WaylandBackend::pointerButton(uint32_t button, bool pressed) {
+    int16_t which = toolkitButton(button);
+    if (!which) return;
+    // A motion of the same frame comes first: the press is at the pointer's newest place.
+    pointerFrame();
+    m_buttons = static_cast<int16_t>(pressed ? (m_buttons | which) : (m_buttons & ~which));
+    if (modalLoopRunning()) {
+        m_messageBoxes.back()->pointerButton(m_pointerSurface, m_pointerX, m_pointerY, which, pressed);
+        return;
+    }
+    WaylandWindow* window = windowOf(m_pointerSurface);
+    if (!window) return;
+    if (pressed)
+        window->pointerPressed(m_pointerX, m_pointerY, which);
+    else
+        window->pointerReleased(m_buttons);
+}
+
+} // namespace platform

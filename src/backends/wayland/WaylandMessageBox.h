@@ -1,0 +1,62 @@
+#pragma once
+// The backend's modal message box: the prompt and one OK button on a surface of its own, centred
+// on the screen above the host's surface (a subsurface, or an overlay layer surface without one).
+// Pressing and releasing the pointer on OK confirms it. For rehearsals without an operator,
+// OSTREL_CONFIRM_MESSAGES_AFTER_MS=N in the environment confirms it N milliseconds after it opened.
+
+#include "backends/cairo/CairoHandles.h"
+#include "platform/toolkit/FormGeometry.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct wl_subsurface;
+struct wl_surface;
+struct zwlr_layer_surface_v1;
+
+namespace platform {
+
+class ShmBuffer;
+class WaylandBackend;
+
+class WaylandMessageBox {
+  public:
+    WaylandMessageBox(WaylandBackend& backend, std::string prompt);
+    ~WaylandMessageBox();
+    WaylandMessageBox(const WaylandMessageBox&) = delete;
+    WaylandMessageBox& operator=(const WaylandMessageBox&) = delete;
+
+    bool confirmed() const;
+    std::optional<std::chrono::steady_clock::time_point> confirmBy() const { return m_confirmBy; }
+    // The OK button in the host's pixels.
+    PixelRect buttonOnHost() const;
+
+    void paintPending();
+    void pointerButton(wl_surface* surface, double x, double y, int16_t button, bool pressed);
+    void layerConfigured(uint32_t serial);
+
+  private:
+    bool onButton(wl_surface* surface, double x, double y) const;
+    void paint();
+
+    WaylandBackend& m_backend;
+    std::string m_prompt;
+    wl_surface* m_surface{nullptr};
+    wl_subsurface* m_subsurface{nullptr};
+    zwlr_layer_surface_v1* m_layer{nullptr};
+    std::unique_ptr<ShmBuffer> m_buffer;
+    int m_x{0};
+    int m_y{0};
+    int m_width{0};
+    int m_height{0};
+    PixelRect m_button;
+    bool m_configured{false};
+    bool m_painted{false};
+    bool m_pressed{false};
+    bool m_confirmed{false};
+    std::optional<std::chrono::steady_clock::time_point> m_confirmBy;
+};
+
+} // namespace platform

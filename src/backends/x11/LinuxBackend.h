@@ -1,0 +1,185 @@
+#pragma once
+/// @file
+/// What this backend provides:
+/// - one X11 window per loaded form (LinuxWindow): no title bar, the fixed 3-pixel dialog frame
+///   drawn by the window itself, kept in the topmost band, never taking the focus, fixed in size and
+///   moved only by the program; the model's changes go to the window, sizes the window system
+///   imposes go back to the model (whose Resize answers them);
+/// - the host's window, where the host names it: the forms' windows belong to it (a utility window
+///   transient for it), so that the window manager keeps them above it, full-screen or not, and a
+///   form's window covered by another comes back on top;
+/// - drawing with cairo and pango through FormPainter, double-buffered; a changed control repaints
+///   only its old and new box, an exposure shows the back buffer again; label texts are laid out
+///   and drawn once per text, font and box, and the last window's back buffer (shared memory where
+///   the server allows) serves the next window of its size;
+/// - mouse presses and moves for the topmost control under the pointer (while a button is held,
+///   for the part pressed), X and Y in its twips, taken from the pointer's root position and the
+///   window position the model holds;
+/// - timers on the event loop: it sleeps in poll until an X event, the next deadline on a monotonic
+///   clock (TimerSchedule) or wake(); run, runFor and processPending for hosts, and a timer of the
+///   host's own that also runs while a message box waits;
+/// - a modal message box window of its own (MessageBoxWindow) that keeps timers and painting
+///   running while it waits;
+/// - the screen's twips per pixel from the server's resolution (Xft.dpi where set);
+/// - GIF pictures through the GIF loader, decoded once while the file stays the same.
+/// PNG snapshots that need no X server are in FormSnapshot.h.
+
+#include "backends/cairo/FormPainter.h"
+#include "backends/x11/TimerSchedule.h"
+#include "platform/picture/CachedPictureLoader.h"
+#include "platform/toolkit/Backend.h"
+#include "platform/toolkit/FormGeometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// Xlib's own types, kept out of this header so that its macros stay out of the host's code.
+struct _XDisplay;
+union _XEvent;
+
+namespace platform {
+
+class BackBuffer;
+class LinuxWindow;
+class MessageBoxWindow;
+struct X11Atoms;
+
+/// The window on an X server, drawn with cairo and pango, with an event loop for hosts that have
+/// none (`run`, `runFor`) and one call for hosts that have their own (`processPending`). A host
+/// owns it, one per X connection, and destroys it after its `ostrel::LoadedLibrary`.
+class LinuxBackend : public Backend {
+  public:
+    /// Connects to the X server named (or to DISPLAY's when empty); fails with a message that says
+    /// what to do when there is none.
+    explicit LinuxBackend(const std::string& displayName = {});
+    ~LinuxBackend() override;
+    LinuxBackend(const LinuxBackend&) = delete;
+    LinuxBackend& operator=(const LinuxBackend&) = delete;
+
+    /// @name The Backend interface
+    /// What the toolkit asks of a backend (platform/toolkit/Backend.h): X11 windows, the screen's
+    /// twips per pixel from the server's resolution, GIF pictures and a modal message box.
+    /// @{
+    /// A window for the form, shown when the form is.
+    std::unique_ptr<WindowPeer> createWindow(Form& form) override;
+    /// The screen's twips per pixel across, which the form scales by.
+    float screenTwipsPerPixelX() override { return m_scale.twipsPerPixelX; }
+    /// The same, down.
+    float screenTwipsPerPixelY() override { return m_scale.twipsPerPixelY; }
+    /// The screen's own twips per pixel across.
+    float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
+    /// The same, down.
+    float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
+    /// The picture in that file; fails with 53 or 481.
+    PictureRef loadPicture(const std::string& fileName) override;
+    /// A round of picture loads starts (one refresh).
+    void beginPictureRound() override { m_pictures.beginRound(); }
+    /// That round ends.
+    void endPictureRound() override { m_pictures.endRound(); }
+    /// The number of the current round.
+    uint64_t pictureRound() const override { return m_pictures.round(); }
+    void fileOpenedFor(const std::string& fileName, OpenedFile file) override {
+        m_pictures.offer(fileName, std::move(file));
+    }
+    /// Tells the operator and waits for the confirmation.
+    void messageBox(const std::string& prompt) override;
+    /// @}
+
+    /// The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
+    /// only what is there now without waiting.
+    /// keepGoing is asked again after each event, tick or wake().
+    void run(const std::function<bool()>& keepGoing);
+    /// The loop for that many milliseconds.
+    void runFor(int milliseconds);
+    /// The events, due timers and painting there are now, without waiting.
+    void processPending();
+    /// Ends the loop's current wait at once; safe from any thread and from a signal handler.
+    void wake();
+    // The host's own timer: `tick` runs every `milliseconds` from the loop, also from the loop a
+    // message box runs while it waits, so the host's screen goes on meanwhile. A tick may call the
+    // component (and so open a message box whose loop ticks again). 0 or an empty tick: none.
+    void setHostTimer(int milliseconds, std::function<void()> tick);
+
+    // The host's top-level window (an X window id, None: not named): the component's windows
+    // belong to it, so that the window manager keeps them above it, also when it fills the screen.
+    void setHostWindow(unsigned long window);
+    unsigned long hostWindow() const { return m_hostWindow; }
+
+    /// The message box's title: the application's name.
+    const std::string& applicationTitle() const { return m_applicationTitle; }
+    /// Another title for the message boxes from now on.
+    void setApplicationTitle(std::string title) { m_applicationTitle = std::move(title); }
+
+    /// The innermost open message box, for hosts and tests that need to find it on the screen.
+    struct MessageBoxView {
+        /// Its X window.
+        unsigned long window{0};
+        /// Its OK button, in the box's own pixels.
+        PixelRect okButton;
+        /// The text it shows.
+        std::string prompt;
+    };
+    /// The innermost open message box; empty while none is open.
+    std::optional<MessageBoxView> openMessageBox() const;
+
+    /// The X connection, for a host's own loop: `ConnectionNumber(display())` is its descriptor.
+    _XDisplay* display() const;
+    /// @cond internal
+    int screen() const;
+    const X11Atoms& atoms() const;
+    PixelScale scale() const { return m_scale; }
+    FormPainter& painter() { return *m_painter; }
+
+    // Used by the windows.
+    void attach(LinuxWindow& window);
+    void detach(LinuxWindow& window);
+    void timerChanged(Timer& timer);
+    void forgetTimersOf(const Form& form);
+    bool modalLoopRunning() const { return !m_messageBoxes.empty(); }
+    /// The back buffer the last window left, for the next window of its size.
+    std::unique_ptr<BackBuffer>& spareBuffer() { return m_spareBuffer; }
+    /// @endcond
+
+  private:
+    using Clock = TimerSchedule::Clock;
+    /// One round of the loop: paint, wait for an event or the next deadline (not past until), handle.
+    void pump(std::optional<Clock::time_point> until);
+    /// Sleeps until an X event, the next timer deadline, until or wake(), whichever comes first;
+    /// true when the connection has something to read.
+    bool waitForEvent(std::optional<Clock::time_point> until);
+    /// Handles the queued events; with readMore, also those that arrive on the connection meanwhile.
+    void dispatchQueued(bool readMore);
+    void dispatch(_XEvent& event);
+    void paintPending();
+    /// Sends the requests made since the last flush, if any: Xlib's flush also reads the connection,
+    /// which an idle round of the loop has no reason to do.
+    void flushNewRequests();
+    unsigned long messageBoxOwner() const;
+    void runHostTimer(Clock::time_point now);
+    // The timers' next deadline, the host's among them.
+    std::optional<Clock::time_point> nextDeadline() const;
+
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+    PixelScale m_scale;
+    std::unique_ptr<FormPainter> m_painter;
+    TimerSchedule m_timers;
+    CachedPictureLoader m_pictures;
+    std::vector<LinuxWindow*> m_windows;
+    std::unique_ptr<BackBuffer> m_spareBuffer;
+    std::vector<MessageBoxWindow*> m_messageBoxes;
+    std::string m_applicationTitle{"ostrel-check"};
+    unsigned long m_flushedRequest{0}; // NextRequest at the last flush
+    unsigned long m_hostWindow{0};
+    struct HostTimer {
+        Clock::duration interval{};
+        Clock::time_point due;
+        std::shared_ptr<std::function<void()>> tick; // kept alive while it runs
+    } m_hostTimer;
+};
+
+} // namespace platform
