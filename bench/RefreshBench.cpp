@@ -65,11 +65,11 @@ void SteadyRefresh(benchmark::State& state) {
     for (int i = 0; i < kCounted; ++i)
         window.Timer_Timer();
     const int64_t allocations = bench::allocationsSoFar() - before;
-    const long loadsBefore = host.headless.pictureLoads();
+    const long loadsBefore = host.pictureFiles.loads();
     for (auto _ : state)
         window.Timer_Timer();
     state.counters["allocations"] = static_cast<double>(allocations) / kCounted;
-    if (host.headless.pictureLoads() != loadsBefore) state.SkipWithError("a steady refresh loaded a picture");
+    if (host.pictureFiles.loads() != loadsBefore) state.SkipWithError("a steady refresh loaded a picture");
 }
 
 bench::Paired steadyRefresh(int variables) {
@@ -153,7 +153,7 @@ bench::Paired firstRefresh() {
                 },
                 [](std::unique_ptr<bench::BenchHost>& host) {
                     host->window().Timer_Timer();
-                    if (host->headless.pictureLoads() != 16)
+                    if (host->pictureFiles.loads() != 16)
                         throw std::runtime_error("the first refresh did not load sixteen lamps");
                 });
         },
@@ -188,11 +188,11 @@ bench::Paired shownAgain() {
                 [&] {
                     window.unload();
                     window.load(); // as ShowMe loads it: every lamp is due again
-                    return host->headless.pictureLoads();
+                    return host->pictureFiles.loads();
                 },
                 [&](long loadsBefore) {
                     window.Timer_Timer();
-                    if (host->headless.pictureLoads() - loadsBefore != 16)
+                    if (host->pictureFiles.loads() - loadsBefore != 16)
                         throw std::runtime_error("the first refresh did not load sixteen lamps");
                 });
         },

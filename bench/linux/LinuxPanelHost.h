@@ -4,14 +4,17 @@
 #include "PanelHost.h"
 #include "backends/x11/LinuxBackend.h"
 #include "backends/x11/LinuxWindow.h"
+#include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Timer.h"
 
 namespace linuxbench {
 
 struct X11Screen {
     platform::Backend& heldBackend() { return x11; }
+    platform::PictureSource& heldPictures() { return pictureFiles; }
 
     platform::LinuxBackend x11;
+    platform::CachedPictureLoader pictureFiles;
 };
 
 class LinuxPanelHost : public PanelHost<X11Screen> {

@@ -123,8 +123,8 @@ void LampChange(benchmark::State& state) {
         LinuxPanelHost host;
         showQuietPanel(host);
         platform::Image& lamp = host.window().controlAs<platform::Image>("Aktuell", 3);
-        platform::PictureRef lit = host.x11.loadPicture(lampFile(true));
-        platform::PictureRef dark = host.x11.loadPicture(lampFile(false));
+        platform::PictureRef lit = host.pictureFiles.load(lampFile(true));
+        platform::PictureRef dark = host.pictureFiles.load(lampFile(false));
         bool on = false;
         for (auto _ : state) {
             on = !on;
@@ -140,8 +140,8 @@ bench::Paired lampChangeAgainstBareCopy() {
     LinuxPanelHost host;
     showQuietPanel(host);
     platform::Image& lamp = host.window().controlAs<platform::Image>("Aktuell", 3);
-    platform::PictureRef lit = host.x11.loadPicture(lampFile(true));
-    platform::PictureRef dark = host.x11.loadPicture(lampFile(false));
+    platform::PictureRef lit = host.pictureFiles.load(lampFile(true));
+    platform::PictureRef dark = host.pictureFiles.load(lampFile(false));
     const int x = static_cast<int>(std::lround(lamp.left() / host.x11.nativeTwipsPerPixelX()));
     const int y = static_cast<int>(std::lround(lamp.top() / host.x11.nativeTwipsPerPixelY()));
     BareLampCopy bare(static_cast<Window>(host.peer().handle()), x, y, *lit, *dark);

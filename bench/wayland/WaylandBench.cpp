@@ -8,6 +8,7 @@
 
 #include "backends/wayland/WaylandBackend.h"
 #include "ostrel-check/WaylandPanelSurface.h"
+#include "platform/picture/CachedPictureLoader.h"
 
 #include <sys/resource.h>
 
@@ -30,8 +31,10 @@ player::WaylandPanelSurface* sharedPanel = nullptr;
 // The component's window a subsurface of the one panel surface that every run shares.
 struct Screen {
     platform::Backend& heldBackend() { return wayland; }
+    platform::PictureSource& heldPictures() { return pictureFiles; }
 
     platform::WaylandBackend wayland{sharedPanel->display(), sharedPanel->surface()};
+    platform::CachedPictureLoader pictureFiles;
 };
 
 struct Host : PanelHost<Screen> {

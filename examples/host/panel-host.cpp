@@ -27,6 +27,7 @@
 #include "plant/mqtt/PlantLink.h"
 #include "platform/controls/KitLabel.h"
 #include "platform/kit/HmiKit.h"
+#include "platform/picture/CachedPictureLoader.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
@@ -47,17 +48,18 @@
 
 namespace {
 
-// What the component asks its host for: the backend that shows its window, the registry in which
-// it finds the kit's file-name and error-message services, the variables and the language texts.
+// What the component asks its host for: the backend that shows its window, the picture source it
+// loads its lamps from, the registry in which it finds the kit's file-name and error-message
+// services, the variables and the language texts.
 class PanelHost : public platform::Host {
   public:
     PanelHost(platform::Backend& screen, const std::string& assets,
               std::shared_ptr<platform::ModbusVariableService> controller)
-        : kit(assets), m_screen(screen), m_controller(std::move(controller)) {
+        : kit(assets, lampPictures), m_screen(screen), m_controller(std::move(controller)) {
         kit.registerServices(components);
-        kit.followPictureRounds(screen);
     }
     platform::Backend& backend() override { return m_screen; }
+    platform::PictureSource& pictures() override { return lampPictures; }
     platform::ComponentRegistry& registry() override { return components; }
     // With a controller, what its map names comes from it and the panel's own settings from the
     // kit's store; without one, everything from the store.
@@ -70,6 +72,7 @@ class PanelHost : public platform::Host {
     const platform::LanguageDatabase& language() override { return kit.language(); }
 
     platform::ComponentRegistry components;
+    platform::CachedPictureLoader lampPictures;      // GIF files, each read as the kit checked it
     platform::HmiKit kit;                            // its picture folder holds Standard/OstrelHeader/*.gif
     std::shared_ptr<platform::JournalWatch> journal; // null: no stop journal
 

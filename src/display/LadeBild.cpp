@@ -6,8 +6,8 @@ namespace ostrel {
 
 platform::PictureRef MGlobal::LadeBild(const std::string& BildName) {
     platform::PictureRef Ergebnis;
-    bool Geladen = platform::skipOnFailure(
-        [&] { Ergebnis = m_host.backend().loadPicture(Dateinamen().fullName(BildName)); });
+    bool Geladen =
+        platform::skipOnFailure([&] { Ergebnis = m_host.pictures().load(Dateinamen().fullName(BildName)); });
     if (!Geladen) {
         // The operator sees the full name the host resolved, not the relative one.
         platform::skipOnFailure([&] {

@@ -7,6 +7,7 @@
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
+#include "platform/toolkit/PictureSource.h"
 #include "platform/toolkit/Timer.h"
 #include "window/StatusVariable.h"
 

@@ -75,7 +75,7 @@ bool CheckForm::SpalteAuffrischen(const Steuerelement& Spalte, int16_t StatusWor
         if ((StatusWort & Maske) == (AltWort & Maske) && Aktualisiert) continue;
         bool FensterSteht = true;
         skipOnFailure([&] {
-            if (!Bildrunde) Bildrunde.emplace(m_global.host().backend());
+            if (!Bildrunde) Bildrunde.emplace(m_global.host().pictures());
             platform::Image& Lampe = controlAs<platform::Image>(Spalte.Name, i);
             platform::PictureRef Bild = m_global.LadeBild(LampenBild(Gesetzt, m_global.AufloesungStr));
             FensterSteht = isLoaded() && loadings() == Fenster;

@@ -6,6 +6,7 @@
 
 #include "backends/x11/LinuxBackend.h"
 #include "backends/x11/LinuxWindow.h"
+#include "platform/picture/GifLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -293,7 +294,7 @@ TEST_F(LinuxWindowTest, PicturesShowWhateverObjectCarriesThem) {
 TEST_F(LinuxWindowTest, LampFileIsShownUnstretched) {
     std::string file =
         std::string(OSTREL_ASSETS_DIR) + "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif";
-    platform::PictureRef lit = backend->loadPicture(file);
+    platform::PictureRef lit = platform::loadGifPicture(file);
     ASSERT_TRUE(lit);
     form->lamp(0).setPicture(lit);
     EXPECT_EQ(form->lamp(0).width(), static_cast<float>(lit->width() * 15));

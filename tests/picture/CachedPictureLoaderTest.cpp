@@ -43,15 +43,14 @@ class CachedPictureLoaderTest : public ::testing::Test {
     TestFolder m_folder;
 };
 
-TEST_F(CachedPictureLoaderTest, AnUnchangedFileIsAnsweredFromMemoryWithAPictureObjectOfItsOwn) {
+TEST_F(CachedPictureLoaderTest, AnUnchangedFileIsAnsweredFromMemoryWithThePictureDecodedFromIt) {
     CachedPictureLoader cache(CachedPictureLoader::kDefaultCapacity, anHourAhead);
     const std::string file = m_folder.write("lamp.gif", onePixelGif(0xFF, 0, 0));
 
     PictureRef first = cache.load(file);
     PictureRef second = cache.load(file);
 
-    EXPECT_NE(first, second); // an image control sees a new assignment, as without the cache
-    EXPECT_EQ(first->sharedPixels(), second->sharedPixels()) << "decoded again";
+    EXPECT_EQ(first, second) << "decoded again";
     EXPECT_EQ(second->fileName(), file);
     EXPECT_EQ(onlyPixel(second), kRed);
 }

@@ -3,6 +3,7 @@
 #include "platform/toolkit/Form.h"
 #include "FailureOf.h"
 #include "backends/headless/HeadlessBackend.h"
+#include "platform/picture/GifLoader.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/PictureBox.h"
 #include "platform/toolkit/Timer.h"
@@ -156,7 +157,7 @@ TEST_F(FormTest, AnImageTakesItsPicturesSize) {
     auto& lamp = form.controlAs<platform::Image>("Lamp", 0);
     lamp.setLeft(600);
     platform::PictureRef picture =
-        backend.loadPicture(OSTREL_ASSETS_DIR "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif");
+        platform::loadGifPicture(OSTREL_ASSETS_DIR "/Standard/OstrelHeader/OstrelHeader_Check_1_1280.gif");
     lamp.setProperty("Picture", platform::Variant(std::shared_ptr<platform::Dispatchable>(picture)));
     EXPECT_EQ(lamp.picture(), picture);
     // The picture's own size by name, as a host's script reads it.
@@ -165,6 +166,9 @@ TEST_F(FormTest, AnImageTakesItsPicturesSize) {
     EXPECT_EQ(lamp.width(), 35.0f * 12);
     EXPECT_EQ(lamp.height(), 35.0f * 10);
     EXPECT_EQ(lamp.left(), 600.0f);
+    lamp.setWidth(100);
+    lamp.setPicture(picture); // the same picture again: its size again
+    EXPECT_EQ(lamp.width(), 35.0f * 12);
 
     lamp.setPicture(nullptr); // no picture: the size stays
     EXPECT_EQ(lamp.width(), 35.0f * 12);

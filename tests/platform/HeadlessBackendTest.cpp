@@ -149,17 +149,6 @@ TEST_F(HeadlessBackendTest, MetricsAreThoseSet) {
     EXPECT_EQ(backend.nativeTwipsPerPixelX(), 12.0f);
 }
 
-TEST_F(HeadlessBackendTest, PicturesAreRealFiles) {
-    const std::string folder = OSTREL_ASSETS_DIR;
-    const std::string unlit = folder + "/Standard/OstrelHeader/OstrelHeader_Check_0_1280.gif";
-    platform::PictureRef picture = backend.loadPicture(unlit);
-    EXPECT_EQ(picture->width(), 35);
-    EXPECT_EQ(picture->fileName(), unlit);
-    EXPECT_EQ(failureOf([&] { backend.loadPicture(folder + "/Standard/OstrelHeader/missing.gif"); }),
-              platform::kFileNotFound);
-    EXPECT_EQ(backend.pictureLoads(), 2);
-}
-
 TEST_F(HeadlessBackendTest, PlacementShowsTopmostWithoutActivatingAndResizesAtOnce) {
     ClockForm form(backend, 500, 0);
     ClockForm other(backend, 500, 0);

@@ -1,11 +1,13 @@
-// The rehearsal's backend faults on the headless backend: each fails only what it names, and the
-// picture loads are counted, failed ones too.
+// The rehearsal's faults on the headless backend and on the picture source: each fails only what it
+// names, and the picture loads are counted, failed ones too.
 
 #include "ostrel-check/Rehearsal.h"
 #include "FailureOf.h"
 #include "backends/headless/HeadlessBackend.h"
 #include "ostrel-check/FaultSwitches.h"
 #include "ostrel-check/FaultTargets.h"
+#include "ostrel-check/RehearsedPictures.h"
+#include "platform/picture/CachedPictureLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@ class RehearsalTest : public ::testing::Test {
   protected:
     player::FaultSwitches faults;
     player::Rehearsed<platform::HeadlessBackend> backend{faults};
+    platform::CachedPictureLoader files;
+    player::RehearsedPictures pictures{backend.rehearsal(), files};
 };
 
 TEST_F(RehearsalTest, TheMetricsFaultFailsOnlyTheProgramsReading) {
@@ -36,14 +40,14 @@ TEST_F(RehearsalTest, PicturesAreRealFilesAndOneCanBeMadeToFail) {
     backend.rehearsal().setPictureFolder(folder);
     faults.switchOn("picture:Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif");
 
-    EXPECT_EQ(failureOf([&] { backend.loadPicture(lit); }), platform::kInvalidPicture);
-    platform::PictureRef picture = backend.loadPicture(unlit);
+    EXPECT_EQ(failureOf([&] { pictures.load(lit); }), platform::kInvalidPicture);
+    platform::PictureRef picture = pictures.load(unlit);
     EXPECT_EQ(picture->width(), 35);
     EXPECT_EQ(picture->fileName(), unlit);
-    EXPECT_EQ(failureOf([&] { backend.loadPicture(folder + "/Standard/OstrelHeader/missing.gif"); }),
+    EXPECT_EQ(failureOf([&] { pictures.load(folder + "/Standard/OstrelHeader/missing.gif"); }),
               platform::kFileNotFound);
     faults.switchOff("picture:Standard\\OstrelHeader\\OstrelHeader_Check_1_1280.gif");
-    EXPECT_NE(backend.loadPicture(lit), nullptr);
+    EXPECT_NE(pictures.load(lit), nullptr);
     EXPECT_EQ(backend.rehearsal().pictureLoads(), 4);
 }
 

@@ -34,7 +34,7 @@ class Soak {
             }
         }
         m_report.ticks = m_tick;
-        m_report.pictureLoads = m_host.headless.pictureLoads();
+        m_report.pictureLoads = m_host.pictureFiles.loads();
         m_report.residentAtEnd = residentBytes();
         m_report.allResidentAtEnd = allResidentBytes();
         return m_report;
@@ -58,14 +58,14 @@ class Soak {
         if (coin()) next.aktuell = randomWord();
         if (coin()) next.ausloeser = randomWord();
         m_host.setWords(next.aktuell, next.ausloeser);
-        const long loads = m_host.headless.pictureLoads();
+        const long loads = m_host.pictureFiles.loads();
         m_host.headless.advance(500);
         const long expected =
             lampsDue(m_words.aktuell, next.aktuell) + lampsDue(m_words.ausloeser, next.ausloeser);
         m_words = next;
-        if (m_host.headless.pictureLoads() - loads != expected)
-            inconsistent("loaded " + std::to_string(m_host.headless.pictureLoads() - loads) +
-                         " pictures, not " + std::to_string(expected));
+        if (m_host.pictureFiles.loads() - loads != expected)
+            inconsistent("loaded " + std::to_string(m_host.pictureFiles.loads() - loads) + " pictures, not " +
+                         std::to_string(expected));
         const ostrel::CheckForm& window = m_host.window();
         if (window.altAktuell() != m_words.aktuell || window.altAusloeser() != m_words.ausloeser)
             inconsistent("the stored words are not the words read");
@@ -96,10 +96,9 @@ class Soak {
     }
 
     void showMe() {
-        const long loads = m_host.headless.pictureLoads();
+        const long loads = m_host.pictureFiles.loads();
         m_host.call("ShowMe", 400, 300);
-        if (m_host.headless.pictureLoads() - loads != 16)
-            inconsistent("ShowMe did not give all sixteen lamps");
+        if (m_host.pictureFiles.loads() - loads != 16) inconsistent("ShowMe did not give all sixteen lamps");
         check("after ShowMe");
     }
 

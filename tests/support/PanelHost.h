@@ -1,7 +1,7 @@
 #pragma once
 // The component loaded into a panel host: the kit's services, the component registry and a library
 // that can be loaded afresh, configured as a 1280 panel for a left-to-right client. Screen holds the
-// backend; as a base it is built first, so the kit can follow its backend.
+// backend and the picture source; as a base it is built first, so the kit can be handed its pictures.
 
 #include "component/CCheck.h"
 #include "component/LoadedLibrary.h"
@@ -21,7 +21,6 @@ template <class Screen> class PanelHost : public Screen, public platform::Host {
   public:
     PanelHost() {
         kit.registerServices(components);
-        kit.followPictureRounds(Screen::heldBackend());
         set(ostrel::kAufloesungVariable, int32_t(1280));
         set(ostrel::kArabischVariable, int32_t(0));
         loadLibrary();
@@ -29,6 +28,7 @@ template <class Screen> class PanelHost : public Screen, public platform::Host {
     ~PanelHost() override { unloadLibrary(); }
 
     platform::Backend& backend() override { return Screen::heldBackend(); }
+    platform::PictureSource& pictures() override { return Screen::heldPictures(); }
     platform::ComponentRegistry& registry() override { return components; }
     std::shared_ptr<platform::VariableService> variableService() override { return kit.variables(); }
     const platform::LanguageDatabase& language() override { return kit.language(); }
@@ -79,7 +79,7 @@ template <class Screen> class PanelHost : public Screen, public platform::Host {
     const platform::ErrorReportLog& reports() const { return kit.reports(); }
 
     platform::ComponentRegistry components;
-    platform::HmiKit kit{OSTREL_ASSETS_DIR};
+    platform::HmiKit kit{OSTREL_ASSETS_DIR, Screen::heldPictures()};
 
   private:
     std::unique_ptr<ostrel::LoadedLibrary> m_library;

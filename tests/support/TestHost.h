@@ -7,6 +7,8 @@
 #include "ostrel-check/FaultSwitches.h"
 #include "ostrel-check/Rehearsal.h"
 #include "ostrel-check/RehearsedKit.h"
+#include "ostrel-check/RehearsedPictures.h"
+#include "platform/picture/CachedPictureLoader.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,19 +42,24 @@ class HookedVariables : public platform::VariableService {
     std::shared_ptr<platform::VariableService> m_inner;
 };
 
-// The headless backend as the product has it, for measuring.
+// The headless backend and the picture source as the product has them, for measuring.
 struct HeadlessScreen {
     platform::Backend& heldBackend() { return headless; }
+    platform::PictureSource& heldPictures() { return pictureFiles; }
 
     CountingBackend headless;
+    platform::CachedPictureLoader pictureFiles;
 };
 
 struct RehearsedScreen {
     RehearsedScreen() { headless.rehearsal().setPictureFolder(OSTREL_ASSETS_DIR); }
     platform::Backend& heldBackend() { return headless; }
+    platform::PictureSource& heldPictures() { return rehearsedPictures; }
 
     player::FaultSwitches faults;
     player::Rehearsed<CountingBackend> headless{faults};
+    platform::CachedPictureLoader pictureFiles;
+    player::RehearsedPictures rehearsedPictures{headless.rehearsal(), pictureFiles};
 };
 
 // The status words are not set: each test says what the machine shows.

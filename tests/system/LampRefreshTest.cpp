@@ -21,13 +21,13 @@ TEST(LampRefresh, TheFirstRefreshLoadsSixteenAndASteadyOneNone) {
     TestHost host;
     host.setWords(0, 0);
     host.call("ShowMe");
-    EXPECT_EQ(host.headless.pictureLoads(), 16);
+    EXPECT_EQ(host.pictureFiles.loads(), 16);
     EXPECT_EQ(host.lamps("Aktuell"), "00000000");
     EXPECT_EQ(host.lamps("Ausloeser"), "00000000");
     EXPECT_TRUE(host.window().aktualisiert());
     long reads = host.rehearsal.variableReads();
     host.headless.advance(500);
-    EXPECT_EQ(host.headless.pictureLoads(), 16);
+    EXPECT_EQ(host.pictureFiles.loads(), 16);
     EXPECT_EQ(host.rehearsal.variableReads(), reads + 2);
 }
 
@@ -50,12 +50,12 @@ TEST(LampRefresh, OnlyTheLampsOfChangedBitsGetNewPictures) {
     host.setWords(0, 0);
     host.call("ShowMe");
     for (const Step& s : steps) {
-        long before = host.headless.pictureLoads();
+        long before = host.pictureFiles.loads();
         host.set(TestHost::word("aktuell"), s.aktuell);
         host.headless.advance(500);
         EXPECT_EQ(host.window().altAktuell(), s.stored) << s.lamps;
         EXPECT_EQ(host.lamps("Aktuell"), s.lamps);
-        EXPECT_EQ(host.headless.pictureLoads() - before, s.loads) << s.lamps;
+        EXPECT_EQ(host.pictureFiles.loads() - before, s.loads) << s.lamps;
         EXPECT_EQ(host.lamps("Ausloeser"), "00000000");
     }
 }
@@ -132,9 +132,9 @@ TEST(LampRefresh, ATickDuringAPictureMessageStartsNoSecondRefresh) {
     long loadsInside = -1;
     host.headless.whileMessageBoxOpen = [&](const std::string&) {
         if (loadsInside >= 0) return;
-        loadsInside = host.headless.pictureLoads();
+        loadsInside = host.pictureFiles.loads();
         host.window().Timer_Timer(); // what a tick would run while the box is open
-        EXPECT_EQ(host.headless.pictureLoads(), loadsInside);
+        EXPECT_EQ(host.pictureFiles.loads(), loadsInside);
     };
     host.setWords(0, 1);
     host.closeMe();

@@ -110,7 +110,7 @@ TEST(Startup, AReopenedWindowStartsUpAgainBesideTheNewArrowWithAllLamps) {
     EXPECT_FALSE(host.window().isLoaded());
     EXPECT_EQ(host.window().PfeilPosX, 900); // the members stay
 
-    long loads = host.headless.pictureLoads();
+    long loads = host.pictureFiles.loads();
     host.call("ShowMe", 100, 100);
     ostrel::CheckForm& w = host.window();
     EXPECT_TRUE(w.visible());
@@ -121,7 +121,7 @@ TEST(Startup, AReopenedWindowStartsUpAgainBesideTheNewArrowWithAllLamps) {
     EXPECT_EQ(label(host, "Überschrift").fontClass(), "LSU13");
     EXPECT_EQ(w.left(),
               570 * 15.0f); // beside the arrow at (100, 100), snapped to whole pixels by the placement call
-    EXPECT_EQ(host.headless.pictureLoads() - loads, 16);
+    EXPECT_EQ(host.pictureFiles.loads() - loads, 16);
     EXPECT_TRUE(w.controlAs<platform::Timer>("Timer").enabled());
 }
 

@@ -8,6 +8,7 @@
 #include "backends/wayland/WaylandBackend.h"
 #include "backends/x11/LinuxBackend.h"
 #include "ostrel-check/WaylandPanelSurface.h"
+#include "platform/picture/CachedPictureLoader.h"
 
 #include <gtest/gtest.h>
 #include <wayland-client.h>
@@ -36,10 +37,12 @@ struct HostedScreen {
         wayland.onFailure = [this](const std::string& what) { failures.push_back(what); };
     }
     platform::Backend& heldBackend() { return wayland; }
+    platform::PictureSource& heldPictures() { return pictureFiles; }
     void runFor(int milliseconds) { wayland.runFor(milliseconds); }
 
     player::WaylandPanelSurface panel{kScreenWidth, kScreenHeight, "wayland test"};
     platform::WaylandBackend wayland{panel.display(), panel.surface()};
+    platform::CachedPictureLoader pictureFiles;
     std::vector<std::string> failures;
 };
 
@@ -54,18 +57,22 @@ struct Connection {
 
 struct OverlayScreen {
     platform::Backend& heldBackend() { return wayland; }
+    platform::PictureSource& heldPictures() { return pictureFiles; }
     void runFor(int milliseconds) { wayland.runFor(milliseconds); }
 
     Connection connection;
     platform::WaylandBackend wayland{connection.display, nullptr};
+    platform::CachedPictureLoader pictureFiles;
 };
 
 // The X11 window on Xwayland (DISPLAY), as a panel of X11 clients under a Wayland compositor has it.
 struct XwaylandScreen {
     platform::Backend& heldBackend() { return x11; }
+    platform::PictureSource& heldPictures() { return pictureFiles; }
     void runFor(int milliseconds) { x11.runFor(milliseconds); }
 
     platform::LinuxBackend x11;
+    platform::CachedPictureLoader pictureFiles;
 };
 
 // Lets the backend run until a screenshot shows the window's snapshot at its place (5 s at most).

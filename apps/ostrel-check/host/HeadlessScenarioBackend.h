@@ -4,7 +4,9 @@
 
 #include "backends/headless/HeadlessBackend.h"
 #include "ostrel-check/Rehearsal.h"
+#include "ostrel-check/RehearsedPictures.h"
 #include "ostrel-check/ScenarioBackend.h"
+#include "platform/picture/CachedPictureLoader.h"
 
 namespace player {
 
@@ -14,6 +16,7 @@ class HeadlessScenarioBackend : public ScenarioBackend {
 
     const char* name() const override { return "headless"; }
     platform::Backend& backend() override { return m_backend; }
+    platform::PictureSource& pictures() override { return m_pictures; }
     void setTwipsPerPixel(float x, float y) override { m_backend.setTwipsPerPixel(x, y); }
     void setPictureFolder(const std::string& folder) override {
         m_backend.rehearsal().setPictureFolder(folder);
@@ -25,6 +28,8 @@ class HeadlessScenarioBackend : public ScenarioBackend {
 
   private:
     Rehearsed<platform::HeadlessBackend> m_backend;
+    platform::CachedPictureLoader m_files;
+    RehearsedPictures m_pictures{m_backend.rehearsal(), m_files};
 };
 
 } // namespace player

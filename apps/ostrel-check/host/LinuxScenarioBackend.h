@@ -4,10 +4,12 @@
 
 #include "backends/x11/LinuxBackend.h"
 #include "ostrel-check/WindowScenarioBackend.h"
+#include "platform/picture/CachedPictureLoader.h"
 
 namespace player {
 
-class LinuxScenarioBackend : public WindowScenarioBackend<platform::LinuxBackend> {
+class LinuxScenarioBackend
+    : public WindowScenarioBackend<platform::LinuxBackend, platform::CachedPictureLoader> {
   public:
     explicit LinuxScenarioBackend(const FaultSwitches& faults) : WindowScenarioBackend(faults) {}
 

@@ -7,10 +7,10 @@
 namespace player {
 
 PlayerHost::PlayerHost(const BackendFactory& makeBackend, std::string pictureFolder)
-    : m_backend(makeBackend(m_faults)), m_kit(pictureFolder), m_rehearsal(m_kit, m_faults) {
+    : m_backend(makeBackend(m_faults)), m_kit(pictureFolder, m_backend->pictures()),
+      m_rehearsal(m_kit, m_faults) {
     m_backend->setPictureFolder(pictureFolder);
     m_rehearsal.registerServices(m_registry);
-    m_kit.followPictureRounds(m_backend->backend());
 }
 
 void PlayerHost::setPictureFolder(const std::string& folder) {

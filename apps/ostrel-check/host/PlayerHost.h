@@ -24,6 +24,7 @@ class PlayerHost : public platform::Host {
 
     // Host
     platform::Backend& backend() override { return m_backend->backend(); }
+    platform::PictureSource& pictures() override { return m_backend->pictures(); }
     platform::ComponentRegistry& registry() override { return m_registry; }
     std::shared_ptr<platform::VariableService> variableService() override { return m_rehearsal.variables(); }
     const platform::LanguageDatabase& language() override { return m_kit.language(); }

@@ -5,6 +5,7 @@
 // window system. Pointer input goes to the form's own entry, on every backend the same.
 
 #include "platform/toolkit/Backend.h"
+#include "platform/toolkit/PictureSource.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -33,6 +34,8 @@ class ScenarioBackend {
 
     virtual const char* name() const = 0;
     virtual platform::Backend& backend() = 0;
+    // The pictures the component loads, with the rehearsal's counts and faults.
+    virtual platform::PictureSource& pictures() = 0;
 
     // The screen's twips per pixel.
     virtual void setTwipsPerPixel(float x, float y) = 0;

@@ -5,6 +5,7 @@
 #include "backends/wayland/WaylandBackend.h"
 #include "ostrel-check/WaylandPanelSurface.h"
 #include "ostrel-check/WindowScenarioBackend.h"
+#include "platform/picture/CachedPictureLoader.h"
 
 namespace player {
 
@@ -13,8 +14,9 @@ struct WaylandPlayerScreen {
     WaylandPanelSurface panel;
 };
 
-class WaylandScenarioBackend : private WaylandPlayerScreen,
-                               public WindowScenarioBackend<platform::WaylandBackend> {
+class WaylandScenarioBackend
+    : private WaylandPlayerScreen,
+      public WindowScenarioBackend<platform::WaylandBackend, platform::CachedPictureLoader> {
   public:
     // The panel's screen in its size, painted grey until the host paints it.
     explicit WaylandScenarioBackend(const FaultSwitches& faults, int width = 1280, int height = 1024);

@@ -3,6 +3,7 @@
 // message boxes wait for the operator (or are confirmed after a set time), and the scenario's
 // faults still apply.
 
+#include "backends/win32/OlePictureSource.h"
 #include "backends/win32/Win32Backend.h"
 #include "ostrel-check/WindowScenarioBackend.h"
 
@@ -20,7 +21,8 @@ class ConfirmingWin32Backend : public platform::Win32Backend {
     int m_confirmMessagesAfterMs{0};
 };
 
-class Win32ScenarioBackend : public WindowScenarioBackend<ConfirmingWin32Backend> {
+class Win32ScenarioBackend
+    : public WindowScenarioBackend<ConfirmingWin32Backend, platform::OlePictureSource> {
   public:
     Win32ScenarioBackend(const FaultSwitches& faults, int confirmMessagesAfterMs);
     ~Win32ScenarioBackend() override;

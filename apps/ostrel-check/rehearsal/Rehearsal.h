@@ -1,9 +1,8 @@
 #pragma once
-// What a rehearsal records of a backend (message box texts, picture loads) and the backend's faults
-// it switches on there ("metrics", "picture:NAME"), the same on every backend.
+// What a rehearsal records of a backend and its picture source (message box texts, picture loads)
+// and the faults it switches on there ("metrics", "picture:NAME"), the same on every backend.
 
 #include "ostrel-check/FaultSwitches.h"
-#include "platform/toolkit/Picture.h"
 
 #include <string>
 #include <utility>
@@ -48,10 +47,6 @@ template <class WindowBackend> class Rehearsed : public WindowBackend {
     float screenTwipsPerPixelY() override {
         m_rehearsal.readingMetrics();
         return WindowBackend::screenTwipsPerPixelY();
-    }
-    platform::PictureRef loadPicture(const std::string& fileName) override {
-        m_rehearsal.loadingPicture(fileName);
-        return WindowBackend::loadPicture(fileName);
     }
     // As the backend shows it: a window system's waits for the operator, as on the panel.
     void messageBox(const std::string& prompt) override {

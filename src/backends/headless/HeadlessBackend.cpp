@@ -28,11 +28,6 @@ float HeadlessBackend::screenTwipsPerPixelY() {
     return m_twipsY;
 }
 
-PictureRef HeadlessBackend::loadPicture(const std::string& fileName) {
-    ++m_pictureLoads;
-    return m_pictures.load(fileName);
-}
-
 void HeadlessBackend::messageBox(const std::string& prompt) {
     m_messages.push_back(prompt);
     // A copy: the hook may replace itself while it runs.

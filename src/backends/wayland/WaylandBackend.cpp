@@ -236,10 +236,6 @@ std::unique_ptr<WindowPeer> WaylandBackend::createWindow(Form& form) {
     return std::make_unique<WaylandWindow>(*this, form);
 }
 
-PictureRef WaylandBackend::loadPicture(const std::string& fileName) {
-    return m_pictures.load(fileName);
-}
-
 void WaylandBackend::messageBox(const std::string& prompt) {
     WaylandMessageBox box(*this, prompt);
     m_messageBoxes.push_back(&box);

@@ -13,14 +13,12 @@
 //   descriptor until the next deadline (TimerSchedule); run, runFor and processPending for hosts;
 // - a modal message box of its own (WaylandMessageBox) that keeps timers and painting running;
 // - the screen's twips per pixel from the output's scale factor and size (WaylandOutput.h);
-// - GIF pictures through the GIF loader, decoded once while the file stays the same.
 // Failures that reach no caller (the compositor gone, the host's surface gone, a layer surface
 // the compositor closed) go to onFailure, which a host points at its kit's error-message service.
 
 #include "backends/cairo/FormPainter.h"
 #include "backends/wayland/WaylandOutput.h"
 #include "backends/x11/TimerSchedule.h"
-#include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
@@ -56,10 +54,6 @@ class WaylandBackend : public Backend {
     float screenTwipsPerPixelY() override { return m_scale.twipsPerPixelY; }
     float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
     float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
-    PictureRef loadPicture(const std::string& fileName) override;
-    void beginPictureRound() override { m_pictures.beginRound(); }
-    void endPictureRound() override { m_pictures.endRound(); }
-    uint64_t pictureRound() const override { return m_pictures.round(); }
     void messageBox(const std::string& prompt) override;
 
     // The event loop, for hosts: dispatches the host's events as well as the backend's.
@@ -123,7 +117,6 @@ class WaylandBackend : public Backend {
     PixelScale m_scale;
     std::unique_ptr<FormPainter> m_painter;
     TimerSchedule m_timers;
-    CachedPictureLoader m_pictures;
     std::vector<WaylandWindow*> m_windows;
     std::vector<WaylandMessageBox*> m_messageBoxes;
 

@@ -1,6 +1,5 @@
 #include "backends/win32/Win32Backend.h"
 
-#include "backends/win32/OlePictureLoader.h"
 #include "backends/win32/Win32Window.h"
 #include "platform/runtime/Failure.h"
 #include "platform/utf16/Utf16.h"
@@ -63,10 +62,6 @@ float Win32Backend::nativeTwipsPerPixelX() const {
 }
 float Win32Backend::nativeTwipsPerPixelY() const {
     return nativeTwipsPerPixel(LOGPIXELSY);
-}
-
-PictureRef Win32Backend::loadPicture(const std::string& fileName) {
-    return loadOlePicture(fileName);
 }
 
 void Win32Backend::messageBox(const std::string& prompt) {

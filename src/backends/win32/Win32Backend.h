@@ -4,7 +4,6 @@
 //   drawn with GDI, that never activates itself;
 // - the placement call as the real SetWindowPos, whose synchronous size change reaches the model;
 // - timers as SetTimer ticks on the window's (the UI) thread;
-// - pictures through the OLE picture loader (GIF among others);
 // - the modal MessageBoxW with OK and the default title;
 // - twips per pixel from the screen's logical pixels.
 
@@ -29,7 +28,6 @@ class Win32Backend : public Backend {
     float screenTwipsPerPixelY() override;
     float nativeTwipsPerPixelX() const override;
     float nativeTwipsPerPixelY() const override;
-    PictureRef loadPicture(const std::string& fileName) override;
     void messageBox(const std::string& prompt) override;
 
     HINSTANCE module() const { return m_module; }

@@ -143,10 +143,6 @@ std::unique_ptr<WindowPeer> LinuxBackend::createWindow(Form& form) {
     return std::make_unique<LinuxWindow>(*this, form);
 }
 
-PictureRef LinuxBackend::loadPicture(const std::string& fileName) {
-    return m_pictures.load(fileName);
-}
-
 void LinuxBackend::messageBox(const std::string& prompt) {
     MessageBoxWindow box(*this, prompt, m_applicationTitle, messageBoxOwner());
     m_messageBoxes.push_back(&box);

@@ -21,12 +21,10 @@
 /// - a modal message box window of its own (MessageBoxWindow) that keeps timers and painting
 ///   running while it waits;
 /// - the screen's twips per pixel from the server's resolution (Xft.dpi where set);
-/// - GIF pictures through the GIF loader, decoded once while the file stays the same.
 /// PNG snapshots that need no X server are in FormSnapshot.h.
 
 #include "backends/cairo/FormPainter.h"
 #include "backends/x11/TimerSchedule.h"
-#include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
@@ -62,7 +60,7 @@ class LinuxBackend : public Backend {
 
     /// @name The Backend interface
     /// What the toolkit asks of a backend (platform/toolkit/Backend.h): X11 windows, the screen's
-    /// twips per pixel from the server's resolution, GIF pictures and a modal message box.
+    /// twips per pixel from the server's resolution and a modal message box.
     /// @{
     /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
@@ -74,17 +72,6 @@ class LinuxBackend : public Backend {
     float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
     /// The same, down.
     float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
-    /// The picture in that file; fails with 53 or 481.
-    PictureRef loadPicture(const std::string& fileName) override;
-    /// A round of picture loads starts (one refresh).
-    void beginPictureRound() override { m_pictures.beginRound(); }
-    /// That round ends.
-    void endPictureRound() override { m_pictures.endRound(); }
-    /// The number of the current round.
-    uint64_t pictureRound() const override { return m_pictures.round(); }
-    void fileOpenedFor(const std::string& fileName, OpenedFile file) override {
-        m_pictures.offer(fileName, std::move(file));
-    }
     /// Tells the operator and waits for the confirmation.
     void messageBox(const std::string& prompt) override;
     /// @}
@@ -168,7 +155,6 @@ class LinuxBackend : public Backend {
     PixelScale m_scale;
     std::unique_ptr<FormPainter> m_painter;
     TimerSchedule m_timers;
-    CachedPictureLoader m_pictures;
     std::vector<LinuxWindow*> m_windows;
     std::unique_ptr<BackBuffer> m_spareBuffer;
     std::vector<MessageBoxWindow*> m_messageBoxes;

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+HmiKit::HmiKit(std::string pictureFolder, PictureSource& pictures) : HmiKit(std::move(pictureFolder)) {
+    m_pictures = &pictures;
+}
+
 HmiKit::HmiKit(std::string pictureFolder)
     : m_variables(std::make_shared<KitVariables>()), m_pictureFolder(std::move(pictureFolder)) {}
 
@@ -16,10 +20,10 @@ void HmiKit::registerServices(ComponentRegistry& registry) {
 
 std::shared_ptr<FileNameService> HmiKit::newFileNames() {
     return std::make_shared<KitFileNames>(
-        m_pictureFolder, [this] { return m_pictureRounds ? m_pictureRounds->pictureRound() : 0; },
+        m_pictureFolder, [this] { return m_pictures ? m_pictures->round() : 0; },
         [this](const std::string& name, const Failure& refusal) { tellRefusal(name, refusal); },
         [this](const std::string& fullName, OpenedFile file) {
-            if (m_pictureRounds) m_pictureRounds->fileOpenedFor(fullName, std::move(file));
+            if (m_pictures) m_pictures->offer(fullName, std::move(file));
         });
 }
 

@@ -9,7 +9,7 @@
 #include "platform/runtime/ComponentRegistry.h"
 #include "platform/services/FileNameService.h"
 #include "platform/services/LanguageDatabase.h"
-#include "platform/toolkit/Backend.h"
+#include "platform/toolkit/PictureSource.h"
 
 #include <memory>
 #include <set>
@@ -24,7 +24,12 @@ class Failure;
 /// A host owns it (beside its `ComponentRegistry`) for as long as its `ostrel::LoadedLibrary`.
 class HmiKit {
   public:
-    /// The kit with its pictures below `pictureFolder` (`Standard/OstrelHeader/*.gif`).
+    /// The kit with its pictures below `pictureFolder` (`Standard/OstrelHeader/*.gif`), loaded by
+    /// `pictures`, the source the host hands the component (`Host::pictures`): the file-name service
+    /// reuses its answers within each of its rounds and hands it the files it opened to check names,
+    /// so that the picture loaded is the file checked. The source must outlive the kit's services.
+    HmiKit(std::string pictureFolder, PictureSource& pictures);
+    /// A kit for a host that shows no pictures: its file-name service resolves every name anew.
     explicit HmiKit(std::string pictureFolder);
 
     /// Registers the file-name and error-message services under the kit's ProgIDs.
@@ -33,11 +38,6 @@ class HmiKit {
     std::shared_ptr<FileNameService> newFileNames();
     /// A new error-message service writing to this kit's report log and sinks.
     std::shared_ptr<ErrorMessageService> newErrorMessages();
-    /// The file-name service then reuses its answers within each of the backend's picture rounds,
-    /// and hands the files it opened to check names to the backend's loader; until then it resolves
-    /// every name it is asked for. The backend must outlive the kit's services.
-    void followPictureRounds(Backend& backend) { m_pictureRounds = &backend; }
-
     /// The global variable object.
     std::shared_ptr<KitVariables> variables() { return m_variables; }
     /// The variables themselves, for the host to set (the resolution, the status words ...).
@@ -64,7 +64,7 @@ class HmiKit {
     std::string m_pictureFolder;
     ErrorReportLog m_reports;
     ReportSinks m_reportSinks;
-    Backend* m_pictureRounds{nullptr};
+    PictureSource* m_pictures{nullptr};
     std::set<std::string, std::less<>> m_refusalsTold; // names the file-name service refused
 };
 

@@ -183,7 +183,6 @@ std::string KitFileNames::fullName(const std::string& relativeName) {
 std::string KitFileNames::resolveInRound(const std::string& relativeName) {
     const uint64_t round = m_round ? m_round() : 0;
     if (round == 0) {
-        m_beneath.reset(); // outside rounds the folder is opened anew for every name
         std::string answer;
         resolved(relativeName, nullptr, answer);
         return answer;
@@ -191,7 +190,6 @@ std::string KitFileNames::resolveInRound(const std::string& relativeName) {
     if (m_folder != m_resolvedIn || round != m_resolvedInRound) {
         m_answerCount = 0;
         m_looks.clear();
-        m_beneath.reset();
         m_resolvedIn = m_folder;
         m_resolvedInRound = round;
     }
@@ -217,7 +215,10 @@ void KitFileNames::resolved(const std::string& relativeName, LinkLooks* looks, s
         return;
     }
     spelledBeneath(m_folder, relativeName, m_spelled);
-    if (!m_beneath) m_beneath = std::make_unique<KitFileNamesBeneath>(m_folder);
+    if (!m_beneath || !m_beneath->opened() || m_beneathFolder != m_folder) {
+        m_beneath = std::make_unique<KitFileNamesBeneath>(m_folder);
+        m_beneathFolder = m_folder;
+    }
     BeneathLook look = m_beneath->open(m_spelled);
     const std::string* inside = &m_spelled;
     if (look.kind == BeneathLook::Unavailable) {

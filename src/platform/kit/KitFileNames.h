@@ -32,12 +32,12 @@ using LinkLooks = std::map<std::string, LinkLook, std::less<>>;
 
 class KitFileNames : public FileNameService {
   public:
-    // The number of the round of picture loads now open, 0 outside one (Backend::pictureRound).
+    // The number of the round of picture loads now open, 0 outside one (PictureSource::round).
     using Round = std::function<uint64_t()>;
     // Hears each refusal (failure 52) before it goes to the caller.
     using Refused = std::function<void(const std::string& relativeName, const Failure& refusal)>;
     // Where the file opened for a name goes, under the full name given for it: the picture loader
-    // (Backend::fileOpenedFor). Without it the file is closed again once checked.
+    // (PictureSource::offer). Without it the file is closed again once checked.
     using Opened = std::function<void(const std::string& fullName, OpenedFile file)>;
     // How names are checked: by the kernel where it can, else by walking them; or by walking alone,
     // as on a kernel without openat2.
@@ -59,8 +59,10 @@ class KitFileNames : public FileNameService {
     Refused m_refused;
     Opened m_opened;
     bool m_kernelChecks{true};
-    // The folder as the kernel's checks start from it, opened once a round.
+    // The folder as the kernel's checks start from it, kept open while the folder's name stays:
+    // a re-show checks its two names without opening the folder again.
     std::unique_ptr<KitFileNamesBeneath> m_beneath;
+    std::string m_beneathFolder;
     std::string m_spelled; // the name being checked, as its elements below the folder
     std::string m_joinedFolder;
     std::string m_folderPrefix; // m_joinedFolder as the start of a full name, '/' at its end

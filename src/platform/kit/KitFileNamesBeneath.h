@@ -29,6 +29,8 @@ class KitFileNamesBeneath {
     KitFileNamesBeneath(const KitFileNamesBeneath&) = delete;
     KitFileNamesBeneath& operator=(const KitFileNamesBeneath&) = delete;
 
+    // Whether the folder could be opened: a folder that was missing may be there by the next name.
+    bool opened() const { return m_folder >= 0; }
     // `relative`: elements separated by '/', none of them empty, "." or "..".
     BeneathLook open(const std::string& relative) const;
 

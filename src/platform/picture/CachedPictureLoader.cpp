@@ -28,6 +28,7 @@ CachedPictureLoader::CachedPictureLoader(std::size_t capacity, Clock clock)
     : m_capacity(std::max<std::size_t>(capacity, 1)), m_clock(clock ? clock : wallClock) {}
 
 PictureRef CachedPictureLoader::load(const std::string& fileName) {
+    ++m_loads;
     auto found = std::find_if(m_entries.begin(), m_entries.end(),
                               [&](const Entry& entry) { return entry.fileName == fileName; });
     const bool seen = found != m_entries.end() && found->seenInRound != 0 && found->seenInRound == round();
@@ -35,7 +36,7 @@ PictureRef CachedPictureLoader::load(const std::string& fileName) {
     if (found != m_entries.end()) {
         if (seen || unchanged(*found, offered)) {
             std::rotate(m_entries.begin(), found, found + 1);
-            return Picture::sharing(*m_entries.front().decoded);
+            return m_entries.front().decoded;
         }
         m_entries.erase(found);
     }

@@ -1,10 +1,7 @@
 #pragma once
-// What a backend implements for the toolkit: a window peer per loaded form, the screen's metrics,
-// picture loading and the modal message box. The toolkit's model holds the truth; a peer mirrors it
-// on screen and feeds the window system's events back into the model.
-
-#include "platform/toolkit/OpenedFile.h"
-#include "platform/toolkit/Picture.h"
+// What a backend implements for the toolkit: a window peer per loaded form, the screen's metrics
+// and the modal message box (pictures come from a PictureSource). The toolkit's model holds the truth; a peer
+// mirrors it on screen and feeds the window system's events back into the model.
 
 #include <cstdint>
 #include <memory>
@@ -61,34 +58,8 @@ class Backend {
     virtual float nativeTwipsPerPixelX() const = 0;
     virtual float nativeTwipsPerPixelY() const = 0;
 
-    // The platform's picture loader: a picture, or failure 53 (no such file) / 481 (not a picture).
-    virtual PictureRef loadPicture(const std::string& fileName) = 0;
-    // The loads of one refresh belong together: a loader that keeps pictures may look at each file
-    // once per round instead of once per load. Rounds nest.
-    virtual void beginPictureRound() {}
-    virtual void endPictureRound() {}
-    // The open round's number, new for each outermost round; 0 outside one (and for a loader that
-    // keeps nothing).
-    virtual uint64_t pictureRound() const { return 0; }
-    // The file-name service checked `fileName` by opening it: the next load of that name in this
-    // round (outside rounds: the next load of it) reads `file`. A loader that opens names itself
-    // lets it go.
-    virtual void fileOpenedFor(const std::string& /*fileName*/, OpenedFile /*file*/) {}
-
     // Modal, OK button only, the default title; returns when the operator confirmed it.
     virtual void messageBox(const std::string& prompt) = 0;
-};
-
-// One round of picture loads for as long as it lives.
-class PictureRound {
-  public:
-    explicit PictureRound(Backend& backend) : m_backend(backend) { m_backend.beginPictureRound(); }
-    ~PictureRound() { m_backend.endPictureRound(); }
-    PictureRound(const PictureRound&) = delete;
-    PictureRound& operator=(const PictureRound&) = delete;
-
-  private:
-    Backend& m_backend;
 };
 
 } // namespace platform

@@ -11,14 +11,15 @@ Image::Image(std::string name, int16_t index) : Control("Image", std::move(name)
 }
 
 void Image::setPicture(PictureRef picture) {
-    if (picture == m_picture) return;
+    const bool same = picture == m_picture;
     m_picture = std::move(picture);
     if (m_picture && form()) {
-        // Unstretched: the control takes the picture's own size in the screen's twips.
+        // Unstretched: each assignment gives the control the picture's own size in the screen's
+        // twips, also of the picture it shows already (a picture source hands out one per file).
         setWidth(static_cast<float>(m_picture->width()) * form()->nativeTwipsPerPixelX());
         setHeight(static_cast<float>(m_picture->height()) * form()->nativeTwipsPerPixelY());
     }
-    changed();
+    if (!same) changed();
 }
 
 } // namespace platform

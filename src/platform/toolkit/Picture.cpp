@@ -14,18 +14,8 @@ Picture::Picture(std::string fileName, int width, int height,
     registerProperties();
 }
 
-Picture::Picture(Sharing, const Picture& same)
-    : Object("Picture"), m_fileName(same.m_fileName), m_width(same.m_width), m_height(same.m_height),
-      m_pixels(same.m_pixels) {
-    registerProperties();
-}
-
-std::shared_ptr<Picture> Picture::sharing(const Picture& same) {
-    return std::make_shared<Picture>(Sharing{}, same);
-}
-
 void Picture::registerProperties() {
-    reserveProperties(2); // one allocation for the table, not two: a re-show makes sixteen pictures
+    reserveProperties(2);
     property("Width", &Picture::width);
     property("Height", &Picture::height);
 }

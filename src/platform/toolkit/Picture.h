@@ -15,11 +15,6 @@ class Picture : public Object {
     Picture(std::string fileName, int width, int height, std::vector<uint32_t> pixels);
     // A picture object of its own over pixels that another one shows too; they never change.
     Picture(std::string fileName, int width, int height, std::shared_ptr<const std::vector<uint32_t>> pixels);
-    // A picture object of its own that shows what `same` shows, its name and pixels shared: a
-    // cache hands one out per load.
-    static std::shared_ptr<Picture> sharing(const Picture& same);
-    struct Sharing {};
-    Picture(Sharing, const Picture& same);
 
     const std::string& fileName() const { return *m_fileName; }
     int width() const { return m_width; }
