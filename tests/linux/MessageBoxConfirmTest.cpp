@@ -1,5 +1,5 @@
-// Message boxes in rehearsals without an operator: OSTREL_CONFIRM_MESSAGES_AFTER_MS confirms them.
-// Skipped without DISPLAY, like the other window tests.
+// Message boxes in rehearsals without an operator: the backend's messageBoxConfirmsAfter confirms
+// them. Skipped without DISPLAY, like the other window tests.
 
 #include "TestForm.h"
 #include "X11Session.h"
@@ -18,17 +18,6 @@
 
 namespace linuxtest {
 namespace {
-
-class ConfirmSetting {
-  public:
-    explicit ConfirmSetting(const char* value) { setenv(kName, value, 1); }
-    ~ConfirmSetting() { unsetenv(kName); }
-    ConfirmSetting(const ConfirmSetting&) = delete;
-    ConfirmSetting& operator=(const ConfirmSetting&) = delete;
-
-  private:
-    static constexpr const char* kName = "OSTREL_CONFIRM_MESSAGES_AFTER_MS";
-};
 
 class MessageBoxConfirmTest : public ::testing::Test {
   protected:
@@ -63,7 +52,7 @@ class MessageBoxConfirmTest : public ::testing::Test {
 };
 
 TEST_F(MessageBoxConfirmTest, ConfirmsItselfAfterTheSetTimeWithNoTimerRunning) {
-    ConfirmSetting after("300");
+    backend->messageBoxConfirmsAfter = std::chrono::milliseconds(300);
     // Nothing else wakes the loop; should the box wait for the operator, one comes after 5 s.
     std::mutex guardMutex;
     std::condition_variable guardWakes;
@@ -89,21 +78,9 @@ TEST_F(MessageBoxConfirmTest, ConfirmsItselfAfterTheSetTimeWithNoTimerRunning) {
     EXPECT_FALSE(backend->openMessageBox());
 }
 
-TEST_F(MessageBoxConfirmTest, WithoutAUsableSettingTheBoxWaitsForTheOperatorAndSaysWhy) {
-    for (const char* setting : {"", "0", "600001", "1e3", "-5", "soon"}) {
-        SCOPED_TRACE(setting);
-        ConfirmSetting after(setting);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(boxOpenUntilOperatorAt(4), 4);
-        const std::string said = testing::internal::GetCapturedStderr();
-        if (*setting) {
-            EXPECT_NE(said.find("OSTREL_CONFIRM_MESSAGES_AFTER_MS is '" + std::string(setting) + "'"),
-                      std::string::npos)
-                << said;
-        } else {
-            EXPECT_EQ(said, "");
-        }
-    }
+TEST_F(MessageBoxConfirmTest, WithoutATimeSetTheBoxWaitsForTheOperator) {
+    EXPECT_EQ(boxOpenUntilOperatorAt(4), 4);
+    EXPECT_FALSE(backend->openMessageBox());
 }
 
 // The host's own timer runs in the box's loop too: a host screen driven by it goes on while the

@@ -18,8 +18,10 @@ struct Shown {
     std::vector<uint32_t> afterALampChange;
 };
 
-Shown showAndChangeALamp() {
+Shown showAndChangeALamp(bool sharedMemory) {
     OnScreen shown;
+    shown.backend.sharedMemoryImages = sharedMemory;
+    shown.reopen(); // a window made from now on
     EXPECT_TRUE(shown.show()) << "the window did not appear";
     shown.session.sync();
     Shown seen;
@@ -37,12 +39,10 @@ TEST(PresentTest, SharedMemoryAndPlainImagesShowTheSamePixels) {
     if (!display || !*display)
         GTEST_SKIP() << "no DISPLAY; scripts/with-x11.sh runs this on a private X server";
 
-    setenv("OSTREL_X11_NO_SHM", "1", 1);
-    const Shown plain = showAndChangeALamp();
-    unsetenv("OSTREL_X11_NO_SHM");
-    const Shown shared = showAndChangeALamp();
+    const Shown plain = showAndChangeALamp(false);
+    const Shown shared = showAndChangeALamp(true);
 
-    EXPECT_FALSE(plain.shared) << "OSTREL_X11_NO_SHM=1 must keep to XPutImage";
+    EXPECT_FALSE(plain.shared) << "without shared memory the window must keep to XPutImage";
     EXPECT_TRUE(shared.shared) << "Xvfb offers MIT-SHM to a local client";
     ASSERT_EQ(plain.atStartUp.size(), 300u * 200u);
     EXPECT_EQ(plain.atStartUp[100 * 300 + 100], 0xE00000u) << "the lamp's start-up colour is not shown";

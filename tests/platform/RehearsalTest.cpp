@@ -6,12 +6,15 @@
 #include "backends/headless/HeadlessBackend.h"
 #include "ostrel-check/FaultSwitches.h"
 #include "ostrel-check/FaultTargets.h"
+#include "ostrel-check/RehearsalEnvironment.h"
 #include "ostrel-check/RehearsedPictures.h"
 #include "platform/picture/CachedPictureLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -75,5 +78,47 @@ TEST(FaultTargets, TheListNamesEveryTargetAndNoOther) {
     for (const char* wrong : {"picture:", "Variables", "metrics ", "errors", ""})
         EXPECT_FALSE(player::fault::isTarget(wrong)) << wrong;
 }
+
+struct EnvironmentCase {
+    const char* confirm; // OSTREL_CONFIRM_MESSAGES_AFTER_MS, null: unset
+    const char* noShm;   // OSTREL_X11_NO_SHM
+    long confirmAfter;   // milliseconds, 0: the operator confirms; -1: refused
+    bool noSharedMemory;
+};
+
+class RehearsalEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(RehearsalEnvironmentTest, IsReadOrRefusedSayingWhatToSet) {
+    const EnvironmentCase c = GetParam();
+    auto lookup = [&](const char* name) {
+        return std::string_view(name) == "OSTREL_CONFIRM_MESSAGES_AFTER_MS" ? c.confirm : c.noShm;
+    };
+    if (c.confirmAfter < 0) {
+        try {
+            player::rehearsalEnvironment(lookup);
+            FAIL() << "accepted";
+        } catch (const player::RehearsalSettingRefused& refused) {
+            const std::string said = refused.what();
+            const bool confirmRefused = said.find("OSTREL_CONFIRM_MESSAGES_AFTER_MS is '") == 0;
+            EXPECT_TRUE(confirmRefused || said.find("OSTREL_X11_NO_SHM is '") == 0) << said;
+            EXPECT_NE(said.find("or unset it"), std::string::npos) << said;
+        }
+        return;
+    }
+    const player::RehearsalEnvironment environment = player::rehearsalEnvironment(lookup);
+    EXPECT_EQ(environment.confirmMessagesAfter.value_or(std::chrono::milliseconds(0)).count(),
+              c.confirmAfter);
+    EXPECT_EQ(environment.noSharedMemory, c.noSharedMemory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RehearsalEnvironmentTest,
+    ::testing::Values(EnvironmentCase{nullptr, nullptr, 0, false}, EnvironmentCase{"", "", 0, false},
+                      EnvironmentCase{"300", "1", 300, true}, EnvironmentCase{"1", "0", 1, false},
+                      EnvironmentCase{"600000", nullptr, 600000, false},
+                      EnvironmentCase{"0", nullptr, -1, false}, EnvironmentCase{"600001", nullptr, -1, false},
+                      EnvironmentCase{"1e3", nullptr, -1, false}, EnvironmentCase{"-5", nullptr, -1, false},
+                      EnvironmentCase{"soon", nullptr, -1, false},
+                      EnvironmentCase{nullptr, "yes", -1, false}));
 
 } // namespace

@@ -32,7 +32,8 @@ void opening(const char* path) {
 }
 
 mode_t modeOf(int flags, va_list arguments) {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int))
+                                                                 : 0;
 }
 
 template <class Real> Real next(const char* name) {
@@ -102,6 +103,8 @@ TEST_P(PictureReads, OnXwayland_TheLampsAreReadFromTheFilesTheKitOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBackend, PictureReads, ::testing::Values("headless", "linux", "wayland"),
-                         [](const ::testing::TestParamInfo<const char*>& backend) { return std::string(backend.param); });
+                         [](const ::testing::TestParamInfo<const char*>& backend) {
+                             return std::string(backend.param);
+                         });
 
 } // namespace

@@ -132,9 +132,11 @@ int runHeadless(const DemoOptions& options, const ControllerLink& controller, Ho
 
 int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, HostJournal& journal,
                  std::ostream& out, std::ostream& err) {
-    std::unique_ptr<DemoHost> demo =
-        startDemo([](const FaultSwitches& faults) { return std::make_unique<LinuxScenarioBackend>(faults); },
-                  options, controller, journal, err);
+    std::unique_ptr<DemoHost> demo = startDemo(
+        [](const FaultSwitches& faults) {
+            return std::make_unique<LinuxScenarioBackend>(faults, rehearsalEnvironment());
+        },
+        options, controller, journal, err);
     DemoHostWindow host(demo->screen(), err);
     auto& windows = dynamic_cast<platform::LinuxBackend&>(demo->backend().backend());
     // The component's windows belong to the host screen: kept above it, also where it fills the screen.

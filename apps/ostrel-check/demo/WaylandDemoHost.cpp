@@ -29,7 +29,8 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
     int height = panelHeight(options.panel.resolution);
     DemoHost demo(
         [&](const FaultSwitches& faults) {
-            auto backend = std::make_unique<WaylandScenarioBackend>(faults, width, height);
+            auto backend =
+                std::make_unique<WaylandScenarioBackend>(faults, rehearsalEnvironment(), width, height);
             wayland = backend.get();
             return backend;
         },

@@ -1,9 +1,9 @@
 #include "ostrel-check/BackendChoice.h"
 
+#include "ostrel-check/RehearsalEnvironment.h"
+
 #ifdef OSTREL_HAVE_WIN32
 #include "ostrel-check/Win32ScenarioBackend.h"
-
-#include <cstdlib>
 #else
 #include "ostrel-check/HeadlessScenarioBackend.h"
 #endif
@@ -16,29 +16,6 @@
 #endif
 
 namespace player {
-
-#ifdef OSTREL_HAVE_WIN32
-namespace {
-
-constexpr int kLongestConfirmWait = 600000;
-
-// OSTREL_CONFIRM_MESSAGES_AFTER_MS: message boxes close themselves after that many milliseconds,
-// for runs without an operator; unset, they wait for one.
-int confirmMessagesAfterMs() {
-    const char* setting = std::getenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS");
-    if (!setting || !*setting) return 0;
-    std::string text = setting;
-    bool valid = text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
-    int milliseconds = valid ? std::stoi(text) : 0;
-    if (!valid || milliseconds < 1 || milliseconds > kLongestConfirmWait)
-        throw BackendUnavailable("OSTREL_CONFIRM_MESSAGES_AFTER_MS is '" + text +
-                                 "'; set it to a number of milliseconds from 1 to 600000, or unset it to "
-                                 "confirm message boxes yourself");
-    return milliseconds;
-}
-
-} // namespace
-#endif
 
 std::vector<std::string> knownBackends() {
 #ifdef OSTREL_HAVE_WIN32
@@ -56,9 +33,8 @@ std::vector<std::string> knownBackends() {
 std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name, const FaultSwitches& faults) {
 #ifdef OSTREL_HAVE_WIN32
     if (name == "win32") {
-        int confirmAfter = confirmMessagesAfterMs();
         try {
-            return std::make_unique<Win32ScenarioBackend>(faults, confirmAfter);
+            return std::make_unique<Win32ScenarioBackend>(faults, rehearsalEnvironment());
         } catch (const std::exception& noWindows) {
             throw BackendUnavailable(noWindows.what());
         }
@@ -72,7 +48,7 @@ std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name, co
     if (name == "linux") {
 #ifdef OSTREL_HAVE_CAIRO
         try {
-            return std::make_unique<LinuxScenarioBackend>(faults);
+            return std::make_unique<LinuxScenarioBackend>(faults, rehearsalEnvironment());
         } catch (const std::exception& noDisplay) {
             throw BackendUnavailable(noDisplay.what());
         }
@@ -83,7 +59,7 @@ std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name, co
     if (name == "wayland") {
 #ifdef OSTREL_HAVE_WAYLAND
         try {
-            return std::make_unique<WaylandScenarioBackend>(faults);
+            return std::make_unique<WaylandScenarioBackend>(faults, rehearsalEnvironment());
         } catch (const std::exception& noCompositor) {
             throw BackendUnavailable(noCompositor.what());
         }

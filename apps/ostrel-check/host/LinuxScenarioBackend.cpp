@@ -9,6 +9,13 @@
 
 namespace player {
 
+LinuxScenarioBackend::LinuxScenarioBackend(const FaultSwitches& faults,
+                                           const RehearsalEnvironment& environment)
+    : WindowScenarioBackend(faults) {
+    m_backend.messageBoxConfirmsAfter = environment.confirmMessagesAfter;
+    m_backend.sharedMemoryImages = !environment.noSharedMemory;
+}
+
 void LinuxScenarioBackend::setTwipsPerPixel(float, float) {
     throw BackendUnavailable("the linux backend reads the screen's twips per pixel from the X server; "
                              "start the server with another -dpi instead of a \"screen\" line");

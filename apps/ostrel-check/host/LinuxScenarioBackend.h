@@ -3,6 +3,7 @@
 // message boxes wait for the operator, and the scenario's faults still apply.
 
 #include "backends/x11/LinuxBackend.h"
+#include "ostrel-check/RehearsalEnvironment.h"
 #include "ostrel-check/WindowScenarioBackend.h"
 #include "platform/picture/CachedPictureLoader.h"
 
@@ -11,7 +12,7 @@ namespace player {
 class LinuxScenarioBackend
     : public WindowScenarioBackend<platform::LinuxBackend, platform::CachedPictureLoader> {
   public:
-    explicit LinuxScenarioBackend(const FaultSwitches& faults) : WindowScenarioBackend(faults) {}
+    LinuxScenarioBackend(const FaultSwitches& faults, const RehearsalEnvironment& environment);
 
     const char* name() const override { return "linux"; }
     void setTwipsPerPixel(float x, float y) override;

@@ -6,9 +6,11 @@
 
 namespace player {
 
-WaylandScenarioBackend::WaylandScenarioBackend(const FaultSwitches& faults, int width, int height)
+WaylandScenarioBackend::WaylandScenarioBackend(const FaultSwitches& faults,
+                                               const RehearsalEnvironment& environment, int width, int height)
     : WaylandPlayerScreen{WaylandPanelSurface(width, height, "ostrel-check")},
       WindowScenarioBackend(faults, panel.display(), panel.surface()) {
+    m_backend.messageBoxConfirmsAfter = environment.confirmMessagesAfter;
     panel.paint([](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
         cairo_paint(cr);

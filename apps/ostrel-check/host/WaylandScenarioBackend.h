@@ -3,6 +3,7 @@
 // component's window a subsurface of it; time passes for real while the loop runs.
 
 #include "backends/wayland/WaylandBackend.h"
+#include "ostrel-check/RehearsalEnvironment.h"
 #include "ostrel-check/WaylandPanelSurface.h"
 #include "ostrel-check/WindowScenarioBackend.h"
 #include "platform/picture/CachedPictureLoader.h"
@@ -19,7 +20,8 @@ class WaylandScenarioBackend
       public WindowScenarioBackend<platform::WaylandBackend, platform::CachedPictureLoader> {
   public:
     // The panel's screen in its size, painted grey until the host paints it.
-    explicit WaylandScenarioBackend(const FaultSwitches& faults, int width = 1280, int height = 1024);
+    WaylandScenarioBackend(const FaultSwitches& faults, const RehearsalEnvironment& environment,
+                           int width = 1280, int height = 1024);
 
     WaylandPanelSurface& screen() { return panel; }
     platform::WaylandBackend& wayland() { return m_backend; }

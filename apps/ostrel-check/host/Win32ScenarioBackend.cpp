@@ -47,21 +47,21 @@ void pumpMessages() {
 
 } // namespace
 
-ConfirmingWin32Backend::ConfirmingWin32Backend(int confirmMessagesAfterMs)
-    : Win32Backend(GetModuleHandleW(nullptr)), m_confirmMessagesAfterMs(std::max(0, confirmMessagesAfterMs)) {
-}
+ConfirmingWin32Backend::ConfirmingWin32Backend(std::optional<std::chrono::milliseconds> confirmAfter)
+    : Win32Backend(GetModuleHandleW(nullptr)), m_confirmAfter(confirmAfter) {}
 
 void ConfirmingWin32Backend::messageBox(const std::string& prompt) {
     // A thread timer: the box's modal loop dispatches it, and it repeats should one press get lost.
     UINT_PTR confirm = 0;
-    if (m_confirmMessagesAfterMs > 0)
-        confirm = SetTimer(nullptr, 0, static_cast<UINT>(m_confirmMessagesAfterMs), confirmMessageBox);
+    if (m_confirmAfter)
+        confirm = SetTimer(nullptr, 0, static_cast<UINT>(m_confirmAfter->count()), confirmMessageBox);
     Win32Backend::messageBox(prompt);
     if (confirm) KillTimer(nullptr, confirm);
 }
 
-Win32ScenarioBackend::Win32ScenarioBackend(const FaultSwitches& faults, int confirmMessagesAfterMs)
-    : WindowScenarioBackend(faults, confirmMessagesAfterMs) {
+Win32ScenarioBackend::Win32ScenarioBackend(const FaultSwitches& faults,
+                                           const RehearsalEnvironment& environment)
+    : WindowScenarioBackend(faults, environment.confirmMessagesAfter) {
     // The OLE picture loader needs COM on this (the UI) thread.
     if (FAILED(OleInitialize(nullptr)))
         throw std::runtime_error("the win32 backend cannot start COM (OleInitialize) for its picture loader");

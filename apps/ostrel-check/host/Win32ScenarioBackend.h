@@ -5,26 +5,30 @@
 
 #include "backends/win32/OlePictureSource.h"
 #include "backends/win32/Win32Backend.h"
+#include "ostrel-check/RehearsalEnvironment.h"
 #include "ostrel-check/WindowScenarioBackend.h"
+
+#include <chrono>
+#include <optional>
 
 namespace player {
 
 // The Win32 backend whose message boxes may confirm themselves, for runs without an operator.
 class ConfirmingWin32Backend : public platform::Win32Backend {
   public:
-    // confirmMessagesAfterMs 0: a message box waits for the operator, as on the panel.
-    explicit ConfirmingWin32Backend(int confirmMessagesAfterMs);
+    // confirmAfter unset: a message box waits for the operator, as on the panel.
+    explicit ConfirmingWin32Backend(std::optional<std::chrono::milliseconds> confirmAfter);
 
     void messageBox(const std::string& prompt) override;
 
   private:
-    int m_confirmMessagesAfterMs{0};
+    std::optional<std::chrono::milliseconds> m_confirmAfter;
 };
 
 class Win32ScenarioBackend
     : public WindowScenarioBackend<ConfirmingWin32Backend, platform::OlePictureSource> {
   public:
-    Win32ScenarioBackend(const FaultSwitches& faults, int confirmMessagesAfterMs);
+    Win32ScenarioBackend(const FaultSwitches& faults, const RehearsalEnvironment& environment);
     ~Win32ScenarioBackend() override;
     Win32ScenarioBackend(const Win32ScenarioBackend&) = delete;
     Win32ScenarioBackend& operator=(const Win32ScenarioBackend&) = delete;

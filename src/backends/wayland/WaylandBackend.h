@@ -22,6 +22,7 @@
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,8 @@ class WaylandBackend : public Backend {
     // The host is about to destroy its surface: the windows leave it first, and are shown again
     // only on a layer surface, where the compositor offers one.
     void hostSurfaceGone();
+    // A message box confirms itself this long after it opened; unset, it waits for the operator.
+    std::optional<std::chrono::milliseconds> messageBoxConfirmsAfter;
     // Failures that no caller hears of; by default a line on standard error.
     std::function<void(const std::string& what)> onFailure;
     // The host commits its own surface: a move of a subsurface takes effect with the parent's

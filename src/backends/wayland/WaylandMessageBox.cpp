@@ -5,7 +5,6 @@
 #include "backends/wayland/ShmBuffer.h"
 #include "backends/wayland/WaylandBackend.h"
 #include "backends/wayland/WaylandGlobals.h"
-#include "backends/x11/ConfirmAfter.h"
 
 #include <pango/pangocairo.h>
 
@@ -42,7 +41,8 @@ const zwlr_layer_surface_v1_listener kLayerListener = {
 
 WaylandMessageBox::WaylandMessageBox(WaylandBackend& backend, std::string prompt)
     : m_backend(backend), m_prompt(std::move(prompt)) {
-    if (auto after = confirmAfterFromEnvironment()) m_confirmBy = std::chrono::steady_clock::now() + *after;
+    if (auto after = m_backend.messageBoxConfirmsAfter)
+        m_confirmBy = std::chrono::steady_clock::now() + *after;
     {
         SurfaceHandle probe(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
         CairoHandle cr(cairo_create(probe.get()));

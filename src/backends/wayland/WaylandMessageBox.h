@@ -1,8 +1,8 @@
 #pragma once
 // The backend's modal message box: the prompt and one OK button on a surface of its own, centred
 // on the screen above the host's surface (a subsurface, or an overlay layer surface without one).
-// Pressing and releasing the pointer on OK confirms it. For rehearsals without an operator,
-// OSTREL_CONFIRM_MESSAGES_AFTER_MS=N in the environment confirms it N milliseconds after it opened.
+// Pressing and releasing the pointer on OK confirms it; so does the time the backend's
+// messageBoxConfirmsAfter sets, for runs without an operator.
 
 #include "backends/cairo/CairoHandles.h"
 #include "platform/toolkit/FormGeometry.h"

@@ -29,17 +29,13 @@ bool isBufferFormat(Display* display, int screen) {
            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
-bool sharingSwitchedOff() {
-    const char* value = std::getenv("OSTREL_X11_NO_SHM");
-    return value && std::string_view(value) == "1";
-}
-
 } // namespace
 
-BufferCopy::BufferCopy(Display* display, int screen, Window window, GC gc, std::unique_ptr<BackBuffer>& spare)
+BufferCopy::BufferCopy(Display* display, int screen, Window window, GC gc, std::unique_ptr<BackBuffer>& spare,
+                       bool mayShare)
     : m_display(display), m_screen(screen), m_window(window), m_gc(gc),
-      m_mayShare(!sharingSwitchedOff() && isBufferFormat(display, screen) && XShmQueryExtension(display)),
-      m_spare(spare) {}
+      m_mayShare(mayShare && isBufferFormat(display, screen) && XShmQueryExtension(display)), m_spare(spare) {
+}
 
 BufferCopy::~BufferCopy() {
     leaveAsSpare();

@@ -2,9 +2,8 @@
 // Shows one window's back buffer in the window, and keeps the buffer while the window keeps its
 // size (BackBuffer: through MIT-SHM where the server shares memory with this process, through
 // XPutImage otherwise). Never through a cairo surface on the window: cairo's X surfaces keep
-// caches that hold on to the connection beyond its end. OSTREL_X11_NO_SHM=1 in the environment
-// keeps to XPutImage. A window that goes leaves its buffer in the backend's spare slot, for the
-// next window of that size: a new one would cost its memory's first touch again.
+// caches that hold on to the connection beyond its end. A window that goes leaves its buffer in the backend's
+// spare slot, for the next window of that size: a new one would cost its memory's first touch again.
 
 #include "backends/x11/BackBuffer.h"
 #include "platform/toolkit/FormGeometry.h"
@@ -25,7 +24,9 @@ void copyBufferToWindow(Display* display, int screen, Window window, GC gc, cair
 
 class BufferCopy {
   public:
-    BufferCopy(Display* display, int screen, Window window, GC gc, std::unique_ptr<BackBuffer>& spare);
+    // mayShare false: plain images even where the server offers shared memory.
+    BufferCopy(Display* display, int screen, Window window, GC gc, std::unique_ptr<BackBuffer>& spare,
+               bool mayShare);
     ~BufferCopy();
     BufferCopy(const BufferCopy&) = delete;
     BufferCopy& operator=(const BufferCopy&) = delete;

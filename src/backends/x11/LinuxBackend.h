@@ -28,6 +28,7 @@
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,11 @@ class LinuxBackend : public Backend {
     // belong to it, so that the window manager keeps them above it, also when it fills the screen.
     void setHostWindow(unsigned long window);
     unsigned long hostWindow() const { return m_hostWindow; }
+
+    /// A message box confirms itself this long after it opened; unset, it waits for the operator.
+    std::optional<std::chrono::milliseconds> messageBoxConfirmsAfter;
+    /// Whether a window may show its pixels through shared memory (MIT-SHM) where the server offers it.
+    bool sharedMemoryImages{true};
 
     /// The message box's title: the application's name.
     const std::string& applicationTitle() const { return m_applicationTitle; }

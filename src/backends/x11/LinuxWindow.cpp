@@ -117,8 +117,8 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
     writeSizeHints();
 
     m_gc = XCreateGC(display, m_window, 0, nullptr);
-    m_copy =
-        std::make_unique<BufferCopy>(display, m_backend.screen(), m_window, m_gc, m_backend.spareBuffer());
+    m_copy = std::make_unique<BufferCopy>(display, m_backend.screen(), m_window, m_gc,
+                                          m_backend.spareBuffer(), m_backend.sharedMemoryImages);
     resizeBuffer();
     m_backend.attach(*this);
 

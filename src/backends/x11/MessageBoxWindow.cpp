@@ -3,7 +3,6 @@
 #include "backends/cairo/MessageBoxLayout.h"
 #include "backends/cairo/TextOptions.h"
 #include "backends/x11/BufferCopy.h"
-#include "backends/x11/ConfirmAfter.h"
 #include "backends/x11/LinuxBackend.h"
 #include "backends/x11/WindowManagerHints.h"
 #include "backends/x11/X11Atoms.h"
@@ -103,7 +102,8 @@ MessageBoxWindow::MessageBoxWindow(LinuxBackend& backend, std::string prompt, co
     m_gc = XCreateGC(display, m_window, 0, nullptr);
     XMapRaised(display, m_window);
     XFlush(display);
-    if (auto after = confirmAfterFromEnvironment()) m_confirmBy = std::chrono::steady_clock::now() + *after;
+    if (auto after = m_backend.messageBoxConfirmsAfter)
+        m_confirmBy = std::chrono::steady_clock::now() + *after;
 }
 
 MessageBoxWindow::~MessageBoxWindow() {

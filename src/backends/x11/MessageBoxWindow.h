@@ -2,8 +2,8 @@
 // The backend's modal message box: the prompt, one OK button and the application's title, in a
 // dialog that is transient for the program's window, modal and above it. Unlike the program's
 // windows it takes the focus, and hands it back when it closes. Enter, Escape, space, the OK button
-// and the window manager's close confirm it. For rehearsals without an operator,
-// OSTREL_CONFIRM_MESSAGES_AFTER_MS=N in the environment confirms it N milliseconds after it opened.
+// and the window manager's close confirm it; so does the time the backend's
+// messageBoxConfirmsAfter sets, for runs without an operator.
 
 #include "backends/cairo/CairoHandles.h"
 #include "platform/toolkit/FormGeometry.h"
