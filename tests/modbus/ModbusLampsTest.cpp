@@ -6,7 +6,7 @@
 #include "TestMap.h"
 #include "Waiting.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "Waiting.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>

@@ -5,7 +5,7 @@
 #include "TestMap.h"
 #include "Waiting.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
 #include "plant/controller/PanelVariableService.h"
 #include "platform/kit/HmiKit.h"

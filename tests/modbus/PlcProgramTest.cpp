@@ -4,7 +4,7 @@
 #include "Waiting.h"
 
 #include "ostrel-check/CommandLine.h"
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 
 #include <modbus/modbus.h>
 
