@@ -23,7 +23,7 @@ using modbustest::lineMap;
 using modbustest::timeUntil;
 
 constexpr auto kPoll = 20ms;
-constexpr auto kStale = 60ms;
+constexpr auto kStale = 190ms; // two polls and the response timeout
 // What the machine may add on a loaded test run or under the sanitizers.
 constexpr auto kMargin = 1s;
 constexpr int64_t kTick = 500;
