@@ -302,7 +302,7 @@ TEST(ModbusVariableService, AnExceptionForOneRequestLeavesTheOtherRequestsReadab
     })) << failureOf(service, "beyond").value_or("(read a value)");
 }
 
-TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {
+TEST(ModbusVariableService, StoppingCutsAWaitingReadShortAndIsNoLostLink) {
     std::atomic<bool> asked{false};
     modbustest::RawServer silent([&](int, const modbustest::Request&) {
         asked = true;
@@ -310,11 +310,14 @@ TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {
     });
     ModbusMap patient = ModbusMap::parse(
         R"({"responseTimeoutMs": 30000, "variables": {"a": {"register": 0, "type": "int16"}}})", "patient");
-    auto service = std::make_unique<ModbusVariableService>(patient, "127.0.0.1", silent.port());
+    std::atomic<int> told{0};
+    auto service = std::make_unique<ModbusVariableService>(
+        patient, "127.0.0.1", silent.port(), [&](const platform::ModbusLinkChange&) { ++told; });
     ASSERT_TRUE(timeUntil([&] { return asked.load(); }));
     const auto start = Clock::now();
     service.reset();
     EXPECT_LT(Clock::now() - start, kMargin);
+    EXPECT_EQ(told, 0) << "the service's own end was told as a lost link";
 }
 
 TEST(ModbusVariableService, InputRegistersAndSingleBitsReadAsTheMapSays) {

@@ -88,6 +88,8 @@ Variant ModbusVariableService::read(const std::string& name) {
     // Not while the link is down or a poll is on its way: only a value the idle pace let age.
     if (!seen || (polledAt != 0 && !current(polledAt, at))) {
         awaitFreshPoll(at);
+        // The wait is no pause of the window's reads.
+        m_lastReadAt.store(now(), std::memory_order_relaxed);
         polledAt = m_polledAt[slot.run].load(std::memory_order_acquire);
     }
     const uint16_t word = m_words[slot.word].load(std::memory_order_relaxed);
