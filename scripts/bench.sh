@@ -10,6 +10,7 @@
 # that figures of the Linux backend can be measured beside the headless ones; bench_wayland runs on
 # a private headless Weston. plant_load_bench starts its own mosquitto on a free port of 127.0.0.1
 # for its 200 simulated panels (OSTREL_LOAD_SECONDS=N for a run other than 30 s).
+# modbus_panel_bench: a panel fed over Modbus beside one fed from memory (wake-ups shown and closed, write to lamp).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,12 +1,14 @@
 // A panel host on the Linux backend fed over Modbus, side by side with the same host fed from
 // memory and a bare libmodbus loop at the same poll period: CPU per idle minute and wake-ups with
-// the window shown, in interleaved rounds, and the latency from a register write on a loopback
-// server to the lamp's pixels on the screen. Needs an X display (scripts/with-x11.sh).
+// the window shown and after it closed, in interleaved rounds, and the latency from a register
+// write on a loopback server to the lamp's pixels on the screen. The Modbus host never says the
+// window opens: the service learns it from the window's reads. Needs an X display
+// (scripts/with-x11.sh).
 
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
 #include "plant/controller/PanelVariableService.h"
 
@@ -92,7 +94,6 @@ class ModbusPanelHost : public linuxbench::LinuxPanelHost {
         return std::make_shared<platform::PanelVariableService>(controller, kit.variables());
     }
     void show() {
-        controller->windowShown(true);
         showUntilPainted();
         settle();
     }
@@ -101,6 +102,7 @@ class ModbusPanelHost : public linuxbench::LinuxPanelHost {
 
 struct Round {
     Usage memory, modbus;
+    Usage memoryHidden, modbusHidden;
     double bareCpuMs;
 };
 
@@ -144,21 +146,27 @@ void IdleSideBySide(benchmark::State& state) {
                 memory.showUntilPainted();
                 memory.settle();
                 r.memory = idle(memory);
+                memory.closeMe();
+                r.memoryHidden = idle(memory);
             }
             {
                 ModbusPanelHost modbus(server.port);
                 modbus.show();
                 r.modbus = idle(modbus);
+                modbus.closeMe();
+                r.modbusHidden = idle(modbus);
             }
             r.bareCpuMs = bareLoopCpuMs(server.port);
             g_rounds.push_back(r);
         }
     }
-    std::vector<double> ratios, wakeUps, memoryWakeUps;
+    std::vector<double> ratios, wakeUps, memoryWakeUps, hiddenWakeUps, memoryHiddenWakeUps;
     for (const Round& r : g_rounds) {
         ratios.push_back(r.modbus.cpuMs / (r.memory.cpuMs + r.bareCpuMs));
         wakeUps.push_back(static_cast<double>(r.modbus.wakeUps) / kIdleSeconds);
         memoryWakeUps.push_back(static_cast<double>(r.memory.wakeUps) / kIdleSeconds);
+        hiddenWakeUps.push_back(static_cast<double>(r.modbusHidden.wakeUps) / kIdleSeconds);
+        memoryHiddenWakeUps.push_back(static_cast<double>(r.memoryHidden.wakeUps) / kIdleSeconds);
     }
     auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
@@ -167,6 +175,8 @@ void IdleSideBySide(benchmark::State& state) {
     state.counters["cpu_ratio"] = median(ratios);
     state.counters["wake_ups_per_s"] = median(wakeUps);
     state.counters["memory_wake_ups_per_s"] = median(memoryWakeUps);
+    state.counters["hidden_wake_ups_per_s"] = median(hiddenWakeUps);
+    state.counters["memory_hidden_wake_ups_per_s"] = median(memoryHiddenWakeUps);
     std::vector<double> modbusMs, memoryMs, bareMs;
     for (const Round& r : g_rounds) {
         modbusMs.push_back(r.modbus.cpuMs * 60 / kIdleSeconds);
@@ -241,6 +251,11 @@ int main(int argc, char** argv) {
                                "IdleSideBySide", "wake_ups_per_s", 4.4),
             bench::counterRule("modbus: wake-ups a second, window shown, from memory (the tick alone)",
                                "IdleSideBySide", "memory_wake_ups_per_s", std::nan("")),
+            bench::counterRule(
+                "modbus: wake-ups a second, window closed, over Modbus (two 5 s polls in 10 s)",
+                "IdleSideBySide", "hidden_wake_ups_per_s", 2.2),
+            bench::counterRule("modbus: wake-ups a second, window closed, from memory", "IdleSideBySide",
+                               "memory_hidden_wake_ups_per_s", std::nan("")),
             bench::counterRule("modbus: CPU ms per idle minute over Modbus (absolute)", "IdleSideBySide",
                                "modbus_cpu_ms_per_min", std::nan("")),
             bench::counterRule("modbus: CPU ms per idle minute from memory (absolute)", "IdleSideBySide",

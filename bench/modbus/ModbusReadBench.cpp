@@ -6,7 +6,7 @@
 #include "FigureTable.h"
 #include "PairedRatio.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
 #include "platform/kit/HmiKit.h"
 

@@ -6,13 +6,15 @@
 #include "TestMap.h"
 #include "Waiting.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,7 +25,7 @@ using modbustest::lineMap;
 using modbustest::timeUntil;
 
 constexpr auto kPoll = 20ms;
-constexpr auto kStale = 60ms;
+constexpr auto kStale = 190ms; // two polls and the response timeout
 // What the machine may add on a loaded test run or under the sanitizers.
 constexpr auto kMargin = 1s;
 constexpr int64_t kTick = 500;
@@ -108,6 +110,26 @@ TEST(ModbusLamps, WhenTheServerStopsTheLampsGoDarkAndWhenItReturnsTheyComeBackWi
     panel.host.headless.advance(kTick);
     EXPECT_EQ(panel.host.lamps("Aktuell"), "01100000");
     EXPECT_EQ(panel.host.lamps("Ausloeser"), "01000000");
+}
+
+// A host that never says the window opens: the stop's first refresh still shows the words as they
+// are, though the idle pace let the last ones go stale.
+TEST(ModbusLamps, TheFirstRefreshOfAStopShowsTheWordsWithoutTheHostsWord) {
+    std::atomic<int> requests{0};
+    modbustest::RawServer server([&](int client, const modbustest::Request& r) {
+        ++requests;
+        std::vector<uint8_t> body{r[7], 8};
+        for (uint16_t word : {uint16_t{1280}, uint16_t{0}, uint16_t{5}, uint16_t{4}})
+            body.insert(body.end(), {uint8_t(word >> 8), uint8_t(word & 0xFF)});
+        modbustest::send(client, modbustest::framed(r, body));
+        return true;
+    });
+    ModbusPanel panel(lineMap(), server.port());
+    ASSERT_TRUE(timeUntil([&] { return requests > 0; }));
+    std::this_thread::sleep_for(2 * kStale); // no window reads: the words go stale
+    panel.host.call("ShowMe");
+    EXPECT_EQ(panel.host.lamps("Aktuell"), "10100000");
+    EXPECT_EQ(panel.host.lamps("Ausloeser"), "00100000");
 }
 
 TEST(ModbusLamps, AServerThatAcceptsAndNeverAnswersHoldsUpNoTick) {

@@ -30,7 +30,18 @@ TEST(ModbusMap, SettingsNotGivenTakeTheirDefaults) {
         ModbusMap::parse(R"({"pollMs": 50, "variables": {"a": {"register": 7, "type": "bool"}}})", "x");
     EXPECT_EQ(map.settings().unit, 1);
     EXPECT_EQ(map.settings().poll, 50ms);
-    EXPECT_EQ(map.settings().stale, 150ms) << "three poll periods";
+    EXPECT_EQ(map.settings().stale, 600ms)
+        << "two poll periods and the response timeout, more than three polls";
+    EXPECT_EQ(
+        ModbusMap::parse(R"({"variables": {"a": {"register": 7, "type": "bool"}}})", "x").settings().stale,
+        1500ms)
+        << "three poll periods";
+    EXPECT_EQ(ModbusMap::parse(
+                  R"({"responseTimeoutMs": 2000, "variables": {"a": {"register": 7, "type": "bool"}}})", "x")
+                  .settings()
+                  .stale,
+              3000ms)
+        << "a slow device's values outlive the wait for its next answer";
     EXPECT_GT(map.settings().reconnectMax, map.settings().reconnectMin);
     ASSERT_EQ(map.variables().size(), 1u);
     EXPECT_EQ(map.variables().at("a").address, 7);
@@ -91,9 +102,14 @@ TEST(ModbusMap, EachKindOfMistakeIsRefusedNamingTheMember) {
          "member 'unit' must be a whole number from 0 to 255"},
         {R"({"pollMs": 0, "variables": {)" + good + "}}", "member 'pollMs' must be a whole number from 10"},
         {R"({"pollMs": 100, "staleMs": 50, "variables": {)" + good + "}}",
-         "member 'staleMs' must be a whole number from 101"},
-        {R"({"pollMs": 100, "staleMs": 100, "variables": {)" + good + "}}",
-         "member 'staleMs' must be a whole number from 101"},
+         "member 'staleMs' is 50, which does not cover responseTimeoutMs (500) plus pollMs (100)"},
+        {R"({"pollMs": 100, "staleMs": 600, "variables": {)" + good + "}}",
+         "member 'staleMs' is 600, which does not cover responseTimeoutMs (500) plus pollMs (100): the "
+         "values "
+         "would go stale before the next answer is due and the lamps would blink; give staleMs of at least "
+         "601"},
+        {R"({"responseTimeoutMs": 2000, "staleMs": 1500, "variables": {)" + good + "}}",
+         "give staleMs of at least 2501, or a smaller responseTimeoutMs"},
         {R"({"responseTimeoutMs": "fast", "variables": {)" + good + "}}",
          "member 'responseTimeoutMs' must be"},
         {R"({"connectTimeoutMs": 0, "variables": {)" + good + "}}", "member 'connectTimeoutMs' must be"},
@@ -193,6 +209,12 @@ TEST(ModbusMap, HostileTextIsRefusedNamingTheFileAndQuotingLittle) {
          "member 'variables.a.type' must be one of"},
         {R"({"variables": {")" + longName + R"(": 1}})", "member 'variables.xxxxxxxx"},
         {R"({"variables": {"a": ")" + longName, "not valid JSON"},
+        {std::string(R"({"variables": {"a": {"register": 1, "type": "int16"}}})") + '\0' + R"({"unit": 300})",
+         "line.json: the map holds a NUL byte at byte 55"},
+        {std::string(R"({"variables": {"a": {"register": 1, "type": "int16"}}})") + '\0',
+         "the map holds a NUL byte"},
+        {R"({"variables": {"a": {"register": 1, "type": "int16"}}} {"unit": 300})",
+         "line.json: not valid JSON: parse error at line 1, column 56: syntax error"},
     };
     for (const Case& c : cases) {
         const std::string refusal = refusalOf(c.text);

@@ -4,7 +4,7 @@
 
 #include "Waiting.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
@@ -115,6 +115,18 @@ TEST(ModbusServer, ARequestLeftHalfIsDroppedAndNotModbusIsDroppedAtOnce) {
     }
     Client still(server);
     EXPECT_EQ(still.readFirst(), 0);
+}
+
+TEST(ModbusServer, ClientsThatSayNothingAreDroppedAfterTheIdleTimeoutAndFreeTheirPlaces) {
+    ModbusServer server(4, "127.0.0.1", 0, ModbusServerRules{.maxClients = 2, .idleTimeout = 200ms});
+    server.write(0, 8);
+    const int first = rawConnection(server), second = rawConnection(server);
+    EXPECT_TRUE(closedByServer(first));
+    EXPECT_TRUE(closedByServer(second));
+    ::close(first);
+    ::close(second);
+    Client after(server);
+    EXPECT_EQ(after.readFirst(), 8) << "the idle clients kept their places";
 }
 
 TEST(ModbusServer, WriteFunctionsAreRefusedAsIllegalUnlessItIsWritable) {

@@ -5,7 +5,7 @@
 #include "TestMap.h"
 #include "Waiting.h"
 
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
 #include "plant/controller/PanelVariableService.h"
 #include "platform/kit/HmiKit.h"
@@ -35,7 +35,7 @@ using modbustest::reads;
 using modbustest::timeUntil;
 
 constexpr auto kPoll = 20ms;
-constexpr auto kStale = 60ms;
+constexpr auto kStale = 190ms; // two polls and the response timeout
 constexpr auto kResponse = 150ms;
 constexpr auto kReconnectMax = 50ms;
 // What the machine may add to any of these on a loaded test run or under the sanitizers.
@@ -128,10 +128,14 @@ TEST(ModbusVariableService, AServerThatIsSlowOrSilentNeverHoldsUpARead) {
         SCOPED_TRACE(c.name);
         modbustest::RawServer server(c.behaviour);
         ModbusVariableService service(lineMap(), "127.0.0.1", server.port());
+        // The first read of a window waits for one poll at the most; no read after it waits.
+        auto before = Clock::now();
+        failureOf(service, kWord);
+        EXPECT_LT(Clock::now() - before, kResponse + kMargin);
         Clock::duration longest{};
         const auto start = Clock::now();
         while (Clock::now() - start < 4 * kResponse) {
-            const auto before = Clock::now();
+            before = Clock::now();
             failureOf(service, kWord);
             longest = std::max(longest, Clock::now() - before);
         }
@@ -141,19 +145,44 @@ TEST(ModbusVariableService, AServerThatIsSlowOrSilentNeverHoldsUpARead) {
     }
 }
 
-TEST(ModbusVariableService, ValuesOfAServerThatFallsSilentGoStaleAtTheStaleAge) {
-    std::atomic<bool> silent{false};
-    modbustest::RawServer server([&](int client, const modbustest::Request& request) {
-        if (!silent) modbustest::send(client, modbustest::replyTo(request, 4));
-        return true;
-    });
-    // Far longer than the stale age: the read still waits when the values must fail.
-    ModbusVariableService service(lineMap("", 20'000), "127.0.0.1", server.port());
-    ASSERT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{4})); }));
-    silent = true;
-    auto stale = timeUntil([&] { return failsSaying(service, kWord, "ms old (stale after 60 ms)"); });
-    ASSERT_TRUE(stale) << failureOf(service, kWord).value_or("(read a value)");
-    EXPECT_LT(*stale, kStale + kMargin);
+// Devices that answer, but not as a fast one does: the lamps must stay lit, and nothing is said.
+TEST(ModbusVariableService, ASlowDeviceOrOneThatClosesAfterEachAnswerStaysReadable) {
+    struct Case {
+        const char* name;
+        modbustest::Behaviour behaviour;
+    } cases[] = {
+        {"answers after two thirds of the response timeout",
+         [](int client, const modbustest::Request& request) {
+             std::this_thread::sleep_for(kResponse * 2 / 3);
+             modbustest::send(client, modbustest::replyTo(request, 7));
+             return true;
+         }},
+        {"closes the connection after each answer",
+         [](int client, const modbustest::Request& request) {
+             modbustest::send(client, modbustest::replyTo(request, 7));
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modbustest::RawServer server(c.behaviour);
+        std::atomic<int> told{0};
+        ModbusVariableService service(lineMap(), "127.0.0.1", server.port(),
+                                      [&](const platform::ModbusLinkChange&) { ++told; });
+        ASSERT_TRUE(timeUntil([&] { return reads(service, kWord, Variant(int16_t{7})); }));
+        int failed = 0;
+        std::string reason;
+        const auto start = Clock::now();
+        while (Clock::now() - start < 10 * kResponse) {
+            if (auto failure = failureOf(service, kWord)) {
+                ++failed;
+                reason = *failure;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(failed, 0) << "the lamps went dark: " << reason;
+        EXPECT_EQ(told, 0) << "a link change was told";
+    }
 }
 
 TEST(ModbusVariableService, AnAnswerThatIsNoReplyIsAFailureWithItsReason) {
@@ -168,7 +197,7 @@ TEST(ModbusVariableService, AnAnswerThatIsNoReplyIsAFailureWithItsReason) {
              modbustest::send(client, modbustest::framed(r, {uint8_t(r[7] | 0x80), 0x02}));
              return true;
          },
-         "refused the read: Illegal data address (holding registers 0 to 3)"},
+         "refused the read with exception 02, illegal data address (holding registers 0 to 3)"},
         {"fewer registers than asked for",
          [](int client, const Request& r) {
              modbustest::send(client, modbustest::framed(r, {r[7], 2, 0, 1}));
@@ -268,11 +297,12 @@ TEST(ModbusVariableService, AnExceptionForOneRequestLeavesTheOtherRequestsReadab
     // The second request of the same poll may still be on its way.
     EXPECT_TRUE(timeUntil([&] {
         return failsSaying(service, "beyond",
-                           "refused the read: Illegal data address (holding registers 100 to 100)");
+                           "refused the read with exception 02, illegal data address (holding registers 100 "
+                           "to 100)");
     })) << failureOf(service, "beyond").value_or("(read a value)");
 }
 
-TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {
+TEST(ModbusVariableService, StoppingCutsAWaitingReadShortAndIsNoLostLink) {
     std::atomic<bool> asked{false};
     modbustest::RawServer silent([&](int, const modbustest::Request&) {
         asked = true;
@@ -280,11 +310,14 @@ TEST(ModbusVariableService, StoppingCutsAWaitingReadShort) {
     });
     ModbusMap patient = ModbusMap::parse(
         R"({"responseTimeoutMs": 30000, "variables": {"a": {"register": 0, "type": "int16"}}})", "patient");
-    auto service = std::make_unique<ModbusVariableService>(patient, "127.0.0.1", silent.port());
+    std::atomic<int> told{0};
+    auto service = std::make_unique<ModbusVariableService>(
+        patient, "127.0.0.1", silent.port(), [&](const platform::ModbusLinkChange&) { ++told; });
     ASSERT_TRUE(timeUntil([&] { return asked.load(); }));
     const auto start = Clock::now();
     service.reset();
     EXPECT_LT(Clock::now() - start, kMargin);
+    EXPECT_EQ(told, 0) << "the service's own end was told as a lost link";
 }
 
 TEST(ModbusVariableService, InputRegistersAndSingleBitsReadAsTheMapSays) {
@@ -348,28 +381,90 @@ TEST(ModbusVariableService, TheLinkIsToldOnceWhenItGoesAndOnceWhenDataFlowsAgain
         << platform::linkLine(told[1]);
 }
 
-// While no window is shown the poller only keeps the link's state; a window that opens gets fresh
-// words for its first refresh, and then the window's pace.
-TEST(ModbusVariableService, NoWindowMeansASlowPaceAndAWindowThatOpensGetsFreshWordsAtOnce) {
-    std::atomic<int> requests{0};
-    std::atomic<uint16_t> value{1};
-    modbustest::RawServer server([&](int client, const modbustest::Request& request) {
-        ++requests;
-        modbustest::send(client, modbustest::replyTo(request, value));
-        return true;
-    });
-    ModbusVariableService service(lineMap(), "127.0.0.1", server.port());
-    ASSERT_TRUE(timeUntil([&] { return requests > 0; }));
-    const int afterFirst = requests;
-    std::this_thread::sleep_for(50 * kPoll);
-    EXPECT_LE(requests - afterFirst, 1) << "polled at the window's pace with no window shown";
+// While no window is shown the poller only keeps the link's state. The window's first read, whether
+// the host said the window opens or not, gets the words as they are now, and then the window's pace.
+TEST(ModbusVariableService, NoWindowMeansASlowPaceAndTheWindowsFirstReadGetsFreshWords) {
+    for (bool hostSays : {false, true}) {
+        SCOPED_TRACE(hostSays ? "the host says the window opens" : "the host says nothing");
+        std::atomic<int> requests{0};
+        std::atomic<uint16_t> value{1};
+        modbustest::RawServer server([&](int client, const modbustest::Request& request) {
+            ++requests;
+            std::this_thread::sleep_for(kResponse / 3);
+            modbustest::send(client, modbustest::replyTo(request, value));
+            return true;
+        });
+        ModbusVariableService service(lineMap(), "127.0.0.1", server.port());
+        ASSERT_TRUE(timeUntil([&] { return requests > 0; }));
+        const int afterFirst = requests;
+        std::this_thread::sleep_for(2 * kStale); // the idle pace lets the first words go stale
+        EXPECT_LE(requests - afterFirst, 1) << "polled at the window's pace with no window shown";
 
-    value = 8;
-    service.windowShown(true);
-    EXPECT_EQ(service.read(kWord), Variant(int16_t{8}))
-        << "the first refresh needs the words as they are now";
-    const int shown = requests;
-    EXPECT_TRUE(timeUntil([&] { return requests - shown >= 5; })) << "no polls while the window is shown";
+        value = 8;
+        if (hostSays) {
+            const auto before = Clock::now();
+            service.windowShown(true);
+            EXPECT_LT(Clock::now() - before, kResponse / 3) << "windowShown waited for the poll";
+        }
+        EXPECT_EQ(service.read(kWord), Variant(int16_t{8}))
+            << "the first refresh needs the words as they are now";
+        const int shown = requests;
+        EXPECT_TRUE(timeUntil([&] { return requests - shown >= 5; })) << "no polls while the window is shown";
+    }
+}
+
+// An exception answer darkens the lamps as a lost link does, and is said the same way: once when it
+// starts, with the code and its name, and once when the words flow again.
+TEST(ModbusVariableService, AnExceptionAnswerIsToldAsTheLinkGoingAndComingBack) {
+    struct Case {
+        uint8_t code;
+        const char* said;
+    } cases[] = {
+        {0x01, "refused the read with exception 01, illegal function (holding registers 0 to 3)"},
+        {0x04, "refused the read with exception 04, server device failure"},
+        {0x06, "refused the read with exception 06, server device busy"},
+        {0x0A, "exception 0A, gateway path unavailable: the device behind the gateway does not answer"},
+        {0x0B,
+         "exception 0B, gateway target device failed to respond: the device behind the gateway does not "
+         "answer"},
+        {0x0C, "refused the read with exception 0C, a code Modbus does not define"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::atomic<bool> refusing{true};
+        modbustest::RawServer server([&](int client, const modbustest::Request& r) {
+            if (refusing)
+                modbustest::send(client, modbustest::framed(r, {uint8_t(r[7] | 0x80), c.code}));
+            else
+                modbustest::send(client, modbustest::replyTo(r, 3));
+            return true;
+        });
+        std::mutex lock;
+        std::vector<platform::ModbusLinkChange> told;
+        ModbusVariableService service(lineMap(), "127.0.0.1", server.port(),
+                                      [&](const platform::ModbusLinkChange& change) {
+                                          std::lock_guard guard(lock);
+                                          told.push_back(change);
+                                      });
+        auto count = [&] {
+            std::lock_guard guard(lock);
+            return told.size();
+        };
+        ASSERT_TRUE(timeUntil([&] { return count() == 1; })) << "the exception was not told";
+        EXPECT_TRUE(service.linkLost());
+        EXPECT_TRUE(failsSaying(service, kWord, c.said))
+            << failureOf(service, kWord).value_or("(read a value)");
+        std::this_thread::sleep_for(10 * kPoll);
+        EXPECT_EQ(count(), 1u) << "told again at each poll";
+        refusing = false;
+        ASSERT_TRUE(timeUntil([&] { return count() == 2; })) << "the words flowing again were not told";
+        EXPECT_FALSE(service.linkLost());
+        EXPECT_TRUE(reads(service, kWord, Variant(int16_t{3})));
+        std::lock_guard guard(lock);
+        EXPECT_FALSE(told[0].up);
+        EXPECT_NE(told[0].reason.find(c.said), std::string::npos) << told[0].reason;
+        EXPECT_TRUE(told[1].up);
+    }
 }
 
 TEST(PanelVariableService, WhatTheMapNamesComesFromTheControllerTheRestFromThePanel) {

@@ -1,20 +1,24 @@
 // ostrel-check's simulated controller as a process of its own, and the commands that read a
 // controller, against servers on the loopback address. Every wait is bounded.
 
+#include "RawServer.h"
 #include "Waiting.h"
 
 #include "ostrel-check/CommandLine.h"
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
+#include "ostrel-check/PlcCheck.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -168,6 +172,45 @@ TEST(PlcSim, IsReadOnlyUnlessToldAndAnswersOnlyItsMapsUnit) {
     }
 }
 
+// An address it cannot parse ends the start; IPv6 is served, and an idle client is dropped in time.
+TEST(PlcSim, ServesTheAddressItIsGivenAndRefusesOneItCannotParse) {
+    for (const char* wrong : {"127.0.0.256", "not-an-address", ""}) {
+        SCOPED_TRACE(wrong);
+        Program simulator({"plc-sim", "--port", "0", "--bind", wrong});
+        EXPECT_EQ(simulator.exitStatus(), 1) << simulator.output();
+        EXPECT_NE(
+            simulator.output().find("' is not an IPv4 or IPv6 address; give one such as 127.0.0.1 or ::1"),
+            std::string::npos)
+            << simulator.output();
+        EXPECT_EQ(simulator.output().find("serves Modbus TCP"), std::string::npos) << simulator.output();
+    }
+
+    Program simulator({"plc-sim", "--port", "0", "--bind", "::1", "--idle-timeout", "1"});
+    ASSERT_TRUE(simulator.waitFor("stop with Ctrl-C")) << simulator.output();
+    const uint16_t port = portAfter(simulator.output(), "serves Modbus TCP on [::1]:");
+    ASSERT_NE(port, 0) << simulator.output();
+    modbus_t* client = modbus_new_tcp_pi("::1", std::to_string(port).c_str());
+    modbus_set_slave(client, 1);
+    ASSERT_EQ(modbus_connect(client), 0) << modbus_strerror(errno);
+    uint16_t registers[4] = {};
+    EXPECT_EQ(modbus_read_registers(client, 0, 4, registers), 4) << modbus_strerror(errno);
+    EXPECT_EQ(registers[3], 1 << 3);
+    // Then it says nothing: the simulator closes the connection after its idle time-out.
+    const int socket = modbus_get_socket(client);
+    const auto idle = modbustest::timeUntil([&] {
+        pollfd readable{socket, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&readable, 1, 10) == 1 && ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0;
+    });
+    EXPECT_TRUE(idle) << "an idle client kept its place";
+    if (idle) {
+        EXPECT_GT(*idle, 500ms);
+    }
+    modbus_close(client);
+    modbus_free(client);
+    EXPECT_EQ(simulator.stopWith(SIGTERM), 0) << simulator.output();
+}
+
 // A map that is no map ends the start at once with the file's name, whatever the file is.
 TEST(PlcSim, AMapFileThatIsAPipeOrNestsDeepEndsTheStartAtOnceNamingIt) {
     const auto folder =
@@ -304,29 +347,69 @@ TEST(PlcCommands, ASnapshotFromAControllerThatIsNotThereFailsSayingWhere) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-// The host people copy: a controller that goes away mid-stop is said once, the lamps are the
+// A controller that answers the words until it fails: it goes away, or answers as a gateway whose
+// device does not answer (exception 0B).
+struct FailingController {
+    explicit FailingController(bool goesAway) : m_goesAway(goesAway) {
+        m_server = std::make_unique<modbustest::RawServer>([this](int client, const modbustest::Request& r) {
+            if (failing && !m_goesAway)
+                modbustest::send(client, modbustest::framed(r, {uint8_t(r[7] | 0x80), 0x0B}));
+            else
+                modbustest::send(client, modbustest::replyTo(r, 5));
+            return true;
+        });
+        port = m_server->port();
+    }
+    void fail() {
+        failing = true;
+        if (m_goesAway) m_server.reset();
+    }
+    std::atomic<bool> failing{false};
+    uint16_t port{0};
+
+  private:
+    bool m_goesAway;
+    std::unique_ptr<modbustest::RawServer> m_server;
+};
+
+struct ControllerFault {
+    const char* name;
+    bool goesAway;
+    const char* reason; // in the lost line
+};
+const ControllerFault kControllerFaults[] = {
+    {"goes away", true, "controller link lost: "},
+    {"answers for a device behind it that does not", false,
+     "controller link lost: the controller at 127.0.0.1:"},
+};
+
+// The host people copy: a controller that fails mid-stop is said once, the lamps are the
 // component's business, and the window is closed all the same.
-TEST(ExampleHost, SurvivesItsControllerGoingAwayMidStopAndClosesTheWindow) {
-    auto controller = std::make_unique<platform::ModbusServer>(4);
-    for (auto [address, value] : {std::pair{0, 1280}, std::pair{2, 5}, std::pair{3, 4}})
-        controller->write(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
-    const uint16_t port = controller->port();
-    Program host({"--headless", "--plc", "127.0.0.1:" + std::to_string(controller->port())},
-                 PANEL_HOST_PROGRAM);
-    ASSERT_TRUE(host.waitFor("panel-host: read from the controller: aktuell 0x0005, ausloeser 0x0004\n"))
-        << host.output();
-    controller.reset();
-    EXPECT_TRUE(host.waitFor("panel-host: the window was shown for a stop and closed")) << host.output();
-    const int status = host.exitStatus();
-    EXPECT_TRUE(status == 0 || status == 1) << "status " << status << ":\n" << host.output();
-    const std::string& said = host.output();
-    // Once on its screen (standard output) and once in the kit's log, with the time (standard error).
-    EXPECT_EQ(occurrences(said, "panel-host: controller link lost: "), 1) << said;
-    EXPECT_EQ(
-        occurrences(said, "Z controller 127.0.0.1:" + std::to_string(port) + ": controller link lost: "), 1)
-        << said;
-    EXPECT_EQ(occurrences(said, "controller link lost"), 2) << said;
-    EXPECT_EQ(said.back(), '\n') << said;
+TEST(ExampleHost, SurvivesItsControllerFailingMidStopAndClosesTheWindow) {
+    for (const ControllerFault& fault : kControllerFaults) {
+        SCOPED_TRACE(fault.name);
+        FailingController controller(fault.goesAway);
+        Program host({"--headless", "--plc", "127.0.0.1:" + std::to_string(controller.port)},
+                     PANEL_HOST_PROGRAM);
+        ASSERT_TRUE(host.waitFor("panel-host: read from the controller: aktuell 0x0005, ausloeser 0x0005\n"))
+            << host.output();
+        controller.fail();
+        EXPECT_TRUE(host.waitFor("panel-host: the window was shown for a stop and closed")) << host.output();
+        const int status = host.exitStatus();
+        EXPECT_TRUE(status == 0 || status == 1) << "status " << status << ":\n" << host.output();
+        const std::string& said = host.output();
+        // Once on its screen (standard output) and once in the kit's log, with the time (standard error).
+        EXPECT_EQ(occurrences(said, "panel-host: controller link lost: "), 1) << said;
+        EXPECT_EQ(occurrences(said, "Z controller 127.0.0.1:" + std::to_string(controller.port) + ": " +
+                                        fault.reason),
+                  1)
+            << said;
+        if (!fault.goesAway) {
+            EXPECT_EQ(occurrences(said, "the device behind the gateway does not answer"), 2) << said;
+        }
+        EXPECT_EQ(occurrences(said, "controller link lost"), 2) << said;
+        EXPECT_EQ(said.back(), '\n') << said;
+    }
 }
 
 TEST(PlcCheck, ReadsEveryMappedVariableOnceAndSaysWhatThePanelLacksOrWhatWasMeant) {
@@ -340,7 +423,7 @@ TEST(PlcCheck, ReadsEveryMappedVariableOnceAndSaysWhatThePanelLacksOrWhatWasMean
     const std::string good = (scratch / "good.json").string(), bad = (scratch / "bad.json").string();
     std::ofstream(good)
         << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
-                                "Ch1.2_T_status<.m2_st_check_ausloeser>": {"address": 40004, "type": "uint16"},
+                                "Ch1.2_T_status<.m2_st_check_ausloeser>": {"address": 40004, "type": "int16"},
                                 "running": {"table": "input", "register": 1, "bit": 2}}})";
     std::ofstream(bad)
         << R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuel>": {"register": 2, "type": "int16"},
@@ -352,7 +435,7 @@ TEST(PlcCheck, ReadsEveryMappedVariableOnceAndSaysWhatThePanelLacksOrWhatWasMean
     EXPECT_EQ(fine.status, 0) << fine.out << fine.err;
     for (const char* line :
          {"  Ch1.2_T_status<.m2_st_check_aktuell>  holding register 2 (40003)  raw 0x8005  int16 -32763\n",
-          "  Ch1.2_T_status<.m2_st_check_ausloeser>  holding register 3 (40004)  raw 0x0004  uint16 4\n",
+          "  Ch1.2_T_status<.m2_st_check_ausloeser>  holding register 3 (40004)  raw 0x0004  int16 4\n",
           "  running  input register 1 (30002), bit 2  raw 0x0004  bool true\n",
           "plc-check: 3 read, 0 failed\n"})
         EXPECT_NE(fine.out.find(line), std::string::npos) << line << " in:\n" << fine.out;
@@ -366,10 +449,56 @@ TEST(PlcCheck, ReadsEveryMappedVariableOnceAndSaysWhatThePanelLacksOrWhatWasMean
     EXPECT_NE(wrong.out.find("did you mean 'Ch1.2_T_status<.m2_st_check_aktuell>'?"), std::string::npos)
         << wrong.out;
     EXPECT_NE(wrong.out.find("holding register 100 (40101)  failed: the controller at " + plc +
-                             " refused the read: Illegal data address"),
+                             " refused the read with exception 02, illegal data address"),
               std::string::npos)
         << wrong.out;
     EXPECT_NE(wrong.out.find("plc-check: 1 read, 1 failed"), std::string::npos) << wrong.out;
+}
+
+// A status word is the whole register as a signed word; anything else lights the wrong lamps.
+TEST(PlcCheck, AStatusWordMappedAsAnythingButInt16IsRefusedSayingWhatToMap) {
+    const std::string trigger =
+        R"("Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 3, "type": "int16"})";
+    struct Case {
+        const char* mapping;
+        const char* said;
+    } cases[] = {
+        {R"({"register": 2, "type": "uint16"})", "is mapped as uint16 of holding register 2 (40003)"},
+        {R"({"register": 2, "type": "bool"})", "is mapped as bool of holding register 2 (40003)"},
+        {R"({"register": 2, "bit": 3})", "is mapped as one bit of holding register 2 (40003), bit 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapping);
+        const platform::ModbusMap map =
+            platform::ModbusMap::parse(R"({"variables": {"Ch1.2_T_status<.m2_st_check_aktuell>": )" +
+                                           std::string(c.mapping) + ", " + trigger + "}}",
+                                       "map.json");
+        const player::MapFindings findings = player::checkMapAgainstPanel(map, "2");
+        ASSERT_EQ(findings.missing.size(), 1u);
+        EXPECT_NE(findings.missing[0].find(c.said), std::string::npos) << findings.missing[0];
+        EXPECT_NE(findings.missing[0].find("map it with \"type\": \"int16\" and no \"bit\""),
+                  std::string::npos)
+            << findings.missing[0];
+    }
+}
+
+TEST(PlcCheck, RegistersArePrintedInTheNotationOfTheirOwnTable) {
+    using platform::RegisterTable;
+    struct Case {
+        RegisterTable table;
+        uint16_t address;
+        const char* printed;
+    } cases[] = {
+        {RegisterTable::Holding, 2, "holding register 2 (40003)"},
+        {RegisterTable::Holding, 9998, "holding register 9998 (49999)"},
+        {RegisterTable::Holding, 9999, "holding register 9999 (410000)"},
+        {RegisterTable::Holding, 20000, "holding register 20000 (420001)"},
+        {RegisterTable::Input, 0, "input register 0 (30001)"},
+        {RegisterTable::Input, 10000, "input register 10000 (310001)"},
+        {RegisterTable::Input, 65535, "input register 65535 (365536)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(player::registerText({c.table, c.address, platform::RegisterType::Int16, -1}), c.printed);
 }
 
 TEST(PlcCommands, AMapWithAMisspelledStatusWordStopsTheDemoSayingWhatWasMeant) {
@@ -392,36 +521,40 @@ TEST(PlcCommands, AMapWithAMisspelledStatusWordStopsTheDemoSayingWhatWasMeant) {
 }
 
 // The lost link on the demo host's own screen: a red line above its status line while it lasts,
-// and one line of the kit's log on standard error.
+// and one line of the kit's log on standard error, whatever made the lamps go dark.
 TEST(PlcCommands, TheDemoHostShowsALostControllerLinkOnItsScreen) {
-    auto controller = std::make_unique<platform::ModbusServer>(4);
-    const std::string plc = "127.0.0.1:" + std::to_string(controller->port());
-    const auto frames = std::filesystem::temp_directory_path() / ("plc-lost-" + std::to_string(::getpid()));
-    std::thread goesAway([&] {
-        std::this_thread::sleep_for(1500ms);
-        controller.reset();
-    });
-    Outcome demo = run({"demo", "--headless", "--seconds", "4", "--plc", plc, "--out", frames.string()});
-    goesAway.join();
-    ASSERT_EQ(demo.status, 0) << demo.err;
-    EXPECT_EQ(occurrences(demo.err, "Z controller " + plc + ": controller link lost: "), 1) << demo.err;
-    EXPECT_EQ(occurrences(demo.err, "controller link lost"), 1) << demo.err;
+    for (const ControllerFault& fault : kControllerFaults) {
+        SCOPED_TRACE(fault.name);
+        FailingController controller(fault.goesAway);
+        const std::string plc = "127.0.0.1:" + std::to_string(controller.port);
+        const auto frames =
+            std::filesystem::temp_directory_path() / ("plc-lost-" + std::to_string(::getpid()));
+        std::thread fails([&] {
+            std::this_thread::sleep_for(1500ms);
+            controller.fail();
+        });
+        Outcome demo = run({"demo", "--headless", "--seconds", "4", "--plc", plc, "--out", frames.string()});
+        fails.join();
+        ASSERT_EQ(demo.status, 0) << demo.err;
+        EXPECT_EQ(occurrences(demo.err, "Z controller " + plc + ": " + fault.reason), 1) << demo.err;
+        EXPECT_EQ(occurrences(demo.err, "controller link lost"), 1) << demo.err;
 
-    // Where the line stands on a 1280 x 1024 screen: 62 pixels above the bottom, at the left.
-    auto pixelAt = [&](const std::string& frame, int x, int y) {
-        cairo_surface_t* image = cairo_image_surface_create_from_png((frames / frame).c_str());
-        uint32_t pixel = 0;
-        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
-            pixel = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
-                                                      y * cairo_image_surface_get_stride(image))[x];
-        cairo_surface_destroy(image);
-        return pixel & 0xFFFFFF;
-    };
-    const uint32_t before = pixelAt("frame-0001.png", 4, 1024 - 62);
-    const uint32_t after = pixelAt("frame-0007.png", 4, 1024 - 62);
-    std::filesystem::remove_all(frames);
-    EXPECT_NE(before, after) << "the screen did not change when the link went";
-    EXPECT_GT(after >> 16, 0x90u) << std::hex << after << ": not the red line";
+        // Where the line stands on a 1280 x 1024 screen: 62 pixels above the bottom, at the left.
+        auto pixelAt = [&](const std::string& frame, int x, int y) {
+            cairo_surface_t* image = cairo_image_surface_create_from_png((frames / frame).c_str());
+            uint32_t pixel = 0;
+            if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
+                pixel = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                          y * cairo_image_surface_get_stride(image))[x];
+            cairo_surface_destroy(image);
+            return pixel & 0xFFFFFF;
+        };
+        const uint32_t before = pixelAt("frame-0001.png", 4, 1024 - 62);
+        const uint32_t after = pixelAt("frame-0007.png", 4, 1024 - 62);
+        std::filesystem::remove_all(frames);
+        EXPECT_NE(before, after) << "the screen did not change when the link went";
+        EXPECT_GT(after >> 16, 0x90u) << std::hex << after << ": not the red line";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The demo line's map with settings fast enough for tests: a 20 ms poll, stale after 60 ms, quick
-// reconnects. `extraVariable` continues the "variables" object (it starts with a comma).
+// The demo line's map with settings fast enough for tests: a 20 ms poll, stale after the response
+// timeout and two polls, quick reconnects. `extraVariable` continues the "variables" object (it starts with a
+// comma).
 
 #include "plant/controller/ModbusMap.h"
 
@@ -9,16 +10,16 @@
 namespace modbustest {
 
 inline platform::ModbusMap lineMap(const std::string& extraVariable = "", int responseTimeoutMs = 150) {
-    return platform::ModbusMap::parse(
-        R"({"pollMs": 20, "staleMs": 60, "connectTimeoutMs": 200, "responseTimeoutMs": )" +
-            std::to_string(responseTimeoutMs) + R"(,
+    return platform::ModbusMap::parse(R"({"pollMs": 20, "connectTimeoutMs": 200, "responseTimeoutMs": )" +
+                                          std::to_string(responseTimeoutMs) +
+                                          R"(,
         "reconnectMinMs": 10, "reconnectMaxMs": 50, "variables": {
           "parameter<.aufloesung>": {"register": 0, "type": "uint16"},
           "Ch-1.param_client<.arabisch>": {"register": 1, "type": "bool"},
           "Ch1.2_T_status<.m2_st_check_aktuell>": {"register": 2, "type": "int16"},
           "Ch1.2_T_status<.m2_st_check_ausloeser>": {"register": 3, "type": "int16"})" +
-            extraVariable + "}}",
-        "test map");
+                                          extraVariable + "}}",
+                                      "test map");
 }
 
 } // namespace modbustest

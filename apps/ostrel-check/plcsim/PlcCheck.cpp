@@ -29,11 +29,25 @@ size_t editDistance(const std::string& a, const std::string& b) {
 
 } // namespace
 
+const char* typeName(platform::RegisterType type) {
+    switch (type) {
+    case platform::RegisterType::Int16:
+        return "int16";
+    case platform::RegisterType::UInt16:
+        return "uint16";
+    case platform::RegisterType::Bool:
+        return "bool";
+    }
+    return "?";
+}
+
 std::string registerText(const platform::MappedVariable& variable) {
     const bool input = variable.table == platform::RegisterTable::Input;
+    // Five digits hold registers 0 to 9998; the six-digit notation holds them all.
+    const int first = variable.address <= 9998 ? (input ? 30001 : 40001) : (input ? 300001 : 400001);
     std::string text = std::string(input ? "input" : "holding") + " register " +
-                       std::to_string(variable.address) + " (" +
-                       std::to_string((input ? 30001 : 40001) + variable.address) + ")";
+                       std::to_string(variable.address) + " (" + std::to_string(first + variable.address) +
+                       ")";
     if (variable.bit >= 0) text += ", bit " + std::to_string(variable.bit);
     return text;
 }
@@ -42,12 +56,20 @@ MapFindings checkMapAgainstPanel(const platform::ModbusMap& map, const std::stri
     const std::array<std::string, 2> words{currentStateVariable(maschine), triggerVariable(maschine)};
     const std::array<std::string, 2> settings{ostrel::kAufloesungVariable, ostrel::kArabischVariable};
     MapFindings found;
-    for (const std::string& word : words)
-        if (!map.variables().contains(word))
+    for (const std::string& word : words) {
+        auto mapped = map.variables().find(word);
+        if (mapped == map.variables().end()) {
             found.missing.push_back("the map has no register for '" + word +
-                                    "', a status word the panel reads for "
-                                    "machine " +
-                                    maschine);
+                                    "', a status word the panel reads for machine " + maschine);
+        } else if (mapped->second.bit >= 0 || mapped->second.type != platform::RegisterType::Int16) {
+            // Anything else lights the wrong lamps, or overflows with bit 15 set.
+            found.missing.push_back("'" + word + "' is mapped as " +
+                                    (mapped->second.bit >= 0 ? "one bit" : typeName(mapped->second.type)) +
+                                    " of " + registerText(mapped->second) +
+                                    "; a status word is the whole register as a 16-bit signed word: map it "
+                                    "with \"type\": \"int16\" and no \"bit\"");
+        }
+    }
     for (const auto& [name, variable] : map.variables()) {
         if (std::find(words.begin(), words.end(), name) != words.end()) continue;
         if (std::find(settings.begin(), settings.end(), name) != settings.end()) {

@@ -10,14 +10,15 @@
 namespace player {
 
 struct MapFindings {
-    std::vector<std::string> missing; // what the panel needs and the map lacks: the tool cannot run
+    std::vector<std::string> missing; // what the panel needs and the map lacks or maps wrongly: refused
     std::vector<std::string> notes;   // names the panel does not read, panel settings from the controller
 };
 
 // Each finding a sentence that names the variable and, for a misspelling, the name meant.
 MapFindings checkMapAgainstPanel(const platform::ModbusMap& map, const std::string& maschine);
 
-// "holding register 2 (40003)", "input register 0 (30001), bit 3".
+// "holding register 2 (40003)", "input register 0 (30001), bit 3", "input register 10000 (310001)".
 std::string registerText(const platform::MappedVariable& variable);
+const char* typeName(platform::RegisterType type);
 
 } // namespace player

@@ -21,18 +21,6 @@ namespace player {
 
 namespace {
 
-const char* typeName(platform::RegisterType type) {
-    switch (type) {
-    case platform::RegisterType::Int16:
-        return "int16";
-    case platform::RegisterType::UInt16:
-        return "uint16";
-    case platform::RegisterType::Bool:
-        return "bool";
-    }
-    return "?";
-}
-
 // SIGINT and SIGTERM as data on a descriptor instead of through a handler. Blocked from here on in
 // this thread and in every thread started after, so the signal waits for stopSignal().
 class StopSignals {
@@ -72,8 +60,10 @@ class StopSignals {
 };
 
 void printServed(const PlcSimulator& simulator, const std::string& map, std::ostream& out) {
-    out << "plc-sim: the demo line's controller serves Modbus TCP on " << simulator.address() << ":"
-        << simulator.port() << "\n";
+    const std::string& address = simulator.address();
+    out << "plc-sim: the demo line's controller serves Modbus TCP on "
+        << (address.find(':') != std::string::npos ? "[" + address + "]" : address) << ":" << simulator.port()
+        << "\n";
     out << "plc-sim: unit " << simulator.unit() << ", " << (simulator.writable() ? "writable" : "read-only")
         << ", the registers of " << map << ":\n";
     for (const ServedRegister& served : simulator.registers()) {
@@ -100,14 +90,21 @@ Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common) {
         ->type_name("FILE");
     command
         ->add_option("--bind", options->bind,
-                     "the address to serve on; another than loopback opens the\n"
-                     "controller to the network")
+                     "the IPv4 or IPv6 address to serve on (127.0.0.1, ::1); another than\n"
+                     "loopback opens the controller to the network")
         ->type_name("ADDR")
         ->capture_default_str();
     command
         ->add_option("--max-clients", options->maxClients,
                      "how many clients it serves at once; one more is closed at once")
         ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    command
+        ->add_option("--idle-timeout", options->idleTimeoutSeconds,
+                     "seconds a client may send nothing before it is dropped, so that idle\n"
+                     "clients cannot take every place")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(1, 3600))
         ->capture_default_str();
     command->add_flag("--writable", options->writable,
                       "let clients write registers (function codes 5, 6, 15, 16, 22, 23);\n"
@@ -130,7 +127,9 @@ int runPlcSim(const PlcSimOptions& options, std::ostream& out, std::ostream& err
         try {
             simulator = std::make_unique<PlcSimulator>(
                 map, ServedPanel{}, options.bind, options.port,
-                platform::ModbusServerRules{.writable = options.writable, .maxClients = options.maxClients});
+                platform::ModbusServerRules{.writable = options.writable,
+                                            .maxClients = options.maxClients,
+                                            .idleTimeout = std::chrono::seconds(options.idleTimeoutSeconds)});
         } catch (const std::invalid_argument& unusable) {
             throw std::runtime_error(options.map + ": " + unusable.what());
         }

@@ -15,6 +15,7 @@ struct PlcSimOptions {
     std::string map;     // the map file; empty: the shipped one
     std::string bind{"127.0.0.1"};
     int maxClients{32};
+    int idleTimeoutSeconds{10};
     bool writable{false};
 };
 

@@ -3,8 +3,8 @@
 // line's stops in real time, at the addresses a map gives, and hold the panel's resolution and
 // right-to-left switch where the map has them.
 
+#include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusMap.h"
-#include "plant/controller/ModbusServer.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,6 +3,7 @@
 #include <modbus/modbus.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -24,12 +25,51 @@ uint16_t wordAt(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
-std::string exceptionText(int code) {
-    if (code >= 1 && code < MODBUS_EXCEPTION_MAX) return modbus_strerror(MODBUS_ENOBASE + code);
-    return "exception code " + std::to_string(code);
+// The exception codes by the names the Modbus application protocol gives them.
+const char* exceptionName(int code) {
+    switch (code) {
+    case 0x01:
+        return "illegal function";
+    case 0x02:
+        return "illegal data address";
+    case 0x03:
+        return "illegal data value";
+    case 0x04:
+        return "server device failure";
+    case 0x05:
+        return "acknowledge";
+    case 0x06:
+        return "server device busy";
+    case 0x07:
+        return "negative acknowledge";
+    case 0x08:
+        return "memory parity error";
+    case 0x0A:
+        return "gateway path unavailable";
+    case 0x0B:
+        return "gateway target device failed to respond";
+    default:
+        return nullptr;
+    }
+}
+
+std::string registersText(RegisterRun run) {
+    return std::string(run.table == RegisterTable::Input ? " (input registers " : " (holding registers ") +
+           std::to_string(run.first) + " to " + std::to_string(run.first + run.count - 1) + ")";
 }
 
 } // namespace
+
+std::string ModbusConnection::exceptionText(int code) const {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", code);
+    const char* name = exceptionName(code);
+    std::string text = "the controller at " + m_endpoint + " refused the read with exception " + hex + ", " +
+                       (name ? name : "a code Modbus does not define");
+    // A gateway answers these for the device behind it.
+    if (code == 0x0A || code == 0x0B) text += ": the device behind the gateway does not answer";
+    return text;
+}
 
 ModbusConnection::ModbusConnection(std::string host, uint16_t port, const ModbusSettings& settings)
     : m_host(std::move(host)), m_port(port), m_settings(settings),
@@ -92,11 +132,13 @@ std::optional<std::string> ModbusConnection::connectTo(const addrinfo& address) 
 // that does not match, and bounds each byte's wait rather than the answer's; so the read's frame
 // is built and checked here, whole, against one deadline.
 ReadOutcome ModbusConnection::read(RegisterRun run, uint16_t* into) {
+    if (auto failure = request(run)) return {ReadOutcome::Broken, *failure};
+    return collect(into, true);
+}
+
+std::optional<std::string> ModbusConnection::request(RegisterRun run) {
     const bool input = run.table == RegisterTable::Input;
     const uint8_t function = input ? MODBUS_FC_READ_INPUT_REGISTERS : MODBUS_FC_READ_HOLDING_REGISTERS;
-    const std::string registers = std::string(input ? " (input registers " : " (holding registers ") +
-                                  std::to_string(run.first) + " to " +
-                                  std::to_string(run.first + run.count - 1) + ")";
     const uint16_t transaction = ++m_transaction;
     const auto count = static_cast<uint16_t>(run.count);
     const uint8_t request[] = {uint8_t(transaction >> 8),
@@ -111,36 +153,42 @@ ReadOutcome ModbusConnection::read(RegisterRun run, uint16_t* into) {
                                uint8_t(run.first),
                                uint8_t(count >> 8),
                                uint8_t(count)};
-    const Deadline deadline = Clock::now() + m_settings.responseTimeout;
-    auto broken = [&](const std::string& reason) {
-        close();
-        return ReadOutcome{ReadOutcome::Broken, reason + registers};
-    };
-    auto garbage = [&](const std::string& what) {
-        return broken("the controller at " + m_endpoint +
-                      " sent an answer that is not a valid reply: " + what);
-    };
+    m_run = run;
+    m_awaiting = true;
+    m_received = 0;
+    m_deadline = Clock::now() + m_settings.responseTimeout;
+    if (auto failure = sendAll(request, sizeof request, m_deadline)) return broken(*failure).reason;
+    return std::nullopt;
+}
 
-    if (auto failure = sendAll(request, sizeof request, deadline)) return broken(*failure);
-    uint8_t answer[kHeaderLength + kLongestLengthField];
-    if (auto failure = receive(answer, kHeaderLength, deadline)) return broken(*failure);
-    const uint16_t protocol = wordAt(answer + 2);
-    const uint16_t length = wordAt(answer + 4);
+ReadOutcome ModbusConnection::collect(uint16_t* into, bool wait) {
+    if (!m_awaiting) return broken("no request is waiting for an answer from " + m_endpoint);
+    if (auto notYet = receive(kHeaderLength, wait)) return *notYet;
+    const uint16_t protocol = wordAt(m_answer + 2);
+    const uint16_t length = wordAt(m_answer + 4);
     if (protocol != 0) return garbage("its protocol id is " + std::to_string(protocol) + ", not 0 (Modbus)");
     if (length < 3 || length > kLongestLengthField)
         return garbage("its length field is " + std::to_string(length) + ", not from 3 to 254");
-    if (auto failure = receive(answer + kHeaderLength, size_t{length} - 1, deadline)) return broken(*failure);
-    if (wordAt(answer) != transaction)
-        return garbage("it answers transaction " + std::to_string(wordAt(answer)) + ", not " +
-                       std::to_string(transaction));
-    if (answer[6] != m_settings.unit)
-        return garbage("it comes from unit " + std::to_string(answer[6]) + ", not " +
+    if (auto notYet = receive(kHeaderLength - 1 + length, wait)) return *notYet;
+    m_awaiting = false;
+    return parsed(into);
+}
+
+ReadOutcome ModbusConnection::parsed(uint16_t* into) {
+    const bool input = m_run.table == RegisterTable::Input;
+    const uint8_t function = input ? MODBUS_FC_READ_INPUT_REGISTERS : MODBUS_FC_READ_HOLDING_REGISTERS;
+    const auto count = static_cast<uint16_t>(m_run.count);
+    const uint16_t length = wordAt(m_answer + 4);
+    if (wordAt(m_answer) != m_transaction)
+        return garbage("it answers transaction " + std::to_string(wordAt(m_answer)) + ", not " +
+                       std::to_string(m_transaction));
+    if (m_answer[6] != m_settings.unit)
+        return garbage("it comes from unit " + std::to_string(m_answer[6]) + ", not " +
                        std::to_string(m_settings.unit));
-    const uint8_t* pdu = answer + kHeaderLength;
+    const uint8_t* pdu = m_answer + kHeaderLength;
     if (pdu[0] == (function | 0x80)) {
         if (length != 3) return garbage("an exception answer of " + std::to_string(length - 1) + " bytes");
-        return {ReadOutcome::Exception, "the controller at " + m_endpoint +
-                                            " refused the read: " + exceptionText(pdu[1]) + registers};
+        return {ReadOutcome::Exception, exceptionText(pdu[1]) + registersText(m_run)};
     }
     if (pdu[0] != function)
         return garbage("it answers function " + std::to_string(pdu[0]) + ", not " + std::to_string(function));
@@ -150,6 +198,23 @@ ReadOutcome ModbusConnection::read(RegisterRun run, uint16_t* into) {
     for (int i = 0; i < count; ++i)
         into[i] = wordAt(pdu + 2 + 2 * i);
     return {};
+}
+
+ReadOutcome ModbusConnection::broken(const std::string& reason) {
+    close();
+    return ReadOutcome{ReadOutcome::Broken, reason + registersText(m_run)};
+}
+
+ReadOutcome ModbusConnection::garbage(const std::string& what) {
+    return broken("the controller at " + m_endpoint + " sent an answer that is not a valid reply: " + what);
+}
+
+bool ModbusConnection::closedByPeer() {
+    if (m_socket < 0 || m_awaiting) return false;
+    pollfd waiting{m_socket, POLLIN | POLLRDHUP, 0};
+    if (::poll(&waiting, 1, 0) <= 0) return false;
+    close();
+    return true;
 }
 
 std::optional<std::string> ModbusConnection::sendAll(const uint8_t* bytes, size_t size, Deadline deadline) {
@@ -167,18 +232,18 @@ std::optional<std::string> ModbusConnection::sendAll(const uint8_t* bytes, size_
     return std::nullopt;
 }
 
-std::optional<std::string> ModbusConnection::receive(uint8_t* into, size_t size, Deadline deadline) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::recv(m_socket, into + done, size - done, MSG_DONTWAIT);
+std::optional<ReadOutcome> ModbusConnection::receive(size_t size, bool wait) {
+    while (m_received < size) {
+        ssize_t got = ::recv(m_socket, m_answer + m_received, size - m_received, MSG_DONTWAIT);
         if (got > 0) {
-            done += static_cast<size_t>(got);
+            m_received += static_cast<size_t>(got);
             continue;
         }
-        if (got == 0) return failure(ECONNRESET);
+        if (got == 0) return broken(failure(ECONNRESET));
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return failure(errno);
-        if (auto late = waitFor(POLLIN, deadline)) return late;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return broken(failure(errno));
+        if (!wait) return ReadOutcome{ReadOutcome::Pending, ""};
+        if (auto late = waitFor(POLLIN, m_deadline)) return broken(*late);
     }
     return std::nullopt;
 }
@@ -201,6 +266,7 @@ std::string ModbusConnection::failure(int error) const {
 }
 
 void ModbusConnection::close() {
+    m_awaiting = false;
     int socket = m_socket;
     forget();
     if (socket < 0) return;

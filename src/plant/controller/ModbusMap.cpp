@@ -229,6 +229,10 @@ class ParseGuard {
 };
 
 json parsed(const std::string& text, const std::string& origin) {
+    // The parser takes a NUL byte for the end of the text and would ignore what follows it.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos)
+        throw ModbusMapError(origin + ": the map holds a NUL byte at byte " + std::to_string(nul + 1) +
+                             "; a map is JSON text, and nothing may follow its closing brace");
     try {
         return json::parse(text, ParseGuard(origin));
     } catch (const json::exception& wrong) { // a syntax error, or a number out of range
@@ -251,10 +255,21 @@ ModbusMap ModbusMap::parse(const std::string& text, const std::string& origin) {
     ModbusSettings& s = map.m_settings;
     s.unit = static_cast<int>(reader.wholeNumber(root, "", "unit", 0, 255).value_or(s.unit));
     s.poll = reader.milliseconds(root, "pollMs", 10, 60'000, s.poll);
-    // A value must outlive the poll that brings the next one.
-    s.stale = reader.milliseconds(root, "staleMs", s.poll.count() + 1, 600'000, 3 * s.poll);
     s.connectTimeout = reader.milliseconds(root, "connectTimeoutMs", 1, 60'000, s.connectTimeout);
     s.responseTimeout = reader.milliseconds(root, "responseTimeoutMs", 1, 60'000, s.responseTimeout);
+    // A value must outlive the wait for the next one: up to a poll period until the next request,
+    // and the response timeout for its answer. One that cannot would make the lamps blink.
+    const std::chrono::milliseconds leastStale = s.poll + s.responseTimeout + std::chrono::milliseconds(1);
+    s.stale = reader.milliseconds(root, "staleMs", 1, 600'000,
+                                  std::max(3 * s.poll, 2 * s.poll + s.responseTimeout));
+    if (s.stale < leastStale)
+        reader.refuse("staleMs",
+                      "is " + std::to_string(s.stale.count()) + ", which does not cover responseTimeoutMs (" +
+                          std::to_string(s.responseTimeout.count()) + ") plus pollMs (" +
+                          std::to_string(s.poll.count()) +
+                          "): the values would go stale before the "
+                          "next answer is due and the lamps would blink; give staleMs of at least " +
+                          std::to_string(leastStale.count()) + ", or a smaller responseTimeoutMs");
     s.reconnectMin = reader.milliseconds(root, "reconnectMinMs", 1, 600'000, s.reconnectMin);
     s.reconnectMax = reader.milliseconds(root, "reconnectMaxMs", s.reconnectMin.count(), 600'000,
                                          std::max(s.reconnectMax, s.reconnectMin));

@@ -20,6 +20,8 @@ constexpr int64_t kLeastLead = 15 * kMillisecond;
 // Without a read for this many poll periods, and at least kQuietAtLeast, no window is shown.
 constexpr int64_t kQuietPeriods = 4;
 constexpr int64_t kQuietAtLeast = 2000 * kMillisecond;
+// A host's thread waits no longer than this for the first words of a stop, whatever the map says.
+constexpr std::chrono::milliseconds kLongestFirstWait{2000};
 
 int64_t nanoseconds(std::chrono::milliseconds duration) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
@@ -37,9 +39,8 @@ ModbusVariableService::ModbusVariableService(const ModbusMap& map, std::string h
         for (const RegisterRun& run : planReads(addresses, table))
             m_runs.push_back(run);
     }
-    std::vector<size_t> firstWord;
     for (const RegisterRun& run : m_runs) {
-        firstWord.push_back(m_wordCount);
+        m_firstWord.push_back(m_wordCount);
         m_wordCount += static_cast<size_t>(run.count);
     }
     for (const auto& [name, variable] : map.variables()) {
@@ -47,7 +48,7 @@ ModbusVariableService::ModbusVariableService(const ModbusMap& map, std::string h
         while (m_runs[run].table != variable.table || variable.address < m_runs[run].first ||
                variable.address >= m_runs[run].first + m_runs[run].count)
             ++run;
-        m_slots.emplace(name, Slot{firstWord[run] + (variable.address - m_runs[run].first), run,
+        m_slots.emplace(name, Slot{m_firstWord[run] + (variable.address - m_runs[run].first), run,
                                    variable.type, variable.bit});
     }
     m_words = std::make_unique<std::atomic<uint16_t>[]>(m_wordCount);
@@ -69,6 +70,10 @@ int64_t ModbusVariableService::now() {
     return int64_t{at.tv_sec} * 1'000'000'000 + at.tv_nsec;
 }
 
+bool ModbusVariableService::current(int64_t polledAt, int64_t at) const {
+    return polledAt != 0 && at - polledAt <= nanoseconds(m_settings.stale);
+}
+
 Variant ModbusVariableService::read(const std::string& name) {
     auto found = m_slots.find(name);
     if (found == m_slots.end())
@@ -76,18 +81,19 @@ Variant ModbusVariableService::read(const std::string& name) {
                       kVariablesSource);
     const Slot& slot = found->second;
     const int64_t at = now();
-    m_lastReadAt.store(at, std::memory_order_relaxed);
-    if (m_idle.load(std::memory_order_relaxed)) {
-        // A window reads: the poller leaves its idle pace now, not after its long rest.
-        {
-            std::lock_guard lock(m_restLock);
-            m_pollWanted = true;
-        }
-        m_restWake.notify_all();
+    if (m_answerLeft.load(std::memory_order_acquire)) takeAnswerIfThere();
+    const int64_t lastRead = m_lastReadAt.exchange(at, std::memory_order_relaxed);
+    const bool seen = m_shownByHost.load(std::memory_order_acquire) || at - lastRead < quiet();
+    int64_t polledAt = m_polledAt[slot.run].load(std::memory_order_acquire);
+    // Not while the link is down or a poll is on its way: only a value the idle pace let age.
+    if (!seen || (polledAt != 0 && !current(polledAt, at))) {
+        awaitFreshPoll(at);
+        // The wait is no pause of the window's reads.
+        m_lastReadAt.store(now(), std::memory_order_relaxed);
+        polledAt = m_polledAt[slot.run].load(std::memory_order_acquire);
     }
-    const int64_t polledAt = m_polledAt[slot.run].load(std::memory_order_acquire);
     const uint16_t word = m_words[slot.word].load(std::memory_order_relaxed);
-    if (polledAt == 0 || at - polledAt > nanoseconds(m_settings.stale)) refuse(name, slot, polledAt);
+    if (!current(polledAt, now())) refuse(name, slot, polledAt);
     switch (slot.type) {
     case RegisterType::Int16:
         return Variant(static_cast<int16_t>(word));
@@ -97,6 +103,21 @@ Variant ModbusVariableService::read(const std::string& name) {
         return Variant(slot.bit < 0 ? word != 0 : ((word >> slot.bit) & 1) != 0);
     }
     return Variant();
+}
+
+void ModbusVariableService::awaitFreshPoll(int64_t at) {
+    // A poll the host asked for when it opened the window serves as well as one asked for now.
+    const int64_t shownAt = m_shownAt.load(std::memory_order_acquire);
+    const int64_t from = shownAt != 0 && at - shownAt < quiet() ? std::min(shownAt, at) : at;
+    std::unique_lock lock(m_restLock);
+    m_pollWanted = true;
+    m_restWake.notify_all();
+    // A link known to be down is not waited for at every tick.
+    if (linkLost()) return;
+    m_readersWaiting.fetch_add(1);
+    m_pollDone.wait_for(lock, std::min(m_settings.responseTimeout, kLongestFirstWait),
+                        [&] { return m_lastFinishedStart >= from; });
+    m_readersWaiting.fetch_sub(1);
 }
 
 void ModbusVariableService::refuse(const std::string& name, const Slot& slot, int64_t polledAt) const {
@@ -115,22 +136,29 @@ void ModbusVariableService::refuse(const std::string& name, const Slot& slot, in
 void ModbusVariableService::windowShown(bool shown) {
     m_shownByHost.store(shown, std::memory_order_release);
     if (!shown) return;
-    std::unique_lock lock(m_restLock);
-    const uint64_t before = m_pollsDone;
-    m_pollWanted = true;
+    m_shownAt.store(now(), std::memory_order_release);
+    {
+        std::lock_guard lock(m_restLock);
+        m_pollWanted = true;
+    }
     m_restWake.notify_all();
-    if (linkLost()) return;
-    m_pollDone.wait_for(lock, m_settings.connectTimeout + m_settings.responseTimeout,
-                        [&] { return m_pollsDone > before; });
 }
 
 int64_t ModbusVariableService::quiet() const {
     return std::max(kQuietAtLeast, kQuietPeriods * nanoseconds(m_settings.poll));
 }
 
+bool ModbusVariableService::windowReads(int64_t at) const {
+    return at - m_lastReadAt.load(std::memory_order_relaxed) < quiet();
+}
+
 bool ModbusVariableService::windowSeemsShown(int64_t at) const {
-    return m_shownByHost.load(std::memory_order_acquire) ||
-           at - m_lastReadAt.load(std::memory_order_relaxed) < quiet();
+    return m_shownByHost.load(std::memory_order_acquire) || windowReads(at);
+}
+
+int64_t ModbusVariableService::lead() const {
+    return std::min(nanoseconds(m_settings.poll) / 2,
+                    std::max(kLeastLead, 2 * m_lastPollTook.load() + kLeastLead / 2));
 }
 
 int64_t ModbusVariableService::nextPollAt(int64_t started) const {
@@ -138,12 +166,11 @@ int64_t ModbusVariableService::nextPollAt(int64_t started) const {
     if (!windowSeemsShown(at)) return started + nanoseconds(std::max(kIdlePoll, m_settings.poll));
     const int64_t period = nanoseconds(m_settings.poll);
     const int64_t lastRead = m_lastReadAt.load(std::memory_order_relaxed);
-    if (at - lastRead >= quiet()) return started + period; // shown, but not read yet
+    if (!windowReads(at)) return started + period; // shown, but not read yet
     // Just before the window's next tick, which keeps the phase of its reads.
-    const int64_t lead =
-        std::min(period / 2, std::max(kLeastLead, 2 * m_lastPollTook.load() + kLeastLead / 2));
-    const int64_t periodsAhead = (at + lead - lastRead) / period + 1;
-    const int64_t next = lastRead + periodsAhead * period - lead;
+    const int64_t ahead = lead();
+    const int64_t periodsAhead = (at + ahead - lastRead) / period + 1;
+    const int64_t next = lastRead + periodsAhead * period - ahead;
     // The coarse clock may put this poll's end a little before its own target: that tick is served.
     return next < started + period / 2 ? next + period : next;
 }
@@ -151,49 +178,126 @@ int64_t ModbusVariableService::nextPollAt(int64_t started) const {
 void ModbusVariableService::pollUntilStopped(std::stop_token stop) {
     std::chrono::milliseconds pause = m_settings.reconnectMin;
     while (!stop.stop_requested()) {
-        const int64_t started = now();
-        std::optional<std::string> broken;
-        if (!m_connection.isOpen()) broken = m_connection.open();
-        if (!broken) broken = pollOnce();
-        m_lastPollTook.store(now() - started);
-        int64_t next = 0;
-        if (broken) {
-            publishFaultEverywhere(*broken);
-            linkDown(*broken);
-            next = started + nanoseconds(pause);
-            pause = std::min(2 * pause, m_settings.reconnectMax);
-        } else {
-            linkUp();
-            pause = m_settings.reconnectMin;
-            next = nextPollAt(started);
-        }
         {
             std::lock_guard lock(m_restLock);
-            ++m_pollsDone;
             m_pollWanted = false;
         }
-        m_pollDone.notify_all();
+        const int64_t started = now();
+        PollResult result;
+        const bool handedOff = pollOnce(result);
+        if (handedOff) {
+            rest(stop, nextPollAt(started));
+            if (stop.stop_requested()) break;
+            finishHandedOff(result);
+        }
+        const int64_t next = finishPoll(stop, result, started, pause);
+        // A handed-off poll has had its rest: the next one is due now.
+        if (handedOff && !result.broken) continue;
         rest(stop, next);
     }
 }
 
-std::optional<std::string> ModbusVariableService::pollOnce() {
-    const int64_t polledAt = now();
+bool ModbusVariableService::pollOnce(PollResult& result) {
+    const int64_t started = now();
     uint16_t answer[kMostRegistersPerRead];
-    size_t word = 0;
-    for (size_t run = 0; run < m_runs.size(); ++run) {
-        ReadOutcome outcome = m_connection.read(m_runs[run], answer);
-        if (outcome.kind == ReadOutcome::Broken) return outcome.reason;
-        if (outcome.kind == ReadOutcome::Exception) {
-            publishFault(run, outcome.reason);
-        } else {
-            for (int i = 0; i < m_runs[run].count; ++i)
-                m_words[word + static_cast<size_t>(i)].store(answer[i], std::memory_order_relaxed);
-            m_polledAt[run].store(polledAt, std::memory_order_release);
+    std::lock_guard lock(m_connectionLock);
+    // A device that closes after each answer is read on a new connection: no lost link.
+    m_connection.closedByPeer();
+    if (!m_connection.isOpen()) result.broken = m_connection.open();
+    for (size_t run = 0; run < m_runs.size() && !result.broken; ++run) {
+        result.broken = m_connection.request(m_runs[run]);
+        if (result.broken) break;
+        const bool last = run + 1 == m_runs.size();
+        if (last && windowReads(now()) && m_readersWaiting.load() == 0) {
+            m_leftOutcome.reset();
+            m_leftLate = false;
+            m_lastPollTook.store(now() - started);
+            m_answerLeft.store(true, std::memory_order_release);
+            return true;
         }
-        word += static_cast<size_t>(m_runs[run].count);
+        takeOutcome(run, m_connection.collect(answer, true), answer, result);
     }
-    return std::nullopt;
+    m_lastPollTook.store(now() - started);
+    return false;
+}
+
+void ModbusVariableService::takeAnswerIfThere() {
+    std::unique_lock lock(m_connectionLock, std::try_to_lock);
+    if (!lock.owns_lock() || !m_answerLeft.load(std::memory_order_acquire)) return;
+    uint16_t answer[kMostRegistersPerRead];
+    ReadOutcome outcome = m_connection.collect(answer, false);
+    if (outcome.kind == ReadOutcome::Pending) {
+        m_leftLate = true;
+        return;
+    }
+    if (outcome.kind == ReadOutcome::Good) storeWords(m_runs.size() - 1, answer);
+    m_leftOutcome = std::move(outcome);
+    m_answerLeft.store(false, std::memory_order_release);
+}
+
+void ModbusVariableService::finishHandedOff(PollResult& result) {
+    uint16_t answer[kMostRegistersPerRead];
+    std::lock_guard lock(m_connectionLock);
+    m_answerLeft.store(false, std::memory_order_release);
+    const size_t last = m_runs.size() - 1;
+    if (!m_leftOutcome) {
+        takeOutcome(last, m_connection.collect(answer, true), answer, result);
+    } else if (m_leftOutcome->kind != ReadOutcome::Good) {
+        takeOutcome(last, *m_leftOutcome, answer, result);
+    }
+    // The answer came after the tick: send the next request earlier.
+    if (m_leftLate) m_lastPollTook.store(std::max(m_lastPollTook.load(), lead()));
+    m_leftOutcome.reset();
+}
+
+void ModbusVariableService::takeOutcome(size_t run, const ReadOutcome& outcome, const uint16_t* answer,
+                                        PollResult& result) {
+    switch (outcome.kind) {
+    case ReadOutcome::Good:
+        storeWords(run, answer);
+        break;
+    case ReadOutcome::Exception:
+        publishFault(run, outcome.reason);
+        if (!result.refused) result.refused = outcome.reason;
+        break;
+    case ReadOutcome::Broken:
+    case ReadOutcome::Pending:
+        result.broken = outcome.reason;
+        break;
+    }
+}
+
+void ModbusVariableService::storeWords(size_t run, const uint16_t* answer) {
+    for (int i = 0; i < m_runs[run].count; ++i)
+        m_words[m_firstWord[run] + static_cast<size_t>(i)].store(answer[i], std::memory_order_relaxed);
+    // The age counts from the answer: a slow device's value is as old as its answer, not its request.
+    m_polledAt[run].store(now(), std::memory_order_release);
+}
+
+int64_t ModbusVariableService::finishPoll(std::stop_token stop, const PollResult& result, int64_t started,
+                                          std::chrono::milliseconds& pause) {
+    // The service's own end cuts its poll short: that is no lost link.
+    if (stop.stop_requested()) return started;
+    int64_t next = 0;
+    if (result.broken) {
+        publishFaultEverywhere(*result.broken);
+        linkDown(*result.broken);
+        next = started + nanoseconds(pause);
+        pause = std::min(2 * pause, m_settings.reconnectMax);
+    } else {
+        pause = m_settings.reconnectMin;
+        if (result.refused)
+            linkDown(*result.refused);
+        else
+            linkUp();
+        next = nextPollAt(started);
+    }
+    {
+        std::lock_guard lock(m_restLock);
+        m_lastFinishedStart = started;
+    }
+    m_pollDone.notify_all();
+    return next;
 }
 
 void ModbusVariableService::publishFault(size_t run, const std::string& reason) {
@@ -230,10 +334,7 @@ void ModbusVariableService::rest(std::stop_token stop, int64_t until) {
     // and checked on the other would wake a second time for those few milliseconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(until - now());
     std::unique_lock lock(m_restLock);
-    // Only a rest at the idle pace is idle: one of the window's pace may last a little over a period.
-    m_idle.store(until - now() > 3 * nanoseconds(m_settings.poll) / 2, std::memory_order_relaxed);
     m_restWake.wait_until(lock, stop, deadline, [this] { return m_pollWanted; });
-    m_idle.store(false, std::memory_order_relaxed);
 }
 
 } // namespace platform

@@ -1,8 +1,9 @@
-#include "plant/controller/ModbusServer.h"
+#include "ostrel-check/ModbusServer.h"
 
 #include <modbus/modbus.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,34 +41,69 @@ bool isWriteFunction(uint8_t function) {
 }
 
 uint16_t boundPort(int socket) {
-    sockaddr_in bound{};
+    sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length);
-    return ntohs(bound.sin_port);
+    if (bound.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(bound).sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+}
+
+// A listening socket on a numeric address alone: a name or a mistyped number must not end up as
+// some other address.
+int listenOn(const std::string& address, uint16_t port, const std::string& where) {
+    sockaddr_storage bound{};
+    socklen_t length = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&bound);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&bound);
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        length = sizeof *v4;
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        length = sizeof *v6;
+    } else {
+        throw std::runtime_error("cannot serve Modbus TCP on " + where + ": '" + address +
+                                 "' is not an IPv4 or IPv6 address; give one such as 127.0.0.1 or ::1");
+    }
+    const int listening = ::socket(bound.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int on = 1;
+    if (listening >= 0) {
+        setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bound.ss_family == AF_INET6) setsockopt(listening, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    }
+    if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&bound), length) != 0 ||
+        ::listen(listening, 8) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (listening >= 0) ::close(listening);
+        throw std::runtime_error("cannot serve Modbus TCP on " + where + ": " + reason +
+                                 " (give a local address, and a port that is free and above 1023 unless "
+                                 "running as root)");
+    }
+    return listening;
 }
 
 } // namespace
 
 ModbusServer::ModbusServer(int registers, std::string address, uint16_t port, ModbusServerRules rules)
     : m_address(std::move(address)), m_registers(registers), m_rules(rules) {
-    const std::string where = m_address + ":" + std::to_string(port);
+    const std::string where = (m_address.find(':') != std::string::npos ? "[" + m_address + "]" : m_address) +
+                              ":" + std::to_string(port);
     if (registers < 1 || registers > 65536)
         throw std::invalid_argument("a Modbus server serves 1 to 65536 registers, not " +
                                     std::to_string(registers));
     if (rules.maxClients < 1) throw std::invalid_argument("a Modbus server serves at least one client");
-    m_context = modbus_new_tcp(m_address.c_str(), port);
+    m_listening = listenOn(m_address, port, where);
+    // The context only frames replies on the clients' sockets; it never listens.
+    m_context = modbus_new_tcp("127.0.0.1", port);
     m_mapping = modbus_mapping_new(0, 0, registers, registers);
-    if (m_context) m_listening = modbus_tcp_listen(m_context, 8);
-    if (!m_context || !m_mapping || m_listening < 0) {
-        const std::string reason = modbus_strerror(errno);
-        if (m_listening >= 0) ::close(m_listening);
+    if (!m_context || !m_mapping) {
+        ::close(m_listening);
         modbus_mapping_free(m_mapping);
         if (m_context) modbus_free(m_context);
-        throw std::runtime_error("cannot serve Modbus TCP on " + where + ": " + reason +
-                                 " (give a local IPv4 address, and a port that is free and above 1023 unless "
-                                 "running as root)");
+        throw std::runtime_error("cannot serve Modbus TCP on " + where + ": out of memory");
     }
-    ::fcntl(m_listening, F_SETFL, ::fcntl(m_listening, F_GETFL) | O_NONBLOCK);
     modbus_set_slave(m_context, rules.unit);
     m_port = boundPort(m_listening);
     m_thread = std::jthread([this](std::stop_token stop) { serve(stop); });
@@ -103,6 +139,7 @@ struct ModbusServer::Client {
     int socket{-1};
     std::vector<uint8_t> pending; // the request that has begun to arrive
     Clock::time_point requestStarted{};
+    Clock::time_point lastHeard{};
 };
 
 bool ModbusServer::receive(Client& client) {
@@ -110,7 +147,8 @@ bool ModbusServer::receive(Client& client) {
     ssize_t got = ::recv(client.socket, bytes, kLargestRequest - client.pending.size(), MSG_DONTWAIT);
     if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     if (got == 0) return false;
-    if (client.pending.empty()) client.requestStarted = Clock::now();
+    client.lastHeard = Clock::now();
+    if (client.pending.empty()) client.requestStarted = client.lastHeard;
     client.pending.insert(client.pending.end(), bytes, bytes + got);
     while (client.pending.size() >= kHeaderLength) {
         const int protocol = client.pending[2] << 8 | client.pending[3];
@@ -148,6 +186,7 @@ void ModbusServer::serve(std::stop_token stop) {
         auto wakeAt = accepting ? Clock::time_point::max() : acceptAgainAt;
         for (const Client& client : clients) {
             watched.push_back({client.socket, POLLIN, 0});
+            wakeAt = std::min(wakeAt, client.lastHeard + m_rules.idleTimeout);
             if (!client.pending.empty())
                 wakeAt = std::min(wakeAt, client.requestStarted + m_rules.requestTimeout);
         }
@@ -166,6 +205,7 @@ void ModbusServer::serve(std::stop_token stop) {
             if (keep && !client.pending.empty() &&
                 Clock::now() - client.requestStarted > m_rules.requestTimeout)
                 keep = false; // too slow: it must not hold its place for ever
+            if (keep && Clock::now() - client.lastHeard > m_rules.idleTimeout) keep = false;
             if (keep)
                 kept.push_back(std::move(client));
             else
@@ -180,7 +220,7 @@ void ModbusServer::serve(std::stop_token stop) {
                 if (clients.size() >= static_cast<size_t>(m_rules.maxClients))
                     ::close(socket);
                 else
-                    clients.push_back({socket, {}, {}});
+                    clients.push_back({socket, {}, {}, Clock::now()});
             } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // The connection waits in the backlog; polling for it again at once would spin.
                 acceptAgainAt = Clock::now() + acceptPause;

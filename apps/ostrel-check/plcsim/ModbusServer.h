@@ -30,11 +30,14 @@ struct ModbusServerRules {
     int maxClients{32};
     // A request must be whole this long after its first byte, or its client is dropped.
     std::chrono::milliseconds requestTimeout{1000};
+    // A client that sends nothing for this long is dropped, so that idle ones cannot take every place.
+    std::chrono::milliseconds idleTimeout{10000};
 };
 
 class ModbusServer {
   public:
-    // Listens on address:port (port 0: a free one); fails with a message that says what to change.
+    // Listens on address:port (port 0: a free one), an IPv4 or IPv6 address; fails with a
+    // std::runtime_error that says what to change.
     explicit ModbusServer(int registers, std::string address = "127.0.0.1", uint16_t port = 0,
                           ModbusServerRules rules = {});
     // Closes every connection and stops listening before it returns.
