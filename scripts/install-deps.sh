@@ -12,11 +12,11 @@ wayland=(libwayland-dev wayland-protocols librust-wayland-protocols-dev libxkbco
 core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev
       doxygen dpkg-dev lintian help2man
-      libsqlite3-dev sqlite3 libmosquitto-dev mosquitto mosquitto-clients)
+      libsqlite3-dev sqlite3 libmosquitto-dev mosquitto mosquitto-clients libssl-dev openssl)
 linux=(libx11-dev libxext-dev libxtst-dev libxrandr-dev libcairo2-dev libpango1.0-dev xvfb openbox icewm xdotool
        x11-utils fonts-dejavu-core "${wayland[@]}" weston xwayland sway cage grim)
 demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
-      libx11-dev libxrandr-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core "${wayland[@]}" libsqlite3-dev libmosquitto-dev)
+      libx11-dev libxrandr-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core "${wayland[@]}" libsqlite3-dev libmosquitto-dev libssl-dev)
 # The same popup written with GTK 3, the peer of bench/gtk.
 bench=(libgtk-3-dev)
 windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools

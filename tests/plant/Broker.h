@@ -81,18 +81,20 @@ template <class Done> bool eventually(Done done, std::chrono::seconds patience =
 
 class Broker {
   public:
-    // `extra`: more configuration lines for the listener.
-    Broker(const std::filesystem::path& folder, const std::string& extra = "")
-        : m_folder(folder), m_port(freePort()) {
-        std::filesystem::create_directories(folder / "broker");
-        std::ofstream(folder / "broker.conf")
+    // `extra`: more configuration lines for the listener (or more listeners); `name` tells two
+    // brokers of one test apart.
+    Broker(const std::filesystem::path& folder, const std::string& extra = "",
+           const std::string& name = "broker")
+        : m_folder(folder / name), m_port(freePort()) {
+        std::filesystem::create_directories(m_folder / "broker");
+        std::ofstream(m_folder / "broker.conf")
             << "listener " << m_port
             << " 127.0.0.1\n"
             // Started as root, mosquitto would run as the user "mosquitto", who may not write the folder.
             << "user " << getpwuid(getuid())->pw_name << "\n"
             << (extra.find("allow_anonymous") == std::string::npos ? "allow_anonymous true\n" : "")
             // Saved at every change, so a broker killed with SIGKILL keeps its sessions and queues.
-            << "persistence true\npersistence_location " << (folder / "broker").string() << "/\n"
+            << "persistence true\npersistence_location " << (m_folder / "broker").string() << "/\n"
             << "autosave_interval 1\nautosave_on_changes true\n"
             << extra;
         start();
@@ -105,6 +107,11 @@ class Broker {
         ASSERT_TRUE(eventually([this] { return accepting(m_port); })) << log();
     }
     void kill9() { stopProcess(m_pid, SIGKILL); }
+    // A restart as an operator does it: the broker saves its sessions and ends.
+    void stop() { stopProcess(m_pid, SIGTERM); }
+    // Frozen as a hung host is: the connections stay, nothing is answered.
+    void freeze() { kill(m_pid, SIGSTOP); }
+    void thaw() { kill(m_pid, SIGCONT); }
     int port() const { return m_port; }
     std::string log() const {
         std::ifstream in(m_folder / "broker.log");

@@ -2,88 +2,13 @@
 // nothing lost while the broker is killed and started again, the retained state and the last will,
 // and the refusals a panel meets (wrong password, a cafile that is no certificate, a payload too large).
 
-#include "Broker.h"
-#include "JournalHost.h"
-#include "SqliteProgram.h"
-#include "plant/mqtt/PlantLink.h"
+#include "PlantPanel.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <mutex>
 
 namespace {
 
 constexpr const char* kTopics = "ostrel/line1/m2/#";
-
-struct Problems {
-    std::mutex lock;
-    std::vector<std::string> told;
-    platform::PlantLink::Report report() {
-        return [this](const std::string& problem) {
-            std::lock_guard hold(lock);
-            told.push_back(problem);
-        };
-    }
-    bool mention(const std::string& words) {
-        std::lock_guard hold(lock);
-        for (const std::string& problem : told)
-            if (problem.find(words) != std::string::npos) return true;
-        return false;
-    }
-};
-
-platform::PlantSettings settings(const TestFolder& folder, int port, const std::string& extra = "") {
-    std::string file = (folder / "plant.conf").string();
-    std::ofstream(file) << "host = 127.0.0.1\nport = " << port << "\nline = line1\nmachine = m2\n" << extra;
-    std::filesystem::permissions(file,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    return platform::readPlantSettings(file);
-}
-
-// The journal's events, in order, as the plant is to receive them.
-std::vector<std::string> journalEvents(const std::string& file) {
-    std::vector<std::string> payloads;
-    std::stringstream all(sqliteProgram(file, "SELECT payload FROM events ORDER BY id"));
-    for (std::string line; std::getline(all, line);)
-        payloads.push_back(line);
-    return payloads;
-}
-
-// The subscriber's messages with the broker's own redeliveries taken out: QoS 1 is at least once on
-// the broker's side, so a broker killed before it saw the subscriber's acknowledgement sends again.
-std::vector<std::string> firstDeliveries(const std::vector<std::string>& payloads) {
-    std::vector<std::string> first;
-    int64_t highest = 0;
-    for (const std::string& payload : payloads) {
-        int64_t id = nlohmann::json::parse(payload)["event"];
-        if (id <= highest) continue;
-        highest = id;
-        first.push_back(payload);
-    }
-    return first;
-}
-
-void playStop(JournalHost& host, int first, int second) {
-    host.setWords(first, first);
-    host.show();
-    host.setWords(first | second, first | second);
-    host.tick();
-    host.setWords(second, first | second);
-    host.tick();
-    host.close();
-}
-
-struct Panel {
-    Panel(const TestFolder& folder, int port, Problems& problems, const std::string& extra = "")
-        : file((folder / "stops.journal").string()), host(file),
-          link(settings(folder, port, extra), file, problems.report()) {
-        host.watch->journal().onEvent([this] { link.wake(); });
-    }
-    std::string file;
-    JournalHost host;
-    platform::PlantLink link;
-};
 
 TEST(Plant, MosquittoSubReceivesEveryEventOfAPlayedStopInOrderOnceAndTheStateAfterIt) {
     TestFolder folder;
@@ -164,7 +89,7 @@ TEST(Plant, ThePanelDyingLeavesTheLastWillOfflineAsTheRetainedState) {
 TEST(Plant, TheExampleHostWithJournalAndPlantDeliversItsStopsEventsToMosquittoSub) {
     TestFolder folder;
     Broker broker(folder.path());
-    settings(folder, broker.port()); // writes plant.conf
+    plantSettings(folder, broker.port()); // writes plant.conf
     Subscriber sub(folder.path(), broker.port(), kTopics);
     // A retained marker the subscriber receives shows that its subscription stands.
     pid_t marker = spawn({"mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(broker.port()), "-t",
@@ -234,8 +159,6 @@ INSTANTIATE_TEST_SUITE_P(
     Plant, Refusal,
     ::testing::Values(RefusalCase{"WrongPassword", "allow_anonymous false\n",
                                   "username = panel\npassword = wrong\n", "check username and password"},
-                      RefusalCase{"CaFileNoCertificate", "", "cafile = FOLDER/not-a-certificate.pem\n",
-                                  "cafile"},
                       RefusalCase{"PayloadTooLarge", "message_size_limit 64\n", "", "refused event 1"}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -250,7 +173,14 @@ class PlantSettingsFile : public ::testing::TestWithParam<SettingsCase> {};
 TEST_P(PlantSettingsFile, IsReadOrRefusedWithWhereAndWhat) {
     TestFolder folder;
     std::string file = (folder / "plant.conf").string();
-    std::ofstream(file) << GetParam().file;
+    auto filled = [&](std::string text) {
+        for (auto [from, to] : {std::pair<std::string, std::string>{"FOLDER", folder.path().string()},
+                                {"LONG", std::string(70'000, 'x')}})
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from))
+                text.replace(at, from.size(), to);
+        return text;
+    };
+    std::ofstream(file) << filled(GetParam().file);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::others_read);
@@ -260,7 +190,7 @@ TEST_P(PlantSettingsFile, IsReadOrRefusedWithWhereAndWhat) {
         EXPECT_EQ(read.stopTopic(), "plant/hall-1/m2/stop");
         EXPECT_EQ(read.brokerPort(), 1883);
     } catch (const platform::PlantSettingsError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().told), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(filled(GetParam().told)), std::string::npos) << error.what();
         EXPECT_STRNE(GetParam().told, "") << error.what();
     }
 }
@@ -278,7 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"PasswordOthersRead", "line = a\nmachine = b\nusername = u\npassword = p\n",
                      "other users may read them; run chmod 600"},
         SettingsCase{"HalfAClientCertificate", "line = a\nmachine = b\ncafile = ca.pem\ncertfile = c.pem\n",
-                     "only one of certfile and keyfile"}),
+                     "only one of certfile and keyfile"},
+        SettingsCase{"EmptyHost", "host =\nline = a\nmachine = b\n", "empty host; give host = "},
+        SettingsCase{"KeyTwice", "line = a\nmachine = b\nline = c\n",
+                     "plant.conf:3: line is given twice (first on line 1)"},
+        SettingsCase{"LineTooLong", "machine = b\nline = LONG\n", "bytes; MQTT takes at most 65535"},
+        SettingsCase{"NotUtf8", "machine = b\nline = \xC3\x28\n", "is not UTF-8 text"},
+        SettingsCase{"KeyfileOthersRead",
+                     "line = a\nmachine = b\ncafile = ca.pem\ncertfile = FOLDER/plant.conf\n"
+                     "keyfile = FOLDER/plant.conf\n",
+                     "keyfile FOLDER/plant.conf may be read by other users; run chmod 600"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "plant/mqtt/PlantLink.h"
 
 #include "plant/journal/SqliteDatabase.h"
+#include "plant/mqtt/BrokerReach.h"
+#include "plant/mqtt/PlantTls.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -8,14 +10,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
-#include <thread>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
@@ -23,9 +25,12 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How long the broker's own resend of an event after a reconnect is waited for before it is sent anew.
-constexpr auto kResendAfter = std::chrono::seconds(5);
-constexpr std::chrono::milliseconds kRetryFirst{250}, kRetryLongest{5000};
+using std::chrono::milliseconds;
+constexpr milliseconds kRetryFirst{250}, kRetryLongest{60'000};
+constexpr std::chrono::seconds kReachPatience{5}, kLongestAnswer{10};
+// The panel's exit waits this long for the link, then leaves it to end on its own.
+constexpr milliseconds kExitWithin{2000};
+constexpr milliseconds kGoodbyeWithin{500};
 // Kept by the broker for a week after the panel goes away, so its unacknowledged messages survive.
 constexpr uint32_t kSessionExpirySeconds = 7 * 24 * 3600;
 
@@ -44,37 +49,54 @@ void initialiseOnce() {
 } // namespace
 
 struct PlantLink::Worker {
-    PlantSettings settings;
-    SqliteDatabase db;
-    Report report;
-    mosquitto* client{nullptr};
-    int wakeFd{-1};
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> isConnected{false};
-    std::atomic<long> acked{0};
-    std::string lastProblem;
-    bool connecting{false};
-    Clock::time_point nextTry{};
-    Clock::duration retry{kRetryFirst};
+    enum class Phase { Idle, Connecting, Connected };
     struct InFlight {
         int64_t event;
         int mid;
         std::string stateAfter;
         Clock::time_point sentAt;
+        bool acked{false};
+        int reason{0};
     };
+
+    PlantSettings settings;
+    SqliteDatabase db;
+    std::unique_ptr<PlantTls> tls;
+    mosquitto* client{nullptr};
+    int wakeFd{-1};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> isConnected{false};
+    std::atomic<long> acked{0};
+    Phase phase{Phase::Idle};
+    Clock::time_point nextTry{}, answerBy{};
+    Clock::duration retry{kRetryFirst};
     std::optional<InFlight> inFlight;
-    std::set<int> ackedMids; // with their reason codes below
-    std::map<int, int> reasons;
-    std::string state; // the retained state to publish after the next (re)connection
-    std::thread thread;
+    std::set<int> stateMids; // the retained states the broker has not acknowledged yet
+    std::string state;       // the retained state after the last event the broker took
+    bool stateDue{false};
+    std::string opensslError; // the library's last OpenSSL error while connecting
+    std::string lastProblem;
+    std::mutex reportLock;
+    Report report; // emptied when the link is gone before this thread ends
+    std::mutex doneLock;
+    std::condition_variable doneSignal;
+    bool done{false};
 
     Worker(PlantSettings s, const std::string& file, Report r)
         : settings(std::move(s)), db(file, SqliteDatabase::Mode::ReadWrite), report(std::move(r)) {
         db.setBusyTimeout(2000);
+        // A sent mark lost with the power only sends that event again, which subscribers know by its id.
+        db.exec("PRAGMA synchronous=NORMAL");
         initialiseOnce();
+        if (!settings.caFile.empty()) tls = std::make_unique<PlantTls>(settings);
+        state = stateOfLastSent();
         wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         client = mosquitto_new(settings.client().c_str(), false, this);
-        if (!client || wakeFd < 0) throw std::runtime_error("cannot start the plant link: out of memory");
+        if (!client || wakeFd < 0) {
+            if (wakeFd >= 0) close(wakeFd);
+            mosquitto_destroy(client);
+            throw std::runtime_error("cannot start the plant link: out of memory");
+        }
         mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
         std::string offline = R"({"online":false})";
         mosquitto_will_set_v5(client, settings.stateTopic().c_str(), static_cast<int>(offline.size()),
@@ -82,38 +104,29 @@ struct PlantLink::Worker {
         if (!settings.username.empty())
             mosquitto_username_pw_set(client, settings.username.c_str(),
                                       settings.password.empty() ? nullptr : settings.password.c_str());
-        if (!settings.caFile.empty()) {
-            int rc =
-                mosquitto_tls_set(client, settings.caFile.c_str(), nullptr,
-                                  settings.certFile.empty() ? nullptr : settings.certFile.c_str(),
-                                  settings.keyFile.empty() ? nullptr : settings.keyFile.c_str(), nullptr);
-            if (rc != MOSQ_ERR_SUCCESS)
-                throw std::runtime_error("the plant settings' TLS files cannot be used (" +
-                                         words(mosquitto_strerror(rc)) +
-                                         "); check cafile, certfile, keyfile");
+        if (tls) {
+            mosquitto_int_option(client, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+            mosquitto_void_option(client, MOSQ_OPT_SSL_CTX, tls->context());
         }
+        mosquitto_log_callback_set(client, [](mosquitto*, void* self, int level, const char* line) {
+            if (level == MOSQ_LOG_ERR && std::strncmp(line, "OpenSSL Error", 13) == 0)
+                static_cast<Worker*>(self)->sawOpensslError(line);
+        });
         mosquitto_connect_v5_callback_set(client,
                                           [](mosquitto*, void* self, int rc, int, const mosquitto_property*) {
                                               static_cast<Worker*>(self)->connected(rc);
                                           });
         mosquitto_disconnect_v5_callback_set(client,
                                              [](mosquitto*, void* self, int rc, const mosquitto_property*) {
-                                                 static_cast<Worker*>(self)->disconnected(rc);
+                                                 static_cast<Worker*>(self)->lost(rc);
                                              });
         mosquitto_publish_v5_callback_set(
             client, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
-                auto* worker = static_cast<Worker*>(self);
-                worker->ackedMids.insert(mid);
-                worker->reasons[mid] = reason;
+                static_cast<Worker*>(self)->published(mid, reason);
             });
-        state = stateOfLastSent();
-        thread = std::thread([this] { run(); });
     }
 
     ~Worker() {
-        stopping = true;
-        wake();
-        if (thread.joinable()) thread.join();
         mosquitto_destroy(client);
         close(wakeFd);
     }
@@ -123,10 +136,25 @@ struct PlantLink::Worker {
         [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
     }
 
+    // Asks the thread to end; false when it has not within `patience`.
+    bool stop(milliseconds patience) {
+        stopping = true;
+        wake();
+        std::unique_lock hold(doneLock);
+        bool ended = doneSignal.wait_for(hold, patience, [this] { return done; });
+        if (!ended) {
+            // It is held by the network still; it may say nothing more once the link is gone.
+            std::lock_guard silence(reportLock);
+            report = nullptr;
+        }
+        return ended;
+    }
+
     void tell(const std::string& problem) {
         // Once per new problem: a broker that stays away is not told of at every try.
         if (problem == lastProblem) return;
         lastProblem = problem;
+        std::lock_guard hold(reportLock);
         if (report) report(problem);
     }
 
@@ -137,29 +165,77 @@ struct PlantLink::Worker {
         retry = std::min<Clock::duration>(retry * 2, kRetryLongest);
     }
 
+    void sawOpensslError(const char* line) {
+        // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed": the reason.
+        std::string text = line;
+        size_t colon = text.rfind(':');
+        opensslError = colon == std::string::npos ? text : text.substr(colon + 1);
+    }
+
+    std::string noAnswer() const {
+        return "it took the connection but gave no answer within " + std::to_string(answerWithin().count()) +
+               " s; check that port is the broker's " + (tls ? "TLS" : "plain MQTT") + " listener";
+    }
+
+    // Why a connection ended before the broker answered, and what to do.
+    std::string whyNotConnected(int rc) const {
+        if (rc == MOSQ_ERR_KEEPALIVE) return noAnswer();
+        if (tls && (rc == MOSQ_ERR_TLS || !opensslError.empty())) return tls->refusal(opensslError, where());
+        if (rc == MOSQ_ERR_CONN_LOST)
+            return std::string(
+                       "the broker closed the connection before it answered; check that port is its ") +
+                   (tls ? "TLS" : "plain MQTT") + " listener" +
+                   (tls ? "" : " (a TLS listener needs cafile in the plant settings)");
+        return words(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
+    }
+
     void connected(int rc) {
-        connecting = false;
         if (rc != 0) {
+            phase = Phase::Idle;
             backOff(); // a broker that refuses is not asked again at once
             tell("the broker " + where() + " refused the panel: " + words(mosquitto_reason_string(rc)) +
                  (rc == MQTT_RC_NOT_AUTHORIZED || rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD
                       ? "; check username and password in the plant settings"
-                      : ""));
+                      : "") +
+                 "; events wait in the journal");
             return;
         }
+        phase = Phase::Connected;
         isConnected = true;
         retry = kRetryFirst;
         lastProblem.clear();
         publishState(state);
-        if (inFlight) inFlight->sentAt = Clock::now(); // the library sends it again; wait for that
+        // The library sends an event left unacknowledged again itself, marked as a repeat (DUP).
+        if (inFlight) inFlight->sentAt = Clock::now();
     }
 
-    void disconnected(int rc) {
-        bool was = isConnected.exchange(false);
-        connecting = false;
-        if (was && rc != 0 && !stopping)
+    void lost(int rc) {
+        Phase was = phase;
+        phase = Phase::Idle;
+        isConnected = false;
+        if (stopping) return;
+        if (was == Phase::Connected) {
+            nextTry = Clock::now() + retry;
             tell("the connection to the broker " + where() + " was lost; events wait in the journal");
-        nextTry = Clock::now() + retry;
+        } else if (was == Phase::Connecting) {
+            backOff();
+            tell("cannot reach the broker " + where() + ": " + whyNotConnected(rc) +
+                 "; events wait in the journal");
+        }
+    }
+
+    void published(int mid, int reason) {
+        if (stateMids.erase(mid)) return;
+        if (inFlight && inFlight->mid == mid) {
+            inFlight->acked = true;
+            inFlight->reason = reason;
+        }
+    }
+
+    // Ends the connection at once, for one that hangs: the library then reconnects as after a loss.
+    void abandonConnection() {
+        int s = mosquitto_socket(client);
+        if (s >= 0) shutdown(s, SHUT_RDWR);
     }
 
     std::string stateOfLastSent() {
@@ -183,53 +259,91 @@ struct PlantLink::Worker {
     }
 
     void publishState(const std::string& text) {
-        mosquitto_publish_v5(client, nullptr, settings.stateTopic().c_str(), static_cast<int>(text.size()),
-                             text.data(), 1, true, nullptr);
+        int mid = 0;
+        if (mosquitto_publish_v5(client, &mid, settings.stateTopic().c_str(), static_cast<int>(text.size()),
+                                 text.data(), 1, true, nullptr) == MOSQ_ERR_SUCCESS)
+            stateMids.insert(mid);
     }
 
     void tryConnect() {
         if (Clock::now() < nextTry) return;
-        mosquitto_property* properties = nullptr;
-        mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, kSessionExpirySeconds);
-        // Blocking, on this thread: the panel's thread never waits for it.
-        int rc = mosquitto_connect_bind_v5(client, settings.host.c_str(), settings.brokerPort(),
-                                           settings.keepAlive, nullptr, properties);
-        mosquitto_property_free_all(&properties);
-        if (rc == MOSQ_ERR_SUCCESS) {
-            connecting = true;
+        if (tls) tls->forget();
+        opensslError.clear();
+        BrokerReach reach = reachBroker(
+            settings.host, settings.brokerPort(), wakeFd, [this] { return stopping.load(); }, kReachPatience);
+        if (stopping) return;
+        if (!reach.answered) {
+            backOff();
+            tell("cannot reach the broker " + where() + ": " + reach.why +
+                 "; check host and port in the plant settings and that the broker runs; events wait in "
+                 "the journal");
             return;
         }
-        std::string why = words(rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc));
-        if (rc == MOSQ_ERR_TLS)
-            why += "; check the broker's certificate against cafile, and certfile and keyfile";
-        tell("cannot reach the broker " + where() + ": " + why + "; events wait in the journal");
+        mosquitto_property* properties = nullptr;
+        mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, kSessionExpirySeconds);
+        // The address that answered just now, so that the library neither resolves nor waits again;
+        // with TLS the name, which the certificate is checked against.
+        const std::string& dial = tls ? settings.host : reach.address;
+        int rc = mosquitto_connect_bind_v5(client, dial.c_str(), settings.brokerPort(), settings.keepAlive,
+                                           nullptr, properties);
+        mosquitto_property_free_all(&properties);
+        if (rc == MOSQ_ERR_SUCCESS) {
+            phase = Phase::Connecting;
+            answerBy = Clock::now() + answerWithin();
+            return;
+        }
         backOff();
+        tell("cannot reach the broker " + where() + ": " + whyNotConnected(rc) +
+             "; events wait in the journal");
+    }
+
+    // A broker answers a connection well within its keep-alive time.
+    std::chrono::seconds answerWithin() const {
+        return std::min(std::chrono::seconds(settings.keepAlive), kLongestAnswer);
+    }
+
+    void checkAnswers() {
+        auto now = Clock::now();
+        if (phase == Phase::Connecting && now > answerBy) {
+            phase = Phase::Idle;
+            backOff();
+            tell("cannot reach the broker " + where() + ": " + noAnswer() + "; events wait in the journal");
+            abandonConnection();
+        }
+        // A broker holding an event this long gets a new connection, on which the library resends it.
+        auto patience = std::chrono::seconds(3 * settings.keepAlive);
+        if (phase == Phase::Connected && inFlight && !inFlight->acked && now - inFlight->sentAt > patience)
+            abandonConnection();
+    }
+
+    void markInFlight() {
+        int reason = inFlight->reason;
+        bool refused = reason >= 0x80 && reason != MQTT_RC_NO_MATCHING_SUBSCRIBERS;
+        db.prepare("UPDATE events SET sent = ? WHERE id = ?")
+            ->bind(1, int64_t{refused ? 2 : 1})
+            .bind(2, inFlight->event)
+            .run();
+        if (refused)
+            tell("the broker refused event " + std::to_string(inFlight->event) + ": " +
+                 words(mosquitto_reason_string(reason)) + "; it stays in the journal, marked refused");
+        else {
+            ++acked;
+            state = inFlight->stateAfter;
+            stateDue = true;
+        }
+        inFlight.reset();
     }
 
     void serviceOutbox() {
-        if (inFlight && ackedMids.count(inFlight->mid)) {
-            int reason = reasons[inFlight->mid];
-            ackedMids.erase(inFlight->mid);
-            reasons.erase(inFlight->mid);
-            bool refused = reason >= 0x80 && reason != MQTT_RC_NO_MATCHING_SUBSCRIBERS;
-            if (refused)
-                tell("the broker refused event " + std::to_string(inFlight->event) + ": " +
-                     words(mosquitto_reason_string(reason)) + "; it stays in the journal, marked refused");
-            db.prepare("UPDATE events SET sent = ? WHERE id = ?")
-                ->bind(1, int64_t{refused ? 2 : 1})
-                .bind(2, inFlight->event)
-                .run();
-            if (!refused) {
-                ++acked;
-                state = inFlight->stateAfter;
-                publishState(state);
-            }
-            inFlight.reset();
-        }
-        if (!isConnected) return;
-        if (inFlight && Clock::now() - inFlight->sentAt < kResendAfter) return;
+        if (inFlight && inFlight->acked) markInFlight();
+        if (phase != Phase::Connected || inFlight) return;
         auto next = db.prepare("SELECT id, kind, payload FROM events WHERE sent = 0 ORDER BY id LIMIT 1");
-        if (!next->step()) return;
+        if (!next->step()) {
+            // The retained state follows once the backlog is out, not after each event of it.
+            if (stateDue) publishState(state);
+            stateDue = false;
+            return;
+        }
         int64_t event = next->integer(0);
         std::string kind = next->text(1), payload = next->text(2);
         next->reset();
@@ -245,46 +359,66 @@ struct PlantLink::Worker {
         }
     }
 
+    void exchange(int timeout) {
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {mosquitto_socket(client), POLLIN, 0}};
+        if (fds[1].fd >= 0 && mosquitto_want_write(client)) fds[1].events |= POLLOUT;
+        poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+        if (fds[0].revents & POLLIN) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t n = read(wakeFd, &count, sizeof count);
+        }
+        if (fds[1].fd < 0) return;
+        int rc = MOSQ_ERR_SUCCESS;
+        if (fds[1].revents & (POLLIN | POLLERR | POLLHUP)) rc = mosquitto_loop_read(client, 1);
+        if (rc == MOSQ_ERR_SUCCESS && (fds[1].revents & POLLOUT)) rc = mosquitto_loop_write(client, 1);
+        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(client);
+        if (rc != MOSQ_ERR_SUCCESS && phase != Phase::Idle) lost(rc);
+    }
+
+    // The offline state and a clean disconnection, within a short time whatever the network does.
+    void goodbye() {
+        if (phase != Phase::Connected) return;
+        publishState(R"({"online":false})");
+        mosquitto_disconnect_v5(client, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+        auto until = Clock::now() + kGoodbyeWithin;
+        while (mosquitto_want_write(client) && Clock::now() < until) {
+            pollfd out{mosquitto_socket(client), POLLOUT, 0};
+            if (out.fd < 0 || poll(&out, 1, 50) < 0) break;
+            if ((out.revents & POLLOUT) && mosquitto_loop_write(client, 1) != MOSQ_ERR_SUCCESS) break;
+        }
+    }
+
     void run() {
         while (!stopping) {
             try {
-                if (!isConnected && !connecting) tryConnect();
+                if (phase == Phase::Idle) tryConnect();
+                checkAnswers();
                 serviceOutbox();
             } catch (const JournalError& error) {
                 tell(error.what());
             }
-            pollfd fds[2] = {{wakeFd, POLLIN, 0}, {mosquitto_socket(client), POLLIN, 0}};
-            if (fds[1].fd >= 0 && mosquitto_want_write(client)) fds[1].events |= POLLOUT;
-            int timeout = isConnected || connecting ? 1000 : 100;
-            poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
-            if (fds[0].revents & POLLIN) {
-                uint64_t count;
-                [[maybe_unused]] ssize_t n = read(wakeFd, &count, sizeof count);
-            }
-            if (fds[1].fd >= 0) {
-                int rc = MOSQ_ERR_SUCCESS;
-                if (fds[1].revents & (POLLIN | POLLERR | POLLHUP)) rc = mosquitto_loop_read(client, 1);
-                if (rc == MOSQ_ERR_SUCCESS && (fds[1].revents & POLLOUT))
-                    rc = mosquitto_loop_write(client, 1);
-                if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_loop_misc(client);
-                if (rc != MOSQ_ERR_SUCCESS && (isConnected || connecting)) disconnected(rc);
-            }
+            if (stopping) break;
+            exchange(phase == Phase::Idle ? 100 : 1000);
         }
-        if (isConnected) {
-            std::string offline = R"({"online":false})";
-            publishState(offline);
-            for (int i = 0; i < 10 && mosquitto_want_write(client); ++i)
-                mosquitto_loop_write(client, 1);
-            mosquitto_disconnect_v5(client, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
-            mosquitto_loop_write(client, 1);
-        }
+        goodbye();
+        std::lock_guard hold(doneLock);
+        done = true;
+        doneSignal.notify_all();
     }
 };
 
 PlantLink::PlantLink(PlantSettings settings, std::string journalFile, Report report)
-    : m_worker(std::make_unique<Worker>(std::move(settings), journalFile, std::move(report))) {}
+    : m_worker(std::make_shared<Worker>(std::move(settings), journalFile, std::move(report))) {
+    // The thread holds the worker too: one the network holds at the panel's exit ends on its own.
+    m_thread = std::thread([worker = m_worker] { worker->run(); });
+}
 
-PlantLink::~PlantLink() = default;
+PlantLink::~PlantLink() {
+    if (m_worker->stop(kExitWithin))
+        m_thread.join();
+    else
+        m_thread.detach();
+}
 
 void PlantLink::wake() {
     m_worker->wake();

@@ -3,7 +3,7 @@
 // thread reads the journal's unsent events and publishes them in order, one at a time, each marked
 // sent when the broker acknowledges it; while the broker is away they wait in the journal. A retained
 // .../state holds the current stop or none, and the last will marks the panel offline. The panel's
-// thread only wakes it: it never waits on the network.
+// thread only wakes it: it never waits on the network, and its end waits at most about 2 s for it.
 
 #include "plant/mqtt/PlantSettings.h"
 
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -20,6 +21,7 @@ class PlantLink {
 
     PlantLink(PlantSettings settings, std::string journalFile, Report report);
     // Tells the plant the panel goes offline, waits a moment for that, and stops; unsent events stay.
+    // A thread held by the network (a name that does not resolve) is left to end on its own.
     ~PlantLink();
     PlantLink(const PlantLink&) = delete;
     PlantLink& operator=(const PlantLink&) = delete;
@@ -32,7 +34,8 @@ class PlantLink {
 
   private:
     struct Worker;
-    std::unique_ptr<Worker> m_worker;
+    std::shared_ptr<Worker> m_worker;
+    std::thread m_thread;
 };
 
 } // namespace platform

@@ -1,6 +1,10 @@
 #include "plant/mqtt/PlantSettings.h"
 
+#include <mosquitto.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -49,7 +53,6 @@ const std::map<std::string, Setter>& keys() {
     return table;
 }
 
-// A topic level of ours: not empty, no wildcard, no separator.
 std::string environmentName(const std::string& key) {
     std::string name = "OSTREL_PLANT_";
     for (char c : key)
@@ -57,6 +60,7 @@ std::string environmentName(const std::string& key) {
     return name;
 }
 
+// A topic level of ours: not empty, no wildcard, no separator.
 void checkLevel(const char* key, const std::string& value) {
     if (value.empty())
         throw PlantSettingsError(std::string("the plant settings name no ") + key + "; give " + key +
@@ -64,6 +68,30 @@ void checkLevel(const char* key, const std::string& value) {
     if (value.find_first_of("+#/") != std::string::npos || value.find('\0') != std::string::npos)
         throw PlantSettingsError(std::string("the plant settings' ") + key + " \"" + value +
                                  "\" holds +, # or /; a topic level may not");
+}
+
+// MQTT strings are UTF-8 of at most 65535 bytes; the longest topic of ours ends in "/state".
+void checkMqttText(const char* what, const std::string& text) {
+    constexpr size_t kLongest = 65535;
+    if (text.size() > kLongest)
+        throw PlantSettingsError(std::string("the plant settings make a ") + what + " of " +
+                                 std::to_string(text.size()) + " bytes; MQTT takes at most " +
+                                 std::to_string(kLongest) + ", shorten " +
+                                 (std::string(what) == "topic" ? "topic_prefix, line or machine" : what));
+    if (mosquitto_validate_utf8(text.c_str(), static_cast<int>(text.size())) != MOSQ_ERR_SUCCESS)
+        throw PlantSettingsError(std::string("the plant settings' ") + what +
+                                 " is not UTF-8 text; write the settings file in UTF-8");
+}
+
+// As ssh does with a key: one others may read is refused, not used.
+void checkKeyFile(const std::string& file) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0)
+        throw PlantSettingsError("cannot read the plant settings' keyfile " + file + ": " +
+                                 std::strerror(errno) + "; check the file name");
+    if (status.st_mode & (S_IRWXG | S_IRWXO))
+        throw PlantSettingsError("the plant settings' keyfile " + file +
+                                 " may be read by other users; run chmod 600 " + file);
 }
 
 } // namespace
@@ -75,6 +103,7 @@ PlantSettings readPlantSettings(const std::string& file) {
         if (!in) throw PlantSettingsError("cannot read the plant settings " + file + "; check the file name");
         std::string line;
         int number = 0;
+        std::map<std::string, int> given; // key: the line it was first given on
         while (std::getline(in, line)) {
             ++number;
             std::string where = file + ":" + std::to_string(number);
@@ -90,6 +119,10 @@ PlantSettings readPlantSettings(const std::string& file) {
                     where + ": " + key +
                     " is no setting; the settings are host, port, topic_prefix, line, machine, "
                     "client_id, username, password, cafile, certfile, keyfile, keepalive");
+            auto [first, isNew] = given.emplace(key, number);
+            if (!isNew)
+                throw PlantSettingsError(where + ": " + key + " is given twice (first on line " +
+                                         std::to_string(first->second) + "); keep one of them");
             setter->second(settings, value, where);
         }
     }
@@ -104,9 +137,14 @@ PlantSettings readPlantSettings(const std::string& file) {
         std::string name = environmentName(key);
         if (const char* value = std::getenv(name.c_str())) setter(settings, value, name);
     }
+    if (settings.host.empty())
+        throw PlantSettingsError("the plant settings give an empty host; give host = the broker's name or "
+                                 "address, or leave the line out for 127.0.0.1");
     checkLevel("topic_prefix", settings.topicPrefix);
     checkLevel("line", settings.line);
     checkLevel("machine", settings.machine);
+    checkMqttText("topic", settings.stateTopic());
+    checkMqttText("client_id", settings.client());
     if (settings.certFile.empty() != settings.keyFile.empty())
         throw PlantSettingsError(
             "the plant settings give only one of certfile and keyfile; a client certificate "
@@ -114,6 +152,7 @@ PlantSettings readPlantSettings(const std::string& file) {
     if (!settings.certFile.empty() && settings.caFile.empty())
         throw PlantSettingsError(
             "the plant settings give a client certificate but no cafile to check the broker by");
+    if (!settings.keyFile.empty()) checkKeyFile(settings.keyFile);
     return settings;
 }
 
