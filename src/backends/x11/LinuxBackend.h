@@ -25,7 +25,7 @@
 /// PNG snapshots that need no X server are in FormSnapshot.h.
 
 #include "backends/cairo/FormPainter.h"
-#include "backends/x11/TimerSchedule.h"
+#include "backends/common/TimerSchedule.h"
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
