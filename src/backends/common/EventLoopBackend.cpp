@@ -188,7 +188,8 @@ void EventLoopBackend::advanceBoxes() {
         m_shown = nullptr;
     }
     while (!m_shown) {
-        auto next = std::find_if(m_waits.begin(), m_waits.end(), [](const BoxWait* wait) { return !wait->done; });
+        auto next =
+            std::find_if(m_waits.begin(), m_waits.end(), [](const BoxWait* wait) { return !wait->done; });
         if (next == m_waits.end()) break;
         m_shown = *next;
         openBox(m_shown->prompt);
