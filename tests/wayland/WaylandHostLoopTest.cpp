@@ -34,7 +34,8 @@ bool hostGivesItsSurface = true;
 
 struct BorrowedScreen {
     platform::Backend& heldBackend() { return wayland; }
-    platform::WaylandBackend wayland{hostPanel->display(), hostGivesItsSurface ? hostPanel->surface() : nullptr};
+    platform::WaylandBackend wayland{hostPanel->display(),
+                                     hostGivesItsSurface ? hostPanel->surface() : nullptr};
 };
 
 struct HostPanel {
