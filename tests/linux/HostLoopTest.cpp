@@ -67,6 +67,8 @@ TEST(HostLoopTest, AHostsPollRunsAStopAndSleepsUntilTheDeadlineTheListenerTold) 
     told = 0;
     host.closeMe();
     EXPECT_GE(told, 1) << "CloseMe stopped the timer without a word to the host";
+    // Events the close brought in are due at once; no timer is.
+    source.dispatch();
     EXPECT_FALSE(source.nextDeadline());
     loop.runFor(200);
     // Closed: nothing wakes the loop but the end of its own run.

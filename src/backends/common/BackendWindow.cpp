@@ -18,9 +18,9 @@ void BackendWindow::startDesignTimers() {
 void BackendWindow::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
                                  uint32_t flags) {
     if (!(flags & placement::kNoZOrder)) {
-        bool topmost = insertAfter == placement::kTopmost   ? true
+        bool topmost = insertAfter == placement::kTopmost      ? true
                        : insertAfter == placement::kNotTopmost ? false
-                                                                : m_topmost;
+                                                               : m_topmost;
         if (topmost != m_topmost) {
             m_topmost = topmost;
             topmostChanged();
