@@ -19,8 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr intptr_t kNotTopmost = -2;
-constexpr uint32_t kNoZOrder = 0x0004;
 // Two buffers suffice while the compositor releases them; a third covers one that it holds on to.
 constexpr std::size_t kMostBuffers = 3;
 
@@ -64,7 +62,7 @@ struct WaylandWindow::PendingPlace {
 };
 
 WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
-    : m_backend(backend), m_form(form), m_unpresented(cairo_region_create()) {
+    : BackendWindow(backend, form), m_backend(backend), m_unpresented(cairo_region_create()) {
     FormGeometry geometry(m_form, m_backend.scale());
     m_x = m_form.pixelLeft();
     m_y = m_form.pixelTop();
@@ -78,16 +76,12 @@ WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
         makeRole();
     }
     m_backend.attach(*this);
-    // Timers that the design enabled run from now on.
-    for (Control* control : m_form.controls()) {
-        if (auto* timer = dynamic_cast<Timer*>(control)) m_backend.timerChanged(*timer);
-    }
+    startDesignTimers();
     m_repaint.resize(m_width, m_height);
     syncVisibility();
 }
 
 WaylandWindow::~WaylandWindow() {
-    m_backend.forgetTimersOf(m_form);
     m_backend.detach(*this);
     // After a lost connection the proxies still go: requests on them are dropped by the library.
     for (auto& place : m_pendingPlaces)
@@ -106,8 +100,8 @@ void WaylandWindow::makeRole() {
         wl_subsurface_set_desync(m_subsurface);
         wl_subsurface_place_above(m_subsurface, host);
         m_configured = true;
-    } else if (globals.layerShell) {
-        m_layer = zwlr_layer_shell_v1_get_layer_surface(globals.layerShell, m_surface, nullptr,
+    } else if (zwlr_layer_shell_v1* layerShell = m_backend.layerShell()) {
+        m_layer = zwlr_layer_shell_v1_get_layer_surface(layerShell, m_surface, nullptr,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ostrel-check");
         zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
         zwlr_layer_surface_v1_set_anchor(m_layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
@@ -161,28 +155,8 @@ void WaylandWindow::geometryChanged() {
     m_repaint.invalidateAll();
 }
 
-void WaylandWindow::visibilityChanged() {
-    syncVisibility();
-}
-
 void WaylandWindow::controlChanged(Control& control) {
     m_repaint.controlChanged(m_form, control, m_backend.scale());
-}
-
-void WaylandWindow::timerChanged(Timer& timer) {
-    m_backend.timerChanged(timer);
-}
-
-void WaylandWindow::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                                 uint32_t flags) {
-    if (!(flags & kNoZOrder)) {
-        if (insertAfter == placement::kTopmost) m_topmost = true;
-        if (insertAfter == kNotTopmost) m_topmost = false;
-    }
-    // A subsurface is above its host whatever the band; the model takes the placement.
-    m_form.applyPlacement(x, y, cx, cy, flags);
-    syncGeometry();
-    syncVisibility();
 }
 
 void WaylandWindow::syncGeometry() {
@@ -217,7 +191,7 @@ void WaylandWindow::sendPlace() {
         wl_surface_commit(m_surface);
     }
     auto place = std::make_unique<PendingPlace>(
-        PendingPlace{this, wl_display_sync(m_backend.globals().display), x, y});
+        PendingPlace{this, wl_display_sync(m_backend.globals().queuedDisplay), x, y});
     static const wl_callback_listener applied = {
         .done =
             [](void* data, wl_callback* callback, uint32_t) {
@@ -363,7 +337,7 @@ std::pair<float, float> WaylandWindow::insidePoint(double x, double y) const {
     // pointer's place is relative to the former until the move's round trip came back. While a
     // button is held, wlroots compositors (sway) keep it relative to where the surface stood at
     // the press, however the surface moved since; Weston to where it stands.
-    bool fromPress = m_pressed && m_backend.globals().layerShell;
+    bool fromPress = m_pressed && m_backend.offersLayerShell();
     PixelScale scale = m_backend.scale();
     double hostX = ((fromPress ? m_pressedAtX : m_appliedX) + x) * m_bufferScale;
     double hostY = ((fromPress ? m_pressedAtY : m_appliedY) + y) * m_bufferScale;
