@@ -60,6 +60,9 @@ class CheckForm : public platform::Form {
   private:
     // Anlauf: the start-up; scales window and controls, fills in texts, places the window, shows it topmost.
     void Anlauf();
+    // AufDemBildschirmHalten: a computed place moved so that the window stands on the panel's screen
+    // of `Breite` twips across (left and top edges win over right and bottom ones).
+    void AufDemBildschirmHalten(int16_t& NeuLeft, int16_t& NeuTop, double Breite) const;
     // Maus_Druck: remembers where a press on the window began, the anchor of a drag.
     void Maus_Druck(int16_t Button, int16_t Shift, float X, float Y);
     // Maus_Bewegung: a move with the left button held drags the window.
