@@ -43,8 +43,10 @@ TEST_P(DensityTest, EveryControlLiesInsideTheWindow) {
     for (const platform::Control* control : host.window().controls()) {
         if (!platform::FormGeometry::isDrawn(*control)) continue;
         platform::PixelRect box = g.controlRect(*control);
-        // The heading's box runs past the window's right edge in the design itself: its start must lie inside.
-        if (control->name() == "Überschrift") box.width = std::min(box.width, client.x + client.width - box.x);
+        // The heading's box runs past the window's right edge in the design itself: its start must lie
+        // inside.
+        if (control->name() == "Überschrift")
+            box.width = std::min(box.width, client.x + client.width - box.x);
         EXPECT_EQ(box.intersected(client), box) << control->qualifiedName() << ", " << named(GetParam());
     }
     EXPECT_TRUE(host.reports().empty());
@@ -65,7 +67,8 @@ TEST_P(DensityTest, TheWindowStandsOnTheScreenAndClearOfTheArrow) {
             const int top = platform::twipsToPixels(w.top(), d.twipsPerPixel);
             const platform::PixelRect window{left, top, geometry().windowWidth(), geometry().windowHeight()};
             const platform::PixelRect screen{0, 0, width, height};
-            const std::string where = "arrow " + std::to_string(x) + "," + std::to_string(y) + ", " + named(d);
+            const std::string where =
+                "arrow " + std::to_string(x) + "," + std::to_string(y) + ", " + named(d);
             EXPECT_EQ(window.intersected(screen), window) << where;
             EXPECT_FALSE(window.contains(x, y)) << where;
         }

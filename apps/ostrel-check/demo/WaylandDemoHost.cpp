@@ -79,7 +79,10 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
         recorder->finish();
         out << "demo: recorded in " << options.record << " (" << recorder->framesWritten() << " frames)\n";
     }
-    if (!wayland->wayland().connected()) out << "demo: the compositor ended the connection; the demo ends\n";
+    if (!wayland->wayland().connected()) {
+        err << "ostrel-check demo: the compositor ended the connection before the demo's end\n";
+        return 1;
+    }
     return 0;
 }
 
