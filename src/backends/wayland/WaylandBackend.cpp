@@ -3,6 +3,7 @@
 #include "backends/wayland/LayerShell.h"
 #include "backends/wayland/WaylandGlobals.h"
 #include "backends/wayland/WaylandMessageBox.h"
+#include "backends/wayland/WaylandSeat.h"
 #include "backends/wayland/WaylandWindow.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
@@ -40,50 +41,6 @@ int16_t toolkitButton(uint32_t button) {
 WaylandBackend& backendOf(void* data) {
     return *static_cast<WaylandBackend*>(data);
 }
-
-const wl_pointer_listener kPointerListener = {
-    .enter =
-        [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-            backendOf(data).pointerEntered(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-        },
-    .leave = [](void* data, wl_pointer*, uint32_t,
-                wl_surface* surface) { backendOf(data).pointerLeft(surface); },
-    .motion =
-        [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            backendOf(data).pointerMoved(wl_fixed_to_double(x), wl_fixed_to_double(y));
-        },
-    .button =
-        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-            backendOf(data).pointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
-        },
-    .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-    .frame = [](void* data, wl_pointer*) { backendOf(data).pointerFrame(); },
-    .axis_source = [](void*, wl_pointer*, uint32_t) {},
-    .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
-    .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
-    .axis_value120 = nullptr, // version 8; the pointer is bound at 5
-};
-
-void seatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
-    WaylandGlobals& globals = backendOf(data).globals();
-    bool hasPointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
-    if (hasPointer && !globals.pointer) {
-        globals.pointer = wl_seat_get_pointer(seat);
-        globals.pointerVersion = wl_pointer_get_version(globals.pointer);
-        wl_pointer_add_listener(globals.pointer, &kPointerListener, data);
-    } else if (!hasPointer && globals.pointer) {
-        if (globals.pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION)
-            wl_pointer_release(globals.pointer);
-        else
-            wl_pointer_destroy(globals.pointer);
-        globals.pointer = nullptr;
-    }
-}
-
-const wl_seat_listener kSeatListener = {
-    .capabilities = seatCapabilities,
-    .name = [](void*, wl_seat*, const char*) {},
-};
 
 // The output's description arrives in pieces and holds from its done event on.
 struct OutputDescription {
@@ -157,12 +114,7 @@ void WaylandGlobals::bind(WaylandBackend& backend) {
 }
 
 void WaylandGlobals::release() {
-    if (pointer) {
-        if (pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION)
-            wl_pointer_release(pointer);
-        else
-            wl_pointer_destroy(pointer);
-    }
+    releaseSeatDevices(*this);
     if (seat) {
         if (seatVersion >= WL_SEAT_RELEASE_SINCE_VERSION)
             wl_seat_release(seat);
@@ -249,8 +201,13 @@ void WaylandBackend::messageBox(const std::string& prompt) {
         ~Pop() { std::erase(boxes, box); }
     } pop{m_messageBoxes, &box};
     // The nested loop: timers tick and windows paint while the operator reads.
-    while (!box.confirmed() && m_connected)
+    // A box no device can confirm is not waited for, unless it confirms itself in time.
+    while (!box.confirmed() && m_connected && (m_globals->seatHasInput() || box.confirmBy()))
         pump(box.confirmBy());
+    if (!box.confirmed() && m_connected)
+        report("a message box was not waited for: the seat has no pointer, touch screen or keyboard to "
+               "confirm it with: \"" +
+               prompt + "\"");
 }
 
 std::optional<PixelRect> WaylandBackend::openMessageBoxButton() const {

@@ -8,10 +8,12 @@
 //   shows the same pixels as a snapshot; a changed control repaints only its old and new box;
 // - pointer presses, moves and releases over the window as Form::pointerDown/Move/Up, X and Y in
 //   twips from the host's coordinates (the window's place plus the pointer's place on it), so
-//   dragging works as on the other backends;
+//   dragging works as on the other backends; the first finger on a touch screen does the same;
 // - timers and the host's events in one loop: poll on the display's descriptor and a wake
 //   descriptor until the next deadline (TimerSchedule); run, runFor and processPending for hosts;
-// - a modal message box of its own (WaylandMessageBox) that keeps timers and painting running;
+// - a modal message box of its own (WaylandMessageBox) that keeps timers and painting running,
+//   confirmed by the pointer, a touch or the keyboard (Return, Space, Escape); a seat with none of
+//   them is not waited on;
 // - the screen's twips per pixel from the output's scale factor and size (WaylandOutput.h);
 // - GIF pictures through the GIF loader, decoded once while the file stays the same.
 // Failures that reach no caller (the compositor gone, the host's surface gone, a layer surface
@@ -105,6 +107,14 @@ class WaylandBackend : public Backend {
     void pointerMoved(double x, double y);
     void pointerButton(uint32_t button, bool pressed);
     void pointerFrame();
+    // From the seat's touch screen: the first finger down drives the window as the pointer's left
+    // button does (surface-local coordinates as the pointer's); other fingers are not followed.
+    void touchDown(wl_surface* surface, int32_t id, double x, double y);
+    void touchMoved(int32_t id, double x, double y);
+    void touchUp(int32_t id);
+    void touchCancelled();
+    // From the seat's keyboard, by evdev code: what confirms an open message box.
+    void keyPressed(uint32_t key);
     void outputChanged(const OutputMetrics& output);
 
   private:
@@ -133,6 +143,12 @@ class WaylandBackend : public Backend {
     double m_pointerY{0};
     bool m_moveWaiting{false}; // a motion to deliver at the pointer frame
     int16_t m_buttons{0};      // the toolkit's mask of the buttons held
+
+    // The touch point followed, from its down to its up.
+    std::optional<int32_t> m_touchId;
+    wl_surface* m_touchSurface{nullptr};
+    double m_touchX{0};
+    double m_touchY{0};
 };
 
 } // namespace platform

@@ -18,10 +18,15 @@ struct WaylandGlobals {
     wl_shm* shm{nullptr};
     wl_seat* seat{nullptr};
     wl_pointer* pointer{nullptr};
+    wl_touch* touch{nullptr};
+    wl_keyboard* keyboard{nullptr};
     wl_output* output{nullptr};
     zwlr_layer_shell_v1* layerShell{nullptr};
     uint32_t seatVersion{0};
     uint32_t pointerVersion{0};
+
+    // Whether the operator has a device that can confirm a message box.
+    bool seatHasInput() const { return pointer || touch || keyboard; }
 
     // Binds what the registry announces; then a round trip brings in the output's description.
     void bind(WaylandBackend& backend);

@@ -9,6 +9,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <linux/input-event-codes.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -73,8 +75,9 @@ WaylandMessageBox::WaylandMessageBox(WaylandBackend& backend, std::string prompt
         zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
         zwlr_layer_surface_v1_set_size(m_layer, static_cast<uint32_t>(m_width),
                                        static_cast<uint32_t>(m_height));
-        // Unanchored, the compositor centres it; the box takes the keyboard of no one either.
-        zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, 0);
+        // Unanchored, the compositor centres it. It takes the keyboard while it is open, so that an
+        // operator without a pointer or a touch screen can confirm it.
+        zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, 1);
         wl_surface_commit(m_surface);
     } else {
         // The host's surface went and nothing takes its place: a box nobody sees is not waited for.
@@ -157,6 +160,10 @@ void WaylandMessageBox::pointerButton(wl_surface* surface, double x, double y, i
         m_pressed = false;
     }
     m_painted = false;
+}
+
+void WaylandMessageBox::keyPressed(uint32_t key) {
+    if (key == KEY_ENTER || key == KEY_KPENTER || key == KEY_SPACE || key == KEY_ESC) m_confirmed = true;
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 #pragma once
 // The backend's modal message box: the prompt and one OK button on a surface of its own, centred
 // on the screen above the host's surface (a subsurface, or an overlay layer surface without one).
-// Pressing and releasing the pointer on OK confirms it. For rehearsals without an operator,
+// Pressing and releasing the pointer (or a finger) on OK confirms it, and so do Return, Space and
+// Escape. For rehearsals without an operator,
 // OSTREL_CONFIRM_MESSAGES_AFTER_MS=N in the environment confirms it N milliseconds after it opened.
 
 #include "backends/cairo/CairoHandles.h"
@@ -35,6 +36,7 @@ class WaylandMessageBox {
 
     void paintPending();
     void pointerButton(wl_surface* surface, double x, double y, int16_t button, bool pressed);
+    void keyPressed(uint32_t key);
     void layerConfigured(uint32_t serial);
 
   private:
