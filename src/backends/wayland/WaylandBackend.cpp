@@ -167,7 +167,7 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
         throw std::runtime_error("cannot create the event loop's wake-up descriptor (eventfd): the process "
                                  "may have run out of file descriptors");
     }
-    m_scale = outputTwipsPerPixel(m_output);
+    m_scale = logicalTwipsPerPixel();
     m_painter = std::make_unique<FormPainter>(m_scale);
 }
 

@@ -14,7 +14,8 @@
 // - a modal message box of its own (WaylandMessageBox) that keeps timers and painting running,
 //   confirmed by the pointer, a touch or the keyboard (Return, Space, Escape); a seat with none of
 //   them is not waited on;
-// - the screen's twips per pixel from the output's scale factor and size (WaylandOutput.h);
+// - the host's (logical) pixels as the window's, 15 twips each; the output's scale only sets the
+//   buffers' scale, so the window is crisp on a dense output and stands where it does at scale 1;
 // - GIF pictures through the GIF loader, decoded once while the file stays the same.
 // Failures that reach no caller (the compositor gone, the host's surface gone, a layer surface
 // the compositor closed) go to onFailure, which a host points at its kit's error-message service.

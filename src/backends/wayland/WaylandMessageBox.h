@@ -51,8 +51,10 @@ class WaylandMessageBox {
     std::unique_ptr<ShmBuffer> m_buffer;
     int m_x{0};
     int m_y{0};
+    // In logical pixels; the buffer has the output's scale.
     int m_width{0};
     int m_height{0};
+    int m_bufferScale{1};
     PixelRect m_button;
     bool m_configured{false};
     bool m_painted{false};

@@ -39,7 +39,9 @@ const wl_pointer_listener kPointerListener = {
 const wl_touch_listener kTouchListener = {
     .down =
         [](void* data, wl_touch*, uint32_t, uint32_t, wl_surface* surface, int32_t id, wl_fixed_t x,
-           wl_fixed_t y) { backendOf(data).touchDown(surface, id, wl_fixed_to_double(x), wl_fixed_to_double(y)); },
+           wl_fixed_t y) {
+            backendOf(data).touchDown(surface, id, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        },
     .up = [](void* data, wl_touch*, uint32_t, uint32_t, int32_t id) { backendOf(data).touchUp(id); },
     .motion =
         [](void* data, wl_touch*, uint32_t, int32_t id, wl_fixed_t x, wl_fixed_t y) {
@@ -65,8 +67,8 @@ const wl_keyboard_listener kKeyboardListener = {
 };
 
 // wl_pointer, wl_touch and wl_keyboard all gained release at version 3 of the seat.
-template <class Device> void releaseDevice(Device*& device, uint32_t version, void (*release)(Device*),
-                                           void (*destroy)(Device*)) {
+template <class Device>
+void releaseDevice(Device*& device, uint32_t version, void (*release)(Device*), void (*destroy)(Device*)) {
     if (!device) return;
     if (version >= 3)
         release(device);

@@ -33,7 +33,8 @@ SeatCompositor::SeatCompositor() {
     m_toChild = down[1];
     m_fromChild = up[0];
     std::string ready = readLine();
-    if (ready.rfind("ready ", 0) != 0) throw std::runtime_error("the seat compositor did not start: " + ready);
+    if (ready.rfind("ready ", 0) != 0)
+        throw std::runtime_error("the seat compositor did not start: " + ready);
     ::setenv("WAYLAND_DISPLAY", (m_folder + "/" + ready.substr(6)).c_str(), 1);
 }
 
