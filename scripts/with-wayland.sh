@@ -14,7 +14,7 @@
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, OSTREL_WAYLAND_COMPOSITOR (weston or sway) and
 # OSTREL_WAYLAND_COMPOSITOR_PID (for tests of a compositor that goes away).
 # OSTREL_WAYLAND_SCREEN sets the output's size (default 1280x1024), OSTREL_WAYLAND_SCALE its scale
-# factor on sway (default 1).
+# factor on sway (default 1; a fraction such as 1.5 as well).
 set -euo pipefail
 
 compositor=weston
@@ -49,8 +49,8 @@ if ! [[ "$screen" =~ ^([0-9]+)x([0-9]+)$ ]]; then
 fi
 width=${BASH_REMATCH[1]}
 height=${BASH_REMATCH[2]}
-if ! [[ "${OSTREL_WAYLAND_SCALE:-1}" =~ ^[1-4]$ ]]; then
-    echo "$0: OSTREL_WAYLAND_SCALE must be 1 to 4, not '${OSTREL_WAYLAND_SCALE}'" >&2
+if ! [[ "${OSTREL_WAYLAND_SCALE:-1}" =~ ^[1-4](\.[0-9]{1,2})?$ ]]; then
+    echo "$0: OSTREL_WAYLAND_SCALE must be 1 to 4 (1.5 too), not '${OSTREL_WAYLAND_SCALE}'" >&2
     exit 2
 fi
 

@@ -30,6 +30,15 @@ std::string GrossGeschrieben(std::string Text) {
     return Text;
 }
 
+// The correction a rescaled value is divided by: the screen's own twips per pixel. The window's
+// size is design twips times the factor at every density, so its controls must be too; dividing by
+// the square of the density over the design's made them 1.25 times the window at 12 twips per
+// pixel. A design screen without a density is still no usable design.
+float Raster(float TwipPix, int16_t DesignTwipPix) {
+    if (DesignTwipPix == 0) platform::raise(platform::kDivisionByZero);
+    return TwipPix;
+}
+
 // Design value times factor, divided by the correction, cut down to whole screen pixels, in twips.
 double Umgerechnet(double Wert, float Faktor, float Korrektur, float TwipPix) {
     double Pixel = platform::wholePartDown(
@@ -48,14 +57,8 @@ void MGlobal::PosObjekt(platform::Control*& Objekt, float Hoehe, float Links, fl
     int16_t SchriftGroesse = 0;
     bool Skalieren = Aufloesung != DesignAufloesung;
 
-    Schritt([&] {
-        KorrX = platform::toSingle(
-            platform::checkedDivide(platform::checkedProduct(TwipPixX, TwipPixX), DesignTwipPixX));
-    });
-    Schritt([&] {
-        KorrY = platform::toSingle(
-            platform::checkedDivide(platform::checkedProduct(TwipPixY, TwipPixY), DesignTwipPixY));
-    });
+    Schritt([&] { KorrX = Raster(TwipPixX, DesignTwipPixX); });
+    Schritt([&] { KorrY = Raster(TwipPixY, DesignTwipPixY); });
 
     if (MitSchrift == -1) {
         Schritt([&] { SchriftGroesse = platform::toInteger(SchriftGroesseVon(Objekt)); });

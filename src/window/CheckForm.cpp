@@ -37,6 +37,8 @@ platform::KitLabel::Design Beschriftung(float Left, float Top, float Width, floa
 CheckForm::CheckForm(MGlobal& global) : Form(global.host().backend(), kFenster.Name), m_global(global) {
     mouse.onMouseDown = [this](int16_t B, int16_t S, float X, float Y) { Maus_Druck(B, S, X, Y); };
     mouse.onMouseMove = [this](int16_t B, int16_t S, float X, float Y) { Maus_Bewegung(B, S, X, Y); };
+    Sprachfolge = global.host().language().subscribe(
+        [this](const platform::LanguageDatabase& Sprache) { Sprachwechsel(Sprache); });
 }
 
 void CheckForm::createControls() {

@@ -61,6 +61,12 @@ class CheckForm : public platform::Form {
   private:
     // Anlauf: the start-up; scales window and controls, fills in texts, places the window, shows it topmost.
     void Anlauf();
+    // AufDemBildschirmHalten: a computed place moved so that the window stands on the panel's screen
+    // of `Breite` twips across (left and top edges win over right and bottom ones).
+    void AufDemBildschirmHalten(int16_t& NeuLeft, int16_t& NeuTop, double Breite) const;
+    // Sprachwechsel: the kit switched its language while the window shows; a label whose key the new
+    // language lacks shows its German default.
+    void Sprachwechsel(const platform::LanguageDatabase& Sprache);
     // Maus_Druck: remembers where a press on the window began, the anchor of a drag.
     void Maus_Druck(int16_t Button, int16_t Shift, float X, float Y);
     // Maus_Bewegung: a move with the left button held drags the window.
@@ -94,6 +100,7 @@ class CheckForm : public platform::Form {
     bool Initialisiert{false};
     bool ImAnlauf{false};
     long Platzierungen{0};
+    platform::LanguageDatabase::Subscription Sprachfolge;
 };
 
 } // namespace ostrel

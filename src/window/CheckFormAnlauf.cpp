@@ -4,6 +4,7 @@
 #include "platform/runtime/ErrorModes.h"
 #include "window/CheckFormControls.h"
 #include "window/Laufmerker.h"
+#include "window/Standardtexte.h"
 
 #include <array>
 
@@ -16,26 +17,6 @@ namespace {
 constexpr int16_t kDesignAufloesung = 1280;
 constexpr int16_t kDesignTwipPix = 15;
 constexpr int16_t kMinSchrift = 8;
-
-struct Standardtext {
-    const char* Name;
-    int16_t Index;
-    const char* Text;
-};
-
-constexpr std::array<Standardtext, 11> kStandardtexte{{
-    {kUeberschrift.Name, platform::Control::kNoIndex, "Stoppdiagnose"},
-    {kBeschriftung.Name, 0, "Aktuell"},
-    {kBeschriftung.Name, 1, "Auslöser"},
-    {kBeschriftungFehler.Name, 0, "Stop bei Einrichten"},
-    {kBeschriftungFehler.Name, 1, "Endstellung"},
-    {kBeschriftungFehler.Name, 2, "Positionierter Schnellhalt"},
-    {kBeschriftungFehler.Name, 3, "Schnellhalt"},
-    {kBeschriftungFehler.Name, 4, "Sicherheitskreis"},
-    {kBeschriftungFehler.Name, 5, "Not-Aus-Kreis"},
-    {kBeschriftungFehler.Name, 6, "Watchdog-Fehler"},
-    {kBeschriftungFehler.Name, 7, "IO-Fehler"},
-}};
 
 float Einfach(double Wert) {
     return platform::toSingle(Wert);

@@ -12,6 +12,30 @@ using platform::skipOnFailure;
 using platform::toInteger;
 using platform::toSingle;
 
+namespace {
+
+// The layout's own twips per pixel: the band's limits are design pixels of the panel's height.
+constexpr double kDesignTwipPix = 15;
+// The design screen's height in pixels, the panel's height at FaktorY 1.
+constexpr double kDesignHoehePixel = 1024;
+
+// A band limit in the screen's twips: at another density the fixed twips of the design would run
+// off the screen (13740 twips are 1145 pixels of a 1024-pixel screen at 12 twips per pixel).
+int16_t Bandgrenze(float DesignTwips, float FaktorY, float TwipPixY) {
+    return toInteger(checkedProduct(checkedProduct(DesignTwips, FaktorY), TwipPixY / kDesignTwipPix));
+}
+
+// Keeps a window of size `Groesse` on a screen of size `Bildschirm`: its far edge first, so one
+// larger than the screen shows its start.
+int16_t AufDemBildschirm(int16_t Stelle, double Groesse, double Bildschirm) {
+    double Platz = Bildschirm - Groesse;
+    if (Stelle > Platz) Stelle = toInteger(Platz);
+    if (Stelle < 0) Stelle = 0;
+    return Stelle;
+}
+
+} // namespace
+
 void CheckForm::WertChange() {
     // Opened again, the window starts up again and the scale state may change with it: the
     // placement is worked out only after that.
@@ -36,8 +60,8 @@ void CheckForm::WertChange() {
         skipOnFailure(
             [&] { NeuLeft = toInteger(checkedDifference(Breite, checkedProduct(FormBreite, G.FaktorX))); });
 
-    skipOnFailure([&] { BandOben = toInteger(checkedProduct(2240.0f, G.FaktorY)); });
-    skipOnFailure([&] { BandUnten = toInteger(checkedProduct(13740.0f, G.FaktorY)); });
+    skipOnFailure([&] { BandOben = Bandgrenze(2240.0f, G.FaktorY, G.TwipPixY); });
+    skipOnFailure([&] { BandUnten = Bandgrenze(13740.0f, G.FaktorY, G.TwipPixY); });
 
     bool Oben = true; // a fault in the side test puts the window against the top of the band
     skipOnFailure([&] {
@@ -53,6 +77,8 @@ void CheckForm::WertChange() {
         skipOnFailure(
             [&] { NeuTop = toInteger(checkedDifference(BandUnten, checkedProduct(FormHoehe, G.FaktorY))); });
 
+    skipOnFailure([&] { AufDemBildschirmHalten(NeuLeft, NeuTop, Breite); });
+
     bool SchonDort = false; // a fault in the move test moves the window
     skipOnFailure([&] {
         bool LinksGleich = left() == NeuLeft;
@@ -66,6 +92,13 @@ void CheckForm::WertChange() {
     LetztLeft = NeuLeft;
     LetztTop = NeuTop;
     ++Platzierungen;
+}
+
+void CheckForm::AufDemBildschirmHalten(int16_t& NeuLeft, int16_t& NeuTop, double Breite) const {
+    const MGlobal& G = m_global;
+    double Hoehe = checkedProduct(checkedProduct(kDesignHoehePixel, G.FaktorY), G.TwipPixY);
+    NeuLeft = AufDemBildschirm(NeuLeft, checkedProduct(FormBreite, G.FaktorX), Breite);
+    NeuTop = AufDemBildschirm(NeuTop, checkedProduct(FormHoehe, G.FaktorY), Hoehe);
 }
 
 } // namespace ostrel

@@ -18,9 +18,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +106,44 @@ TEST(DemoFrames, ARecordingIsOneAnimatedGifInsteadOfTheFrames) {
     DGifCloseFile(file, &error);
 
     EXPECT_EQ(run({"demo", "--headless", "--record", (scratch.folder / "run.png").string()}).status, 2);
+}
+
+// Sets an environment variable for one test (unset with nullptr), and puts it back after.
+class EnvironmentSetting {
+  public:
+    EnvironmentSetting(const char* name, const char* value) : m_name(name) {
+        if (const char* was = std::getenv(name)) m_was = was;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentSetting() {
+        if (m_was)
+            ::setenv(m_name, m_was->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_was;
+};
+
+TEST(DemoBackend, ANamedBackendThatCannotStartEndsWithStatus1AndPlaysNothingElse) {
+    Scratch scratch;
+    EnvironmentSetting noX("DISPLAY", nullptr);
+    EnvironmentSetting noCompositor("WAYLAND_DISPLAY", nullptr);
+    EnvironmentSetting socketFolder("XDG_RUNTIME_DIR", scratch.folder.c_str());
+    for (const char* backend : {"linux", "wayland"}) {
+        const fs::path out = scratch.folder / backend;
+        Outcome demo = run({"demo", "--backend", backend, "--seconds", "1", "--out", out.string()});
+        EXPECT_EQ(demo.status, 1) << backend;
+        EXPECT_NE(demo.err.find(std::string("the ") + backend + " backend cannot start"), std::string::npos)
+            << demo.err;
+        EXPECT_NE(demo.err.find("--headless"), std::string::npos) << demo.err;
+        EXPECT_FALSE(fs::exists(out)) << backend << ": played headless instead";
+    }
 }
 
 TEST(DemoFrames, MoreThanAGigabyteOfFramesWaitsForYes) {

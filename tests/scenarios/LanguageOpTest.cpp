@@ -44,7 +44,9 @@ std::string shown(const nlohmann::ordered_json& state, const char* control) {
     return state["controls"][control]["text"].get<std::string>();
 }
 
-TEST_F(LanguageFolder, FileAndTextsSwitchTheOpenWindowAndKeysWithoutTextKeepTheirs) {
+// Each switch replaces the whole language: a key the new one lacks shows the label's German default,
+// as at start-up, never the text of the language before.
+TEST_F(LanguageFolder, FileAndTextsSwitchTheOpenWindowAndKeysWithoutTextShowTheirGermanDefault) {
     PlayedScenario played =
         playHere(configured(1280) + lines({kShowMe, R"({"op":"lang","file":"lang/en.lang"})", kState,
                                            R"({"op":"lang","texts":{"@PLCStatus.22":"Trigger"}})", kState}));
@@ -54,8 +56,8 @@ TEST_F(LanguageFolder, FileAndTextsSwitchTheOpenWindowAndKeysWithoutTextKeepThei
         const char* control;
         const char* afterFile;
         const char* afterTexts;
-    } expected[] = {{"Überschrift", "Stop diagnosis", "Stop diagnosis"},
-                    {"Beschriftung(0)", "Current", "Current"},
+    } expected[] = {{"Überschrift", "Stop diagnosis", "Stoppdiagnose"},
+                    {"Beschriftung(0)", "Current", "Aktuell"},
                     {"Beschriftung(1)", "Auslöser", "Trigger"},
                     {"BeschriftungFehler(0)", "Stop bei Einrichten", "Stop bei Einrichten"}};
     for (const auto& label : expected) {

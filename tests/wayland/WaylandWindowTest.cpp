@@ -17,6 +17,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -207,16 +208,63 @@ TEST(WaylandWindowTest, OnSway_WhenTheHostSurfaceGoesTheWindowMovesToALayerSurfa
     EXPECT_EQ(screen->at(20, 200) & 0xFFFFFF, kHostGrey);
 }
 
-TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowLaysOutAtTwiceTheDensityAndShowsTheSnapshotsPixels) {
-    PanelHost<OverlayScreen> host;
-    EXPECT_FLOAT_EQ(host.wayland.nativeTwipsPerPixelX(), 7.5f);
+// The output's scale from OSTREL_WAYLAND_SCALE, as with-wayland.sh gave it to sway.
+double outputScale() {
+    const char* scale = std::getenv("OSTREL_WAYLAND_SCALE");
+    return scale && *scale ? std::atof(scale) : 1.0;
+}
+
+// At scale 2 the window lays out in the host's logical pixels as at scale 1 and stands at the same
+// logical place, drawn with two buffer pixels each way: crisp, lamps at full size, beside the arrow.
+TEST(WaylandWindowTest, OnSwayAtScale2_TheWindowStandsWhereItDoesAtScale1AndIsDrawnAtTwiceTheDensity) {
+    PanelHost<HostedScreen> host;
+    EXPECT_FLOAT_EQ(host.wayland.nativeTwipsPerPixelX(), 15.0f);
     host.setWords(0b11, 0b10);
     host.call("ShowMe", 900, 700);
     host.call("Werte", 900, 700);
-    // The snapshot at the backend's 7.5 twips per pixel, at its place in the output's 2560 x 2048
-    // pixels: twice the size a scale of 1 gives it.
-    EXPECT_EQ(platform::renderFormPixels(host.window()).width, 1134);
-    EXPECT_TRUE(showsWindow(host));
+    EXPECT_EQ(host.window().left(), 0.0f);
+    EXPECT_EQ(host.window().top(), 2235.0f); // as at scale 1: the top of the band at its pixel
+    platform::Form& form = host.window();
+    platform::FormPixels want = platform::renderFormPixels(form, host.wayland.scale(), 2);
+    EXPECT_EQ(want.width, 2 * 567);
+    bool shown = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !shown && std::chrono::steady_clock::now() < until;) {
+        host.runFor(100);
+        std::optional<platform::FormPixels> screen = screenshot();
+        shown = screen && showsAt(*screen, want, 2 * form.pixelLeft(), 2 * form.pixelTop());
+    }
+    EXPECT_TRUE(shown);
+    // The arrow's own pixel shows the host.
+    std::optional<platform::FormPixels> screen = screenshot();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->at(2 * 900, 2 * 700) & 0xFFFFFF, kHostGrey);
+}
+
+// At a fractional scale the compositor (sway 1.7) asks for the next whole buffer scale and shrinks
+// it: the window stands at its logical place, its panel's grey there and the host's at the arrow.
+TEST(WaylandWindowTest, OnSwayAtScale1_5_TheWindowStandsAtItsLogicalPlaceBesideTheArrow) {
+    PanelHost<HostedScreen> host;
+    EXPECT_FLOAT_EQ(host.wayland.nativeTwipsPerPixelX(), 15.0f);
+    host.setWords(0b11, 0b10);
+    host.call("ShowMe", 900, 700);
+    host.call("Werte", 900, 700);
+    platform::Form& form = host.window();
+    platform::FormPixels want = platform::renderFormPixels(form);
+    // A point well inside the panel, away from texts and lamps: the heading row's far right.
+    int x = form.pixelLeft() + want.width - 20;
+    int y = form.pixelTop() + 12;
+    uint32_t panelGrey = want.at(want.width - 20, 12) & 0xFFFFFF;
+    const double scale = outputScale();
+    bool shown = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !shown && std::chrono::steady_clock::now() < until;) {
+        host.runFor(100);
+        std::optional<platform::FormPixels> screen = screenshot();
+        shown = screen && (screen->at(int(x * scale), int(y * scale)) & 0xFFFFFF) == panelGrey &&
+                (screen->at(int(900 * scale), int(700 * scale)) & 0xFFFFFF) == kHostGrey;
+    }
+    EXPECT_TRUE(shown);
 }
 
 // The X11 window on Xwayland beside each arrow, then dragged with the X server's own pointer

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo host on a private headless Weston, recording: when the compositor goes away in the
 # middle of the run, the demo says so, the kit's error-message service has the backend's report,
-# the recording is finished and the demo ends with status 0.
+# the recording is finished and the demo ends with status 1: it did not play to its end.
 # Usage: demo-ends-with-compositor.sh OSTREL_CHECK
 set -euo pipefail
 player=$1
@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
   echo "$status" >"$2/status"
 ' _ "$player" "$work" || true
 status=$(cat "$work/status" 2>/dev/null || echo none)
-if [ "$status" != 0 ] || ! grep -q "the compositor ended the connection" "$work/out" ||
+if [ "$status" != 1 ] || ! grep -q "the compositor ended the connection" "$work/err" ||
    ! grep -q "recorded in" "$work/out" || ! [ -s "$work/run.gif" ] ||
    ! grep -q "ostrel wayland backend WaylandBackend: .*ended the connection" "$work/err"; then
   echo "the demo did not end cleanly when the compositor went away (status $status):" >&2

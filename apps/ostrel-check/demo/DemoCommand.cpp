@@ -180,6 +180,14 @@ int runOnDisplay(const DemoOptions& options, const ControllerLink& controller, H
     return 0;
 }
 
+int namedBackendFailed(const std::string& backend, const std::string& why, std::ostream& err) {
+    err << "ostrel-check demo: the " << backend << " backend cannot start: " << why << "; start a "
+        << (backend == "wayland" ? "Wayland compositor" : "X server") << " first (scripts/with-"
+        << (backend == "wayland" ? "wayland" : "x11")
+        << ".sh runs a private one), or use --headless for PNG frames\n";
+    return 1;
+}
+
 int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out, std::ostream& err) {
     options.panel.assets = findAssetFolder(assetSearchFor(common.assets));
     std::unique_ptr<ControllerLink> controller;
@@ -199,8 +207,10 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
     const char* display = std::getenv("DISPLAY");
     const char* compositor = std::getenv("WAYLAND_DISPLAY");
     bool onWayland = options.backend == "wayland" || (options.backend.empty() && compositor && *compositor);
-    bool headless = options.headless || (!onWayland && (!display || !*display));
+    bool headless = options.headless || (!onWayland && options.backend.empty() && (!display || !*display));
     try {
+        if (!headless && options.backend == "linux" && (!display || !*display))
+            throw std::runtime_error("DISPLAY is not set, so there is no X display to open");
 #ifdef OSTREL_HAVE_WAYLAND
         if (!headless && onWayland)
             return runDemoOnWayland(
@@ -211,6 +221,8 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
             throw std::runtime_error("this binary is built without the Wayland backend");
         if (!headless) return runOnDisplay(options, *controller, journal, out, err);
     } catch (const std::exception& noDisplay) {
+        // A backend the user named is what they asked for: playing another one would hide that it failed.
+        if (!options.backend.empty()) return namedBackendFailed(options.backend, noDisplay.what(), err);
         err << "ostrel-check demo: " << noDisplay.what() << "; playing headless instead\n";
     }
     // The progress line is for a person watching the program's own standard error.

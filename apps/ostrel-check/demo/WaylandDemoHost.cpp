@@ -9,6 +9,7 @@
 #include "platform/runtime/Dispatchable.h"
 #include "platform/services/Host.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <ostream>
@@ -50,8 +51,14 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
         platform::callByName(*service, "ErrMessage", report);
     };
     WaylandPanelSurface& screen = wayland->screen();
-    if (screen.width() < width || screen.height() < height)
-        err << "ostrel-check demo: the compositor's screen (" << screen.width() << " x " << screen.height()
+    // In logical pixels, the panel's: an output of 1280 x 1024 at scale 2 holds 640 x 512 of them.
+    const platform::OutputMetrics& output = wayland->wayland().output();
+    int shownWidth =
+        output.logicalWidth() > 0 ? std::min(screen.width(), output.logicalWidth()) : screen.width();
+    int shownHeight =
+        output.logicalHeight() > 0 ? std::min(screen.height(), output.logicalHeight()) : screen.height();
+    if (shownWidth < width || shownHeight < height)
+        err << "ostrel-check demo: the compositor's screen (" << shownWidth << " x " << shownHeight
             << ") is smaller than the panel (" << width << " x " << height
             << "); the window may stand off it\n";
 
@@ -80,7 +87,10 @@ int runDemoOnWayland(const WaylandDemoOptions& options, const ControllerLink& co
         recorder->finish();
         out << "demo: recorded in " << options.record << " (" << recorder->framesWritten() << " frames)\n";
     }
-    if (!wayland->wayland().connected()) out << "demo: the compositor ended the connection; the demo ends\n";
+    if (!wayland->wayland().connected()) {
+        err << "ostrel-check demo: the compositor ended the connection before the demo's end\n";
+        return 1;
+    }
     return 0;
 }
 

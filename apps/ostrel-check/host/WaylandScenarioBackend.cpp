@@ -21,7 +21,7 @@ WaylandScenarioBackend::WaylandScenarioBackend(const FaultSwitches& faults,
 
 void WaylandScenarioBackend::setTwipsPerPixel(float, float) {
     throw BackendUnavailable(
-        "the wayland backend takes the screen's twips per pixel from the output's scale; "
+        "the wayland backend lays out in the compositor's logical pixels, 15 twips each; "
         "drop the \"screen\" line or play it on the headless backend");
 }
 

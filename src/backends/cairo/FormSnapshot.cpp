@@ -13,15 +13,16 @@ PixelScale nativeScale(Form& form) {
     return {form.nativeTwipsPerPixelX(), form.nativeTwipsPerPixelY()};
 }
 
-SurfaceHandle render(Form& form, PixelScale scale) {
-    if (!(scale.twipsPerPixelX > 0.0f) || !(scale.twipsPerPixelY > 0.0f))
+SurfaceHandle render(Form& form, PixelScale scale, int bufferScale = 1) {
+    if (!(scale.twipsPerPixelX > 0.0f) || !(scale.twipsPerPixelY > 0.0f) || bufferScale < 1)
         throw std::invalid_argument("a snapshot needs a positive number of twips per pixel");
     FormGeometry geometry(form, scale);
-    SurfaceHandle surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, geometry.windowWidth(), geometry.windowHeight()));
+    SurfaceHandle surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, geometry.windowWidth() * bufferScale,
+                                                     geometry.windowHeight() * bufferScale));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot make a " + std::to_string(geometry.windowWidth()) + " x " +
                                  std::to_string(geometry.windowHeight()) + " pixel snapshot surface");
+    cairo_surface_set_device_scale(surface.get(), bufferScale, bufferScale);
     FormPainter painter(scale);
     CairoHandle cr(cairo_create(surface.get()));
     painter.paint(cr.get(), form, geometry.windowRect());
@@ -31,8 +32,8 @@ SurfaceHandle render(Form& form, PixelScale scale) {
 
 } // namespace
 
-FormPixels renderFormPixels(Form& form, PixelScale scale) {
-    SurfaceHandle surface = render(form, scale);
+FormPixels renderFormPixels(Form& form, PixelScale scale, int bufferScale) {
+    SurfaceHandle surface = render(form, scale, bufferScale);
     FormPixels pixels;
     pixels.width = cairo_image_surface_get_width(surface.get());
     pixels.height = cairo_image_surface_get_height(surface.get());

@@ -21,8 +21,10 @@ struct FormPixels {
     }
 };
 
-// The whole window (frame included) at the scale given, or at the toolkit's own scale. Loads the form.
-FormPixels renderFormPixels(Form& form, PixelScale scale);
+// The whole window (frame included) at the scale given, or at the toolkit's own scale; with a buffer
+// scale, each of those pixels drawn as its square of buffer pixels, as a Wayland window on a dense
+// output draws. Loads the form.
+FormPixels renderFormPixels(Form& form, PixelScale scale, int bufferScale = 1);
 FormPixels renderFormPixels(Form& form);
 
 // Writes the window as a PNG file; fails with a message naming the file when it cannot be written.

@@ -15,9 +15,11 @@ constexpr int kMinimumWidth = 200;
 
 MessageBoxLayout::MessageBoxLayout(int textWidth, int textHeight)
     : m_width(std::max({textWidth + 2 * kMargin, kButtonWidth + 2 * kMargin, kMinimumWidth})),
-      m_height(kMargin + textHeight + kGap + kButtonHeight + kMargin), m_button{
-                                                                           (m_width - kButtonWidth) / 2,
-                                                                           m_height - kMargin - kButtonHeight,
-                                                                           kButtonWidth, kButtonHeight} {}
+      m_height(kMargin + textHeight + kGap + kButtonHeight + kMargin), m_button(buttonOf(m_width, m_height)) {
+}
+
+PixelRect MessageBoxLayout::buttonOf(int width, int height) {
+    return {(width - kButtonWidth) / 2, height - kMargin - kButtonHeight, kButtonWidth, kButtonHeight};
+}
 
 } // namespace platform

@@ -16,6 +16,8 @@ class MessageBoxLayout {
     int width() const { return m_width; }
     int height() const { return m_height; }
     PixelRect button() const { return m_button; }
+    // Where the button stands in a box of that size.
+    static PixelRect buttonOf(int width, int height);
 
   private:
     int m_width;

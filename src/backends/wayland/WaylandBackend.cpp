@@ -3,6 +3,7 @@
 #include "backends/wayland/LayerShell.h"
 #include "backends/wayland/WaylandGlobals.h"
 #include "backends/wayland/WaylandMessageBox.h"
+#include "backends/wayland/WaylandSeat.h"
 #include "backends/wayland/WaylandWindow.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
@@ -37,50 +38,6 @@ int16_t toolkitButton(uint32_t button) {
 WaylandBackend& backendOf(void* data) {
     return *static_cast<WaylandBackend*>(data);
 }
-
-const wl_pointer_listener kPointerListener = {
-    .enter =
-        [](void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-            backendOf(data).pointerEntered(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-        },
-    .leave = [](void* data, wl_pointer*, uint32_t,
-                wl_surface* surface) { backendOf(data).pointerLeft(surface); },
-    .motion =
-        [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-            backendOf(data).pointerMoved(wl_fixed_to_double(x), wl_fixed_to_double(y));
-        },
-    .button =
-        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-            backendOf(data).pointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
-        },
-    .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-    .frame = [](void* data, wl_pointer*) { backendOf(data).pointerFrame(); },
-    .axis_source = [](void*, wl_pointer*, uint32_t) {},
-    .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
-    .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
-    .axis_value120 = nullptr, // version 8; the pointer is bound at 5
-};
-
-void seatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
-    WaylandGlobals& globals = backendOf(data).globals();
-    bool hasPointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
-    if (hasPointer && !globals.pointer) {
-        globals.pointer = wl_seat_get_pointer(seat);
-        globals.pointerVersion = wl_pointer_get_version(globals.pointer);
-        wl_pointer_add_listener(globals.pointer, &kPointerListener, data);
-    } else if (!hasPointer && globals.pointer) {
-        if (globals.pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION)
-            wl_pointer_release(globals.pointer);
-        else
-            wl_pointer_destroy(globals.pointer);
-        globals.pointer = nullptr;
-    }
-}
-
-const wl_seat_listener kSeatListener = {
-    .capabilities = seatCapabilities,
-    .name = [](void*, wl_seat*, const char*) {},
-};
 
 // The output's description arrives in pieces and holds from its done event on.
 struct OutputDescription {
@@ -169,12 +126,7 @@ void WaylandGlobals::bindLayerShell() {
 }
 
 void WaylandGlobals::release() {
-    if (pointer) {
-        if (pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION)
-            wl_pointer_release(pointer);
-        else
-            wl_pointer_destroy(pointer);
-    }
+    releaseSeatDevices(*this);
     if (seat) {
         if (seatVersion >= WL_SEAT_RELEASE_SINCE_VERSION)
             wl_seat_release(seat);
@@ -230,7 +182,7 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
                                                 "the host's top-level surface") +
                                  (hostSurface ? "; the window cannot be shown on this compositor" : ""));
     }
-    m_scale = outputTwipsPerPixel(m_output);
+    m_scale = logicalTwipsPerPixel();
     m_painter = std::make_unique<FormPainter>(m_scale);
 }
 
@@ -253,10 +205,15 @@ std::unique_ptr<WindowPeer> WaylandBackend::createWindow(Form& form) {
 
 void WaylandBackend::openBox(const std::string& prompt) {
     m_messageBox = std::make_unique<WaylandMessageBox>(*this, prompt);
+    // Whether the box can be waited for depends on the seat as it is now, not as last heard.
+    if (m_connected && !m_globals->seatHasInput())
+        wl_display_roundtrip_queue(m_globals->display, m_globals->queue);
 }
 
 bool WaylandBackend::boxDone() const {
-    return !m_messageBox || m_messageBox->confirmed() || !m_connected;
+    if (!m_messageBox || m_messageBox->confirmed() || !m_connected) return true;
+    // A box no device can confirm is not waited for, unless it confirms itself in time.
+    return !m_globals->seatHasInput() && !m_messageBox->confirmBy();
 }
 
 std::optional<WaylandBackend::Clock::time_point> WaylandBackend::boxDeadline() const {
@@ -264,6 +221,10 @@ std::optional<WaylandBackend::Clock::time_point> WaylandBackend::boxDeadline() c
 }
 
 void WaylandBackend::closeBox() {
+    if (m_messageBox && !m_messageBox->confirmed() && m_connected)
+        report("a message box was not waited for: the seat has no pointer, touch screen or keyboard to "
+               "confirm it with: \"" +
+               m_messageBox->prompt() + "\"");
     m_messageBox.reset();
     if (m_connected) wl_display_flush(m_globals->display);
 }

@@ -8,7 +8,7 @@
 //   shows the same pixels as a snapshot; a changed control repaints only its old and new box;
 // - pointer presses, moves and releases over the window as Form::pointerDown/Move/Up, X and Y in
 //   twips from the host's coordinates (the window's place plus the pointer's place on it), so
-//   dragging works as on the other backends;
+//   dragging works as on the other backends; the first finger on a touch screen does the same;
 // - all of its objects on a wl_event_queue of its own, which only the backend dispatches: the
 //   host's queue is never dispatched by it, so no listener of the host's runs inside its calls;
 // - the event loop a host's own loop runs (loopSource(): the display's descriptor and a wake
@@ -17,8 +17,11 @@
 // - the layer shell bound only when a surface needs it (no host surface), and released as its
 //   version allows;
 // - a modal message box of its own (WaylandMessageBox) that waits in the host's nested loop where
-//   the host gives one (setNestedLoop), else in the backend's, timers and painting going on;
-// - the screen's twips per pixel from the output's scale factor and size (WaylandOutput.h);
+//   the host gives one (setNestedLoop), else in the backend's, timers and painting going on,
+//   confirmed by the pointer, a touch or the keyboard (Return, Space, Escape); a seat with none of
+//   them is not waited on;
+// - the host's (logical) pixels as the window's, 15 twips each; the output's scale only sets the
+//   buffers' scale, so the window is crisp on a dense output and stands where it does at scale 1;
 // Failures that reach no caller (the compositor gone, the host's surface gone, a layer surface
 // the compositor closed) go to onFailure, which a host points at its kit's error-message service.
 
@@ -102,6 +105,14 @@ class WaylandBackend : public EventLoopBackend {
     void pointerMoved(double x, double y);
     void pointerButton(uint32_t button, bool pressed);
     void pointerFrame();
+    // From the seat's touch screen: the first finger down drives the window as the pointer's left
+    // button does (surface-local coordinates as the pointer's); other fingers are not followed.
+    void touchDown(wl_surface* surface, int32_t id, double x, double y);
+    void touchMoved(int32_t id, double x, double y);
+    void touchUp(int32_t id);
+    void touchCancelled();
+    // From the seat's keyboard, by evdev code: what confirms an open message box.
+    void keyPressed(uint32_t key);
     void outputChanged(const OutputMetrics& output);
 
   private:
@@ -134,6 +145,12 @@ class WaylandBackend : public EventLoopBackend {
     double m_pointerY{0};
     bool m_moveWaiting{false}; // a motion to deliver at the pointer frame
     int16_t m_buttons{0};      // the toolkit's mask of the buttons held
+
+    // The touch point followed, from its down to its up.
+    std::optional<int32_t> m_touchId;
+    wl_surface* m_touchSurface{nullptr};
+    double m_touchX{0};
+    double m_touchY{0};
 };
 
 } // namespace platform

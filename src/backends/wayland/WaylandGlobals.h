@@ -22,12 +22,17 @@ struct WaylandGlobals {
     wl_shm* shm{nullptr};
     wl_seat* seat{nullptr};
     wl_pointer* pointer{nullptr};
+    wl_touch* touch{nullptr};
+    wl_keyboard* keyboard{nullptr};
     wl_output* output{nullptr};
     zwlr_layer_shell_v1* layerShell{nullptr}; // bound on first use
     uint32_t layerShellName{0};               // 0: not offered
     uint32_t layerShellVersion{0};            // as offered
     uint32_t seatVersion{0};
     uint32_t pointerVersion{0};
+
+    // Whether the operator has a device that can confirm a message box.
+    bool seatHasInput() const { return pointer || touch || keyboard; }
 
     // Makes the queue and binds what the registry announces on it; then a round trip on the queue
     // brings in the output's description.

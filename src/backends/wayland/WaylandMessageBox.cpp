@@ -8,6 +8,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <linux/input-event-codes.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -54,11 +56,13 @@ WaylandMessageBox::WaylandMessageBox(WaylandBackend& backend, std::string prompt
         m_button = layout.button();
     }
     const OutputMetrics& output = m_backend.output();
-    m_x = std::max(0, (output.widthPixels - m_width) / 2);
-    m_y = std::max(0, (output.heightPixels - m_height) / 2);
+    m_x = std::max(0, (output.logicalWidth() - m_width) / 2);
+    m_y = std::max(0, (output.logicalHeight() - m_height) / 2);
+    m_bufferScale = bufferScaleOf(output);
     if (!m_backend.connected()) return;
     WaylandGlobals& globals = m_backend.globals();
     m_surface = wl_compositor_create_surface(globals.compositor);
+    if (m_bufferScale > 1) wl_surface_set_buffer_scale(m_surface, m_bufferScale);
     if (wl_surface* host = m_backend.hostSurface()) {
         m_subsurface = wl_subcompositor_get_subsurface(globals.subcompositor, m_surface, host);
         wl_subsurface_set_desync(m_subsurface);
@@ -72,8 +76,9 @@ WaylandMessageBox::WaylandMessageBox(WaylandBackend& backend, std::string prompt
         zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
         zwlr_layer_surface_v1_set_size(m_layer, static_cast<uint32_t>(m_width),
                                        static_cast<uint32_t>(m_height));
-        // Unanchored, the compositor centres it; the box takes the keyboard of no one either.
-        zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, 0);
+        // Unanchored, the compositor centres it. It takes the keyboard while it is open, so that an
+        // operator without a pointer or a touch screen can confirm it.
+        zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, 1);
         wl_surface_commit(m_surface);
     } else {
         // The host's surface went and nothing takes its place: a box nobody sees is not waited for.
@@ -111,7 +116,9 @@ void WaylandMessageBox::paintPending() {
 void WaylandMessageBox::paint() {
     if (!m_buffer) {
         try {
-            m_buffer = std::make_unique<ShmBuffer>(m_backend.globals().shm, m_width, m_height);
+            m_buffer = std::make_unique<ShmBuffer>(m_backend.globals().shm, m_width * m_bufferScale,
+                                                   m_height * m_bufferScale);
+            cairo_surface_set_device_scale(m_buffer->surface(), m_bufferScale, m_bufferScale);
         } catch (const std::exception& failure) {
             m_backend.report(failure.what());
             m_confirmed = true; // a box that cannot show cannot be waited for
@@ -138,7 +145,7 @@ void WaylandMessageBox::paint() {
         pango_cairo_show_layout(cr.get(), ok.get());
     }
     wl_surface_attach(m_surface, m_buffer->attachable(), 0, 0);
-    wl_surface_damage_buffer(m_surface, 0, 0, m_width, m_height);
+    wl_surface_damage_buffer(m_surface, 0, 0, m_width * m_bufferScale, m_height * m_bufferScale);
     wl_surface_commit(m_surface);
     m_painted = true;
 }
@@ -156,6 +163,10 @@ void WaylandMessageBox::pointerButton(wl_surface* surface, double x, double y, i
         m_pressed = false;
     }
     m_painted = false;
+}
+
+void WaylandMessageBox::keyPressed(uint32_t key) {
+    if (key == KEY_ENTER || key == KEY_KPENTER || key == KEY_SPACE || key == KEY_ESC) m_confirmed = true;
 }
 
 } // namespace platform

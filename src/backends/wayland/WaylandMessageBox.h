@@ -1,8 +1,8 @@
 #pragma once
 // The backend's modal message box: the prompt and one OK button on a surface of its own, centred
 // on the screen above the host's surface (a subsurface, or an overlay layer surface without one).
-// Pressing and releasing the pointer on OK confirms it; so does the time the backend's
-// messageBoxConfirmsAfter sets, for runs without an operator.
+// Pressing and releasing the pointer (or a finger) on OK confirms it, and so do Return, Space and
+// Escape; so does the time the backend's messageBoxConfirmsAfter sets, for runs without an operator.
 
 #include "backends/cairo/CairoHandles.h"
 #include "platform/toolkit/FormGeometry.h"
@@ -24,6 +24,7 @@ class WaylandBackend;
 class WaylandMessageBox {
   public:
     WaylandMessageBox(WaylandBackend& backend, std::string prompt);
+    const std::string& prompt() const { return m_prompt; }
     ~WaylandMessageBox();
     WaylandMessageBox(const WaylandMessageBox&) = delete;
     WaylandMessageBox& operator=(const WaylandMessageBox&) = delete;
@@ -35,6 +36,7 @@ class WaylandMessageBox {
 
     void paintPending();
     void pointerButton(wl_surface* surface, double x, double y, int16_t button, bool pressed);
+    void keyPressed(uint32_t key);
     void layerConfigured(uint32_t serial);
 
   private:
@@ -49,8 +51,10 @@ class WaylandMessageBox {
     std::unique_ptr<ShmBuffer> m_buffer;
     int m_x{0};
     int m_y{0};
+    // In logical pixels; the buffer has the output's scale.
     int m_width{0};
     int m_height{0};
+    int m_bufferScale{1};
     PixelRect m_button;
     bool m_configured{false};
     bool m_painted{false};

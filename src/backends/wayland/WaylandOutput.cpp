@@ -4,17 +4,25 @@ namespace platform {
 
 namespace {
 
-constexpr double kDotsPerInchAtScaleOne = 96.0;
+constexpr float kTwipsPerLogicalPixel = 15; // 1440 twips an inch at 96 logical pixels an inch
+constexpr int kLargestScale = 10;
 
 } // namespace
 
-PixelScale outputTwipsPerPixel(const OutputMetrics& output) {
-    // The scale factor is the desktop's choice, as Xft.dpi is on X11. The physical size is not used:
-    // compositors report made-up sizes (headless Weston 10 one millimetre per pixel, which would be
-    // 25 dots per inch), and Wayland toolkits lay out by the scale alone for that reason.
-    int scale = output.scale >= 1 && output.scale <= 10 ? output.scale : 1;
-    auto twips = static_cast<float>(1440.0 / (kDotsPerInchAtScaleOne * scale));
-    return {twips, twips};
+PixelScale logicalTwipsPerPixel() {
+    return {kTwipsPerLogicalPixel, kTwipsPerLogicalPixel};
+}
+
+int bufferScaleOf(const OutputMetrics& output) {
+    return output.scale >= 1 && output.scale <= kLargestScale ? output.scale : 1;
+}
+
+int OutputMetrics::logicalWidth() const {
+    return widthPixels / bufferScaleOf(*this);
+}
+
+int OutputMetrics::logicalHeight() const {
+    return heightPixels / bufferScaleOf(*this);
 }
 
 } // namespace platform

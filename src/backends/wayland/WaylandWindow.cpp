@@ -31,16 +31,6 @@ template <class F> void guarded(const char* what, F&& action) {
     }
 }
 
-// Screen pixels to the compositor's surface units, which count scale pixels as one.
-int toSurfaceUnits(int pixels, int scale) {
-    return static_cast<int>(std::floor(static_cast<double>(pixels) / scale));
-}
-
-// A buffer's size must be a whole multiple of its scale.
-int bufferSize(int pixels, int scale) {
-    return (std::max(1, pixels) + scale - 1) / scale * scale;
-}
-
 WaylandWindow& windowOf(void* data) {
     return *static_cast<WaylandWindow*>(data);
 }
@@ -68,7 +58,7 @@ WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
     m_y = m_form.pixelTop();
     m_width = geometry.windowWidth();
     m_height = geometry.windowHeight();
-    m_bufferScale = std::max(1, m_backend.output().scale);
+    m_bufferScale = bufferScaleOf(m_backend.output());
     m_dead = !m_backend.connected();
     if (!m_dead) {
         m_surface = wl_compositor_create_surface(m_backend.globals().compositor);
@@ -177,15 +167,14 @@ void WaylandWindow::syncGeometry() {
 
 void WaylandWindow::sendPlace() {
     if (m_dead || (!m_subsurface && !m_layer)) return;
-    int x = toSurfaceUnits(m_x, m_bufferScale);
-    int y = toSurfaceUnits(m_y, m_bufferScale);
+    int x = m_x;
+    int y = m_y;
     if (m_subsurface) {
         wl_subsurface_set_position(m_subsurface, x, y);
         m_backend.commitHost();
     } else {
-        zwlr_layer_surface_v1_set_size(
-            m_layer, static_cast<uint32_t>(bufferSize(m_width, m_bufferScale) / m_bufferScale),
-            static_cast<uint32_t>(bufferSize(m_height, m_bufferScale) / m_bufferScale));
+        zwlr_layer_surface_v1_set_size(m_layer, static_cast<uint32_t>(std::max(1, m_width)),
+                                       static_cast<uint32_t>(std::max(1, m_height)));
         zwlr_layer_surface_v1_set_margin(m_layer, y, 0, 0, x);
         // Before the first configure the commit asks for one; later it applies the margins.
         wl_surface_commit(m_surface);
@@ -228,9 +217,8 @@ void WaylandWindow::unmap() {
     if (m_layer) {
         // An unmapped layer surface starts over: the next commit asks for a configure again.
         m_configured = false;
-        zwlr_layer_surface_v1_set_size(
-            m_layer, static_cast<uint32_t>(bufferSize(m_width, m_bufferScale) / m_bufferScale),
-            static_cast<uint32_t>(bufferSize(m_height, m_bufferScale) / m_bufferScale));
+        zwlr_layer_surface_v1_set_size(m_layer, static_cast<uint32_t>(std::max(1, m_width)),
+                                       static_cast<uint32_t>(std::max(1, m_height)));
         wl_surface_commit(m_surface);
     }
 }
@@ -255,11 +243,14 @@ void WaylandWindow::paintPending() {
 
 void WaylandWindow::draw() {
     if (m_repaint.empty()) return;
-    int width = bufferSize(m_width, m_bufferScale);
-    int height = bufferSize(m_height, m_bufferScale);
+    // The canvas has the buffer's pixels; the painter draws in logical ones, each the buffer
+    // scale's square of them, so text and frames are crisp on a dense output.
+    int width = std::max(1, m_width) * m_bufferScale;
+    int height = std::max(1, m_height) * m_bufferScale;
     if (!m_canvas || cairo_image_surface_get_width(m_canvas.get()) != width ||
         cairo_image_surface_get_height(m_canvas.get()) != height) {
         m_canvas.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+        cairo_surface_set_device_scale(m_canvas.get(), m_bufferScale, m_bufferScale);
         m_repaint.invalidateAll();
     }
     {
@@ -306,7 +297,8 @@ void WaylandWindow::present() {
         wl_surface_damage_buffer(m_surface, 0, 0, width, height);
     } else {
         for (const PixelRect& rect : rectsOf(shown))
-            wl_surface_damage_buffer(m_surface, rect.x, rect.y, rect.width, rect.height);
+            wl_surface_damage_buffer(m_surface, rect.x * m_bufferScale, rect.y * m_bufferScale,
+                                     rect.width * m_bufferScale, rect.height * m_bufferScale);
     }
     wl_surface_commit(m_surface);
     m_presented = true;
@@ -339,8 +331,8 @@ std::pair<float, float> WaylandWindow::insidePoint(double x, double y) const {
     // the press, however the surface moved since; Weston to where it stands.
     bool fromPress = m_pressed && m_backend.offersLayerShell();
     PixelScale scale = m_backend.scale();
-    double hostX = ((fromPress ? m_pressedAtX : m_appliedX) + x) * m_bufferScale;
-    double hostY = ((fromPress ? m_pressedAtY : m_appliedY) + y) * m_bufferScale;
+    double hostX = (fromPress ? m_pressedAtX : m_appliedX) + x;
+    double hostY = (fromPress ? m_pressedAtY : m_appliedY) + y;
     double tx = hostX * scale.twipsPerPixelX - m_form.left() - m_form.frameWidthX();
     double ty = hostY * scale.twipsPerPixelY - m_form.top() - m_form.frameWidthY();
     return {static_cast<float>(tx), static_cast<float>(ty)};

@@ -82,7 +82,7 @@ class WaylandWindow : public BackendWindow {
     wl_subsurface* m_subsurface{nullptr};
     zwlr_layer_surface_v1* m_layer{nullptr};
     int m_bufferScale{1};
-    // The model's geometry as last sent, in screen pixels.
+    // The model's geometry as last sent, in logical pixels (the host's, the surface's units).
     int m_x{0};
     int m_y{0};
     int m_width{0};
