@@ -27,13 +27,18 @@ if(OSTREL_DPKG_BUILDFLAGS)
   endforeach()
   list(FILTER compile_flags EXCLUDE REGEX "^(-g|-O[0-9s]?|-ffile-prefix-map=.*)$")
 else()
-  set(compile_flags -Wformat -Werror=format-security -D_FORTIFY_SOURCE=2 -fstack-protector-strong
-                    -fstack-clash-protection)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|amd64|i.86")
-    list(APPEND compile_flags -fcf-protection)
-  endif()
+  set(compile_flags -Wformat -Werror=format-security -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
   set(link_flags -Wl,-z,relro -Wl,-z,now)
 endif()
+# What newer dpkg-buildflags give too (stack clash, control-flow protection), where the compiler has it.
+include(CheckCXXCompilerFlag)
+foreach(flag -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "OSTREL_HAS${flag}" known)
+  check_cxx_compiler_flag(${flag} ${known})
+  if(${known} AND NOT flag IN_LIST compile_flags)
+    list(APPEND compile_flags ${flag})
+  endif()
+endforeach()
 
 # The fortified functions need optimisation, and the sanitizers do that checking themselves.
 set(fortify ${compile_flags})
