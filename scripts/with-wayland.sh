@@ -68,6 +68,7 @@ if [ -n "${OSTREL_OWN_X_NAMESPACE:-}" ]; then
     # The loopback address the command's own servers listen on.
     ip link set lo up
     mount -t tmpfs -o mode=1777 tmpfs /tmp
+    mkdir -m 1777 /tmp/.X11-unix
 fi
 
 runtime="$(mktemp -d "${TMPDIR:-/tmp}/with-wayland.XXXXXX")"
