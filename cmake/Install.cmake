@@ -102,7 +102,17 @@ list(JOIN OSTREL_LAYER_NAMES ", " OSTREL_LAYER_NAMES)
 list(JOIN OSTREL_PC_LIBS " " OSTREL_PC_LIBS)
 
 install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR} COMPONENT dev)
-list(JOIN OSTREL_PUBLIC_MODULES " " OSTREL_CONFIG_MODULES)
+# The pkg-config targets the exported libraries link, made again by the CMake package: the renderer's,
+# and the backends' with every public module.
+set(OSTREL_CONFIG_PKG_TARGETS "")
+if(TARGET ostrel::cairo)
+  list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_CAIRO_LIBS:cairo,pangocairo")
+endif()
+if(OSTREL_PUBLIC_MODULES)
+  list(JOIN OSTREL_PUBLIC_MODULES "," modules)
+  list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_LINUX_LIBS:${modules}")
+endif()
+list(JOIN OSTREL_CONFIG_PKG_TARGETS " " OSTREL_CONFIG_PKG_TARGETS)
 configure_package_config_file(cmake/OstrelHeaderCheckConfig.cmake.in
   ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake INSTALL_DESTINATION ${OSTREL_INSTALL_CMAKEDIR}
   PATH_VARS OSTREL_INSTALL_DATADIR)

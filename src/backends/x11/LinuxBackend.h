@@ -64,6 +64,7 @@ class LinuxBackend : public Backend {
     /// What the toolkit asks of a backend (platform/toolkit/Backend.h): X11 windows, the screen's
     /// twips per pixel from the server's resolution, GIF pictures and a modal message box.
     /// @{
+
     /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
     /// The screen's twips per pixel across, which the form scales by.
@@ -99,13 +100,13 @@ class LinuxBackend : public Backend {
     void processPending();
     /// Ends the loop's current wait at once; safe from any thread and from a signal handler.
     void wake();
-    // The host's own timer: `tick` runs every `milliseconds` from the loop, also from the loop a
-    // message box runs while it waits, so the host's screen goes on meanwhile. A tick may call the
-    // component (and so open a message box whose loop ticks again). 0 or an empty tick: none.
+    /// The host's own timer: `tick` runs every `milliseconds` from the loop, also from the loop a
+    /// message box runs while it waits, so the host's screen goes on meanwhile. A tick may call the
+    /// component (and so open a message box whose loop ticks again). 0 or an empty tick: none.
     void setHostTimer(int milliseconds, std::function<void()> tick);
 
-    // The host's top-level window (an X window id, None: not named): the component's windows
-    // belong to it, so that the window manager keeps them above it, also when it fills the screen.
+    /// The host's top-level window (an X window id, None: not named): the component's windows
+    /// belong to it, so that the window manager keeps them above it, also when it fills the screen.
     void setHostWindow(unsigned long window);
     unsigned long hostWindow() const { return m_hostWindow; }
 
