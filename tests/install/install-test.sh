@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The package as a panel builder gets it: a build of its own (no tests), installed into a temporary
+# The package as a panel builder gets it: a build of its own (no tests, or the configured tree
+# OSTREL_INSTALL_TEST_BUILD names), installed into a temporary
 # prefix that is then moved, the installed ostrel-check run with that build tree out of the way,
 # nothing installed naming the source tree, the example host built against the prefix with
 # find_package and run headless, on Xvfb and on the words of the installed plc-sim, and the
@@ -16,7 +17,11 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 work=${OSTREL_INSTALL_TEST_DIR:-$root/build/install-test}
+# OSTREL_INSTALL_TEST_BUILD: a tree configured already (scripts/test.sh gives build/ci, the default
+# preset with warnings as errors), built and packaged as it is instead of a tree of its own.
+given_build=${OSTREL_INSTALL_TEST_BUILD:-}
 build=$work/build
+[ -n "$given_build" ] && build=$(realpath -m "$given_build")
 jobs=${OSTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 passed=0
@@ -51,15 +56,19 @@ rm -rf "$work/prefix" "$work/moved" "$work/host" "$work/out"
 mkdir -p "$work/out"
 # Built as the README builds it: the project's own flags are Debian's hardening flags, with debug
 # information for the -dbgsym packages in which the source tree's path is mapped away.
-generator=(-G "Unix Makefiles")
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-# A tree an earlier run configured with the other generator is made anew.
-grep -qx "CMAKE_GENERATOR:INTERNAL=${generator[1]}" "$build/CMakeCache.txt" 2>/dev/null || rm -rf "$build"
-cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON \
-  >"$work/configure.log" 2>&1 &&
+if [ -n "$given_build" ]; then
+  [ -f "$build/CMakeCache.txt" ] >"$work/configure.log" 2>&1 || echo "$build is not configured" >"$work/configure.log"
+else
+  generator=(-G "Unix Makefiles")
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  # A tree an earlier run configured with the other generator is made anew.
+  grep -qx "CMAKE_GENERATOR:INTERNAL=${generator[1]}" "$build/CMakeCache.txt" 2>/dev/null || rm -rf "$build"
+  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON \
+    >"$work/configure.log" 2>&1
+fi &&
   cmake --build "$build" -j"$jobs" >"$work/build.log" 2>&1
 status=$?
-check "package build (no tests)" $status
+check "package build ($build)" $status
 [ $status -eq 0 ] || { tail -n 20 "$work/configure.log" "$work/build.log"; finish; }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1
