@@ -1,6 +1,8 @@
 # The Debian packages made of the install components (cd <build> && cpack): the runtime libraries,
-# the development files and the tools, each with its copyright, changelogs and lintian overrides,
-# and the stripped binaries' debug symbols in -dbgsym packages (.ddeb).
+# their arch-independent data, the development files, the tools and the documents, each with its
+# copyright, changelogs and lintian overrides, and the stripped binaries' debug symbols in -dbgsym
+# packages (.ddeb). packaging/fix-packages.sh mends what CPack cannot write (Multi-Arch, the
+# symbols file, stripping as Debian strips, the same bytes from the same build).
 set(OSTREL_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 # The Debian revision is the top entry of the Debian changelog, and that entry must be this version's.
@@ -13,6 +15,9 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
                       "add an entry for ${PROJECT_VERSION}-1 at its top")
 endif()
 set(OSTREL_DEBIAN_REVISION ${CMAKE_MATCH_2})
+# The libraries' package of the version before, whose files the data package takes over.
+math(EXPR previous "${PROJECT_VERSION_MAJOR} - 1")
+set(OSTREL_PACKAGE_runtime_1 libostrel-header-check${previous})
 
 # The -dev packages whose .pc files the .pc's Requires names, asked of dpkg where the modules are found.
 set(OSTREL_DEV_DEPENDS "")
@@ -73,22 +78,26 @@ operator panel. When the machine stops, the panel shows a small topmost window
 beside the fault arrow that lists the stop causes and keeps sixteen lamps in
 line with two 16-bit status words read from the controller.")
 
-# The one package 1.0.0 was (ostrel-header-check) gives its files over to these three.
+# The one package before 1.0.0 was (ostrel-header-check) gives its files over to these.
 set(CPACK_DEBIAN_PACKAGE_BREAKS "ostrel-header-check (<< 1.0.0-1)")
 set(CPACK_DEBIAN_PACKAGE_REPLACES "ostrel-header-check (<< 1.0.0-1)")
 foreach(component IN LISTS OSTREL_COMPONENTS)
   string(TOUPPER ${component} COMPONENT)
   set(CPACK_DEBIAN_${COMPONENT}_PACKAGE_NAME ${OSTREL_PACKAGE_${component}})
 endforeach()
+# Installed by /usr, whatever prefix the build was configured with.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "stop-diagnosis window for an operator panel - libraries
 ${about}
 
-This package holds the shared libraries, one for each layer of the component
-and its platform (runtime, toolkit, kit, pictures, the headless and X11
-backends, the Modbus TCP variable service), with the lamp pictures, language
-files and controller maps they are used with.")
+This package holds the shared libraries: libostrel-component (the component
+with its platform: runtime, toolkit, services, controls, kit, pictures),
+libostrel-headless, libostrel-x11 and libostrel-wayland (the window systems),
+libostrel-cairo (the renderer the X11 and Wayland windows share),
+libostrel-modbus (the controller over Modbus TCP), libostrel-journal (the
+stop journal) and libostrel-plant (stop events over MQTT).")
 # The libraries' own entries in the shlibs file, for the programs linked against them.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
@@ -96,13 +105,37 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # themselves are taken out again after it (packaging/fix-packages.sh).
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${OSTREL_PACKAGING_DIR}/triggers)
 
+set(CPACK_DEBIAN_DATA_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DATA_PACKAGE_SHLIBDEPS OFF)
+# Its files were in the libraries' package of 1.0.
+set(CPACK_DEBIAN_DATA_PACKAGE_BREAKS "${OSTREL_PACKAGE_runtime_1} (<< 2.0.0), ${CPACK_DEBIAN_PACKAGE_BREAKS}")
+set(CPACK_DEBIAN_DATA_PACKAGE_REPLACES "${OSTREL_PACKAGE_runtime_1} (<< 2.0.0), ${CPACK_DEBIAN_PACKAGE_REPLACES}")
+set(CPACK_DEBIAN_DATA_DESCRIPTION "stop-diagnosis window for an operator panel - data
+${about}
+
+This package holds the lamp pictures, language files and controller maps the
+component is used with, under /usr/share/ostrel-header-check.")
+
+set(CPACK_DEBIAN_DOC_PACKAGE_SECTION doc)
+set(CPACK_DEBIAN_DOC_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_DOC_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_DOC_DESCRIPTION "stop-diagnosis window for an operator panel - documentation
+${about}
+
+This package holds, under /usr/share/doc/${OSTREL_PACKAGE_doc}, what a host
+writer needs: the embedding contract, the scenario, journal and controller
+map formats that ostrel-check's help names, the example scenarios with the
+state lines they print, the example host, and the API reference (html).")
+
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
-list(PREPEND OSTREL_DEV_DEPENDS "${OSTREL_PACKAGE_runtime} (= ${version})")
+# The CMake package checks that the data folder it names is there.
+list(PREPEND OSTREL_DEV_DEPENDS "${OSTREL_PACKAGE_runtime} (= ${version})" "${OSTREL_PACKAGE_data} (= ${version})")
 # find_package reads the backend's dependencies with pkg-config.
 list(APPEND OSTREL_DEV_DEPENDS "pkgconf | pkg-config")
 list(JOIN OSTREL_DEV_DEPENDS ", " CPACK_DEBIAN_DEV_PACKAGE_DEPENDS)
-set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS cmake)
+set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "cmake, ${OSTREL_PACKAGE_doc}")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "stop-diagnosis window for an operator panel - development files
 ${about}
 
@@ -111,8 +144,9 @@ CMake package OstrelHeaderCheck (find_package) and the pkg-config file
 ostrel-header-check.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
-# The assets the program reads are in the runtime package, whose version it must match.
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${OSTREL_PACKAGE_runtime} (= ${version})")
+# The libraries and the assets the program reads, of its own version.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${OSTREL_PACKAGE_runtime} (= ${version}), ${OSTREL_PACKAGE_data} (= ${version})")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS ${OSTREL_PACKAGE_doc})
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "rehearse stops of the OstrelHeader_Check window without a machine
 ${about}
 
@@ -124,12 +158,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps reads the layers the program links from the build tree; the Depends on them is the
 # one above.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "")
-foreach(layer IN LISTS layers)
-  get_target_property(dir ${layer} BINARY_DIR)
+foreach(library IN LISTS shipped)
+  get_target_property(dir ${library} BINARY_DIR)
   list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${dir})
 endforeach()
 list(REMOVE_DUPLICATES CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_OSTREL_PACKAGING_DIR ${OSTREL_PACKAGING_DIR})
+set(CPACK_OSTREL_RUNTIME_PACKAGE ${OSTREL_PACKAGE_runtime})
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackPostBuild.cmake)
 include(CPack)

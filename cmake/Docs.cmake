@@ -24,7 +24,21 @@ if(NOT DOXYGEN_FOUND)
 endif()
 set(OSTREL_DOCS_OUTPUT ${PROJECT_BINARY_DIR}/docs)
 list(JOIN OSTREL_PUBLIC_HEADERS " " OSTREL_DOCS_INPUT)
-string(APPEND OSTREL_DOCS_INPUT " ${PROJECT_SOURCE_DIR}/docs/embedding.md")
+foreach(document embedding scenario-format journal controller-map)
+  string(APPEND OSTREL_DOCS_INPUT " ${PROJECT_SOURCE_DIR}/docs/${document}.md")
+endforeach()
 configure_file(docs/Doxyfile.in ${PROJECT_BINARY_DIR}/Doxyfile @ONLY)
-add_custom_target(docs COMMAND Doxygen::doxygen ${PROJECT_BINARY_DIR}/Doxyfile
-                  COMMENT "API reference in ${OSTREL_DOCS_OUTPUT}/html" VERBATIM)
+# Made with every build that makes the packages, since the doc package ships it.
+set(docs_all "")
+if(NOT WIN32 AND NOT OSTREL_SANITIZE)
+  set(docs_all ALL)
+endif()
+add_custom_command(OUTPUT ${OSTREL_DOCS_OUTPUT}/html/index.html
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${OSTREL_DOCS_OUTPUT}/html
+  COMMAND Doxygen::doxygen ${PROJECT_BINARY_DIR}/Doxyfile
+  DEPENDS ${OSTREL_PUBLIC_HEADERS} ${PROJECT_SOURCE_DIR}/docs/embedding.md ${PROJECT_BINARY_DIR}/Doxyfile
+  COMMENT "API reference in ${OSTREL_DOCS_OUTPUT}/html" VERBATIM)
+add_custom_target(docs ${docs_all} DEPENDS ${OSTREL_DOCS_OUTPUT}/html/index.html)
+if(docs_all AND DEFINED OSTREL_INSTALL_DOCDIR)
+  install(DIRECTORY ${OSTREL_DOCS_OUTPUT}/html DESTINATION ${OSTREL_INSTALL_DOCDIR} COMPONENT doc)
+endif()

@@ -1,11 +1,13 @@
 # What `cmake --install` puts into the prefix, by component, one Debian package each (cpack -G DEB,
 # cmake/DebianPackage.cmake):
-#   runtime  lib/<multiarch>/libostrel-<layer>.so.<version> and .so.1 links,
-#            share/ostrel-header-check/ (lamp pictures, language files, controller maps)
+#   runtime  lib/<multiarch>/libostrel-<library>.so.<version> and .so.2 links: the component with its
+#            platform, one library per window system, the renderer, one per link to the plant
+#   data     share/ostrel-header-check/ (lamp pictures, language files, controller maps)
 #   dev      include/ostrel-header-check/<layer folder>/*.h, the .so links,
-#            lib/<multiarch>/cmake/OstrelHeaderCheck/ (find_package(OstrelHeaderCheck 1.0 REQUIRED)),
+#            lib/<multiarch>/cmake/OstrelHeaderCheck/ (find_package(OstrelHeaderCheck 2.0 REQUIRED)),
 #            lib/<multiarch>/pkgconfig/ostrel-header-check.pc
 #   tools    bin/ostrel-check, its man pages, its bash completion
+#   doc      share/doc/ostrel-header-check-doc/: the documents, the examples, the API reference
 # and each component's copyright and changelogs under share/doc/<package>.
 # On Windows: the component DLL with its language file, and the kit stand-in as component "test-stand-in".
 include(CMakePackageConfigHelpers)
@@ -23,15 +25,37 @@ endif()
 
 # The package of each component, named once for the install rules and for CPack.
 set(OSTREL_PACKAGE_runtime libostrel-header-check${PROJECT_VERSION_MAJOR})
+set(OSTREL_PACKAGE_data ostrel-header-check-data)
 set(OSTREL_PACKAGE_dev libostrel-header-check-dev)
 set(OSTREL_PACKAGE_tools ostrel-check)
-set(OSTREL_COMPONENTS runtime dev tools)
+set(OSTREL_PACKAGE_doc ostrel-header-check-doc)
+set(OSTREL_COMPONENTS runtime data dev tools doc)
+# Where the doc package puts the documents; the program's help names them there.
+set(OSTREL_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${OSTREL_PACKAGE_doc})
 
+# The shipped libraries, and the layers a host may still name (ostrel::kit ...), each of them one
+# of those libraries.
 get_property(layers GLOBAL PROPERTY OSTREL_LAYERS)
-install(TARGETS ${layers} EXPORT OstrelHeaderCheckTargets
+get_property(shipped GLOBAL PROPERTY OSTREL_SHIPPED)
+get_property(interfaces GLOBAL PROPERTY OSTREL_INTERFACES)
+install(TARGETS ${shipped} ${interfaces} EXPORT OstrelHeaderCheckTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         INCLUDES DESTINATION ${OSTREL_INSTALL_INCLUDEDIR})
+# Installed into /usr the libraries and the program are found by the loader's own paths: no RUNPATH.
+set(runpath_files)
+foreach(library IN LISTS shipped)
+  list(APPEND runpath_files "${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${library}>")
+endforeach()
+function(ostrel_drop_runpath_in_usr component)
+  set(files "${ARGN}")
+  install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  foreach(file IN ITEMS ${files})
+    file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}/usr/\${file}\")
+  endforeach()
+endif()" COMPONENT ${component})
+endfunction()
+ostrel_drop_runpath_in_usr(runtime ${runpath_files})
 # Each layer's headers, from the folder the layer names, wherever it lives.
 foreach(layer IN LISTS layers)
   get_target_property(folder ${layer} OSTREL_FOLDER)
@@ -39,11 +63,19 @@ foreach(layer IN LISTS layers)
   install(FILES ${headers} DESTINATION ${OSTREL_INSTALL_INCLUDEDIR}/${folder} COMPONENT dev)
 endforeach()
 
-install(DIRECTORY assets/Standard assets/lang assets/plc DESTINATION ${OSTREL_INSTALL_DATADIR} COMPONENT runtime)
+install(DIRECTORY assets/Standard assets/lang assets/plc DESTINATION ${OSTREL_INSTALL_DATADIR} COMPONENT data)
 if(TARGET ostrel-check)
   install(TARGETS ostrel-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+  ostrel_drop_runpath_in_usr(tools ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:ostrel-check>)
   include(cmake/CommandLineDocs.cmake)
 endif()
+
+# What a host writer has on the installed system alone: the documents the program's help and the
+# manual pages name, the scenarios with their state lines, the example host, and the API reference.
+install(FILES README.md docs/embedding.md docs/scenario-format.md docs/journal.md docs/controller-map.md
+              docs/window-1280-de.png docs/window-1280-ar.png docs/demo-800.gif docs/journal-pareto.png
+        DESTINATION ${OSTREL_INSTALL_DOCDIR} COMPONENT doc)
+install(DIRECTORY examples/ DESTINATION ${OSTREL_INSTALL_DOCDIR}/examples COMPONENT doc)
 
 # The pkg-config modules whose headers the backends' headers include: the .pc's Requires, the
 # CMake package's dependencies and the -dev package's Depends all come from this list.
@@ -55,20 +87,32 @@ if(TARGET ostrel::wayland)
   list(APPEND OSTREL_PUBLIC_MODULES wayland-client)
 endif()
 
-# Every layer the build made, each before the layers it links.
+# Every library the build ships, each before the libraries it links; the targets a host may name.
 set(OSTREL_PC_LIBS)
 set(OSTREL_LAYER_NAMES)
-foreach(layer IN LISTS layers)
-  get_target_property(file_name ${layer} OUTPUT_NAME)
+foreach(library IN LISTS shipped)
+  get_target_property(file_name ${library} OUTPUT_NAME)
   list(PREPEND OSTREL_PC_LIBS -l${file_name})
-  get_target_property(name ${layer} EXPORT_NAME)
+endforeach()
+foreach(target IN LISTS shipped interfaces)
+  get_target_property(name ${target} EXPORT_NAME)
   list(APPEND OSTREL_LAYER_NAMES ${name})
 endforeach()
 list(JOIN OSTREL_LAYER_NAMES ", " OSTREL_LAYER_NAMES)
 list(JOIN OSTREL_PC_LIBS " " OSTREL_PC_LIBS)
 
 install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR} COMPONENT dev)
-list(JOIN OSTREL_PUBLIC_MODULES " " OSTREL_CONFIG_MODULES)
+# The pkg-config targets the exported libraries link, made again by the CMake package: the renderer's,
+# and the backends' with every public module.
+set(OSTREL_CONFIG_PKG_TARGETS "")
+if(TARGET ostrel::cairo)
+  list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_CAIRO_LIBS:cairo,pangocairo")
+endif()
+if(OSTREL_PUBLIC_MODULES)
+  list(JOIN OSTREL_PUBLIC_MODULES "," modules)
+  list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_LINUX_LIBS:${modules}")
+endif()
+list(JOIN OSTREL_CONFIG_PKG_TARGETS " " OSTREL_CONFIG_PKG_TARGETS)
 configure_package_config_file(cmake/OstrelHeaderCheckConfig.cmake.in
   ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake INSTALL_DESTINATION ${OSTREL_INSTALL_CMAKEDIR}
   PATH_VARS OSTREL_INSTALL_DATADIR)
@@ -80,10 +124,21 @@ install(FILES ${PROJECT_BINARY_DIR}/OstrelHeaderCheckConfig.cmake
 
 list(JOIN OSTREL_PUBLIC_MODULES " " OSTREL_PC_REQUIRES)
 set(OSTREL_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-# The .pc names its prefix relative to its own folder, so the prefix may move.
-file(RELATIVE_PATH OSTREL_PC_TO_PREFIX /prefix/${OSTREL_PC_DIR} /prefix)
-string(REGEX REPLACE "/$" "" OSTREL_PC_TO_PREFIX "${OSTREL_PC_TO_PREFIX}")
-configure_file(cmake/ostrel-header-check.pc.in ${PROJECT_BINARY_DIR}/ostrel-header-check.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/ostrel-header-check.pc DESTINATION ${OSTREL_PC_DIR} COMPONENT dev)
+# Installed into /usr the .pc names /usr, and no -L: the libraries are in the linker's own folder.
+# Anywhere else it names its prefix relative to its own folder, so the prefix may move.
+set(OSTREL_PC_PREFIX /usr)
+set(OSTREL_PC_LIBDIR_FLAG "")
+configure_file(cmake/ostrel-header-check.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/usr/ostrel-header-check.pc @ONLY)
+file(RELATIVE_PATH relative /prefix/${OSTREL_PC_DIR} /prefix)
+string(REGEX REPLACE "/$" "" relative "${relative}")
+set(OSTREL_PC_PREFIX "\${pcfiledir}/${relative}")
+set(OSTREL_PC_LIBDIR_FLAG "-L\${libdir} ")
+configure_file(cmake/ostrel-header-check.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/moving/ostrel-header-check.pc @ONLY)
+install(CODE "set(variant moving)
+if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  set(variant usr)
+endif()
+file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${OSTREL_PC_DIR}\" TYPE FILE
+     FILES \"${PROJECT_BINARY_DIR}/pkgconfig/\${variant}/ostrel-header-check.pc\")" COMPONENT dev)
 
 include(cmake/DebianPackage.cmake)

@@ -7,6 +7,11 @@ program=$1
 version=$2
 out=$3
 name=ostrel-check
+# The pages' date is that of the release (packaging/changelog), not of the build.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$(dirname "$0")/changelog" -STimestamp 2>/dev/null || true)
+fi
+[ -n "$SOURCE_DATE_EPOCH" ] && export SOURCE_DATE_EPOCH
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 rm -rf "$out/man1" "$out/completions"
@@ -33,10 +38,21 @@ see_also() { # PAGE...
   printf '\n'
 }
 
+# The EXIT STATUS section: the paragraph of a help text that starts "Exit status:", else the program's.
+exit_status() { # HELPFILE
+  printf '[EXIT STATUS]\n'
+  for text in "$1" "$tmp/help"; do
+    if grep -q '^Exit status: ' "$text"; then
+      awk '/^Exit status: / { found = 1; sub(/^Exit status: /, "") } found && /^$/ { exit } found' "$text"
+      return
+    fi
+  done
+}
+
 pages=""
 for command in $commands; do pages="$pages $name-$command"; done
 # shellcheck disable=SC2086
-see_also $pages >"$tmp/main.h2m"
+{ exit_status "$tmp/help"; see_also $pages; } >"$tmp/main.h2m"
 help2man --no-info --no-discard-stderr --section=1 --version-string="$version" \
   --name="$(head -n 1 "$tmp/help" | sed "s/^$name: //" | summary)" --include="$tmp/main.h2m" \
   --output="$out/man1/$name.1" "$program"
@@ -45,7 +61,8 @@ for command in $commands; do
   # help2man titles a page after the program it runs: one named after the command.
   printf '#!/bin/sh\nexec "%s" %s "$@"\n' "$program" "$command" >"$tmp/$name-$command"
   chmod +x "$tmp/$name-$command"
-  see_also "$name" >"$tmp/$command.h2m"
+  "$program" "$command" --help >"$tmp/$command.help"
+  { exit_status "$tmp/$command.help"; see_also "$name"; } >"$tmp/$command.h2m"
   help2man --no-info --no-discard-stderr --section=1 --version-string="$version" \
     --name="$(sed -n "s/^  $command  *//p" "$tmp/help" | summary)" --include="$tmp/$command.h2m" \
     --output="$out/man1/$name-$command.1" "$tmp/$name-$command"

@@ -16,6 +16,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh bench || { echo "could not install the packages the benchmarks need" >&2; exit 1; }
 jobs=$(nproc 2>/dev/null || echo 2)
+# The presets build with Ninja; a tree an earlier run made with make is made anew.
+[ -f build/bench/Makefile ] && rm -rf build/bench
 if ! { cmake --preset bench >/dev/null && cmake --build --preset bench -j"$jobs"; }; then
   echo "the benchmarks did not build; see the messages above" >&2
   exit 1

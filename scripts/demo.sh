@@ -5,7 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh demo
-# A build folder of its own without the tests, so that none of the test tools is needed.
-cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF >/dev/null
+# A build folder of its own without the tests, so that none of the test tools is needed; Ninja
+# where it is installed (a folder an earlier run made with make stays with make).
+generator=()
+if command -v ninja >/dev/null 2>&1 && ! [ -f build/demo/Makefile ]; then generator=(-G Ninja); fi
+cmake -S . -B build/demo "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF >/dev/null
 cmake --build build/demo -j"$(nproc 2>/dev/null || echo 2)" --target ostrel-check
+echo "demo.sh: the program is build/demo/apps/ostrel-check/ostrel-check" >&2
 exec build/demo/apps/ostrel-check/ostrel-check demo "$@"

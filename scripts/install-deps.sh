@@ -9,13 +9,13 @@ want="${1:-all}"
 # The Wayland backend: the client library, the protocols' XML (the wlroots ones ship with the Rust
 # crate of the protocols), keys for the demo host.
 wayland=(libwayland-dev wayland-protocols librust-wayland-protocols-dev libxkbcommon-dev)
-core=(cmake g++ make pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
+core=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev nlohmann-json3-dev libgif-dev libpng-dev
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev
       doxygen dpkg-dev lintian help2man
       libsqlite3-dev sqlite3 libmosquitto-dev mosquitto mosquitto-clients libssl-dev openssl)
 linux=(libx11-dev libxext-dev libxtst-dev libxrandr-dev libcairo2-dev libpango1.0-dev xvfb openbox icewm xdotool
-       x11-utils fonts-dejavu-core "${wayland[@]}" weston xwayland sway cage grim libwlroots-dev)
-demo=(cmake g++ make pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
+       x11-utils fonts-dejavu-core "${wayland[@]}" weston xwayland sway cage grim libwlroots-dev iproute2)
+demo=(cmake g++ make ninja-build pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
       libx11-dev libxrandr-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core "${wayland[@]}" libsqlite3-dev libmosquitto-dev libssl-dev)
 # The same popup written with GTK 3, the peer of bench/gtk.
 bench=(libgtk-3-dev)

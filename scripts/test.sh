@@ -16,6 +16,8 @@ tally() { # name, exit status
 
 run_preset() {
   local preset=$1
+  # The presets build with Ninja; a tree an earlier run made with make is made anew.
+  [ -f "build/$preset/Makefile" ] && rm -rf "build/$preset"
   cmake --preset "$preset" >/dev/null &&
     cmake --build --preset "$preset" -j"$jobs" &&
     scripts/with-x11.sh ctest --preset "$preset" -j"$jobs"
@@ -28,7 +30,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 scripts/fuzz.sh --smoke; tally "fuzz smoke run (every target a few seconds)" $?
 # The Debian package is installed on the machine only in CI, as root.
 if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then export OSTREL_TEST_DEB=1; fi
-tests/install/install-test.sh; tally "installed package: ostrel-check, the example host, the Debian packages and lintian" $?
+# The package is made of the ci tree, built once above.
+OSTREL_INSTALL_TEST_BUILD=build/ci tests/install/install-test.sh; tally "installed package: ostrel-check, the example host, the Debian packages and lintian" $?
 
 if [ -x scripts/windows-test.sh ]; then
   scripts/windows-test.sh; tally "Windows build under Wine" $?

@@ -22,6 +22,8 @@ scripts/install-deps.sh windows && { have_core || scripts/install-deps.sh core; 
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p build
 for preset in mingw mingw32; do
+  # The presets build with Ninja; a tree an earlier run made with make is made anew.
+  [ -f "build/$preset/Makefile" ] && rm -rf "build/$preset"
   if ! { cmake --preset $preset >"build/$preset.configure.log" 2>&1 || { tail -20 "build/$preset.configure.log"; false; }; } ||
      ! cmake --build --preset $preset -j"$jobs"; then
     echo "the $preset build (mingw-w64, warnings as errors) failed" >&2

@@ -17,6 +17,7 @@
 # factor on sway (default 1; a fraction such as 1.5 as well).
 set -euo pipefail
 
+arguments=("$@")
 compositor=weston
 case "${1:-}" in
   --weston) compositor=weston; shift ;;
@@ -52,6 +53,22 @@ height=${BASH_REMATCH[2]}
 if ! [[ "${OSTREL_WAYLAND_SCALE:-1}" =~ ^[1-4](\.[0-9]{1,2})?$ ]]; then
     echo "$0: OSTREL_WAYLAND_SCALE must be 1 to 4 (1.5 too), not '${OSTREL_WAYLAND_SCALE}'" >&2
     exit 2
+fi
+
+# Xwayland (cage's, and Weston's) takes the first display number from 0 to 32 that no X server of
+# the machine holds, by its lock file in /tmp and its abstract socket: on a busy machine none may be
+# left. As root the compositor and the command run in a network and mount namespace of their own,
+# with a /tmp of their own, where every display number is free.
+if { [ "$compositor" = cage ] || [ ${#xwayland[@]} -gt 0 ]; } && [ "$(id -u)" -eq 0 ] &&
+    [ -z "${OSTREL_OWN_X_NAMESPACE:-}" ] && unshare --net --mount true 2>/dev/null; then
+    exec env OSTREL_OWN_X_NAMESPACE=1 unshare --net --mount --propagation private "$0" "${arguments[@]}"
+fi
+if [ -n "${OSTREL_OWN_X_NAMESPACE:-}" ]; then
+    unset OSTREL_OWN_X_NAMESPACE
+    # The loopback address the command's own servers listen on.
+    ip link set lo up
+    mount -t tmpfs -o mode=1777 tmpfs /tmp
+    mkdir -m 1777 /tmp/.X11-unix
 fi
 
 runtime="$(mktemp -d "${TMPDIR:-/tmp}/with-wayland.XXXXXX")"

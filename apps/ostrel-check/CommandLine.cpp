@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace player {
 
@@ -21,7 +22,8 @@ constexpr const char* kAbout =
 
 constexpr const char* kFooter =
     R"(Run 'ostrel-check COMMAND --help' for a command's options; the scenarios that play runs
-are described in docs/scenario-format.md.
+are described in /usr/share/doc/ostrel-header-check-doc/scenario-format.md
+(package ostrel-header-check-doc, with the other documents and examples).
 The assets (lamp pictures and language files) are the folder given with --assets, else the one
 the environment variable OSTREL_ASSETS names, else the one beside the program: named by the file
 ostrel-check.assets in a build, <prefix>/share/ostrel-header-check when installed.
@@ -29,11 +31,24 @@ Exit status: 0 the command ran; 1 the program could not run (a file not readable
 a backend not available); 2 a usage error or a malformed scenario.)";
 
 Subcommand addHelpCommand(CLI::App& app) {
-    CLI::App* command = app.add_subcommand("help", "Shows this text");
-    return {command, [&app](std::ostream& out, std::ostream&) {
-                // The program's help, not that of the command "help" the parser chose.
-                out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
-                return 0;
+    CLI::App* command = app.add_subcommand("help", "Shows this text, or with COMMAND that command's help");
+    auto named = std::make_shared<std::string>();
+    command->add_option("COMMAND", *named, "the command whose help to show");
+    return {command, [&app, named](std::ostream& out, std::ostream& err) {
+                if (named->empty() || *named == "help") {
+                    // The program's help, not that of the command "help" the parser chose.
+                    out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+                    return 0;
+                }
+                for (const CLI::App* known : app.get_subcommands({})) {
+                    if (known->get_name() == *named) {
+                        out << known->help(app.get_name());
+                        return 0;
+                    }
+                }
+                err << "ostrel-check help: '" << *named
+                    << "' is not a command.\nRun 'ostrel-check --help' for the commands and their options.\n";
+                return kUsage;
             }};
 }
 

@@ -24,16 +24,16 @@ class LoadedLibrary {
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
-    /// The module state.
-    MGlobal& global() { return m_global; }
-    /// The window object, created (and initialized) on first use.
-    CheckForm& window();
-    /// The window object; null until a call created it.
-    CheckForm* existingWindow() { return m_window.get(); }
-
     /// True while no object of the component is alive.
     bool canUnload() const { return m_liveObjects == 0; }
     /// @cond internal
+    // The component's own state, for CCheck, the backends and tests; a host reaches the window
+    // only through CCheck.
+    MGlobal& global() { return m_global; }
+    // The window object, created (and initialized) on first use.
+    CheckForm& window();
+    // The window object; null until a call created it.
+    CheckForm* existingWindow() { return m_window.get(); }
     // For CCheck: it counts itself in and out, and keeps a weak reference to the token, which lives
     // exactly as long as the library, to see whether the library is gone.
     void objectCreated() { ++m_liveObjects; }

@@ -67,9 +67,12 @@ TEST(CommandLine, EachHelpSaysWhatItsCommandTakes) {
     for (const Case& c : {
              Case{{"--help"},
                   {"play", "snapshot", "demo", "--assets", "--version", "OSTREL_ASSETS",
-                   "docs/scenario-format.md"}},
+                   "/usr/share/doc/ostrel-header-check-doc/scenario-format.md"}},
              Case{{"help"}, {"play", "snapshot", "demo"}},
-             Case{{"play", "--help"}, {"--backend", "headless", "linux", "FILE", "docs/scenario-format.md"}},
+             Case{{"help", "play"}, {"ostrel-check play", "--backend", "FILE"}},
+             Case{{"play", "--help"},
+                  {"--backend", "headless", "linux", "FILE",
+                   "/usr/share/doc/ostrel-header-check-doc/scenario-format.md"}},
              Case{{"snapshot", "-h"},
                   {"--resolution", "--lang", "--aktuell", "--ausloeser", "&H0C", "--out",
                    "bit 0  Stop bei Einrichten", "bit 3  Schnellhalt", "bit 7  IO-Fehler"}},
@@ -100,6 +103,7 @@ TEST(CommandLine, UsageErrorsAreStatusTwoWithTheReasonAndTheHelpToRead) {
     for (const Case& c : {
              Case{{}, "subcommand is required", "ostrel-check --help"},
              Case{{"plya"}, "'plya' is not a command", "ostrel-check --help"},
+             Case{{"help", "plya"}, "'plya' is not a command", "ostrel-check --help"},
              Case{{"play"}, "FILE is required", "ostrel-check play --help"},
              Case{{"play", "--fast", kExample}, "--fast", "ostrel-check play --help"},
              Case{{"play", kExample, kExample}, "not expected", "ostrel-check play --help"},
@@ -117,6 +121,12 @@ TEST(CommandLine, UsageErrorsAreStatusTwoWithTheReasonAndTheHelpToRead) {
              Case{{"demo", "--lang", "fr"}, "fr not in {de,en,ar}", "ostrel-check demo --help"},
              Case{{"demo", "--seconds", "soon"}, "soon", "ostrel-check demo --help"},
              Case{{"demo", "--seconds", "0"}, "not in range", "ostrel-check demo --help"},
+             Case{{"plc-check", "--plc", "nohost"},
+                  "give the controller as HOST:PORT",
+                  "ostrel-check plc-check --help"},
+             Case{{"plc-sim", "--port", "99999"},
+                  "99999 not in range 0 to 65535",
+                  "ostrel-check plc-sim --help"},
          }) {
         std::string line = c.arguments.empty() ? "(nothing)" : c.arguments[0] + " ... " + c.arguments.back();
         Outcome wrong = run(c.arguments);

@@ -16,13 +16,15 @@ void addHostJournalOptions(CLI::App& command, HostJournalOptions& options) {
     command
         .add_option("--journal", options.journal,
                     "keep a stop journal in this SQLite file: every stop, its causes' rise and fall\n"
-                    "and its first cause (see 'ostrel-check journal' and docs/journal.md)")
+                    "and its first cause (see 'ostrel-check journal' and\n"
+                    "/usr/share/doc/ostrel-header-check-doc/journal.md)")
         ->type_name("FILE");
     command
         .add_option("--plant", options.plant,
                     "send the journal's stop events to an MQTT broker; SETTINGS is a file of\n"
                     "key = value lines (host, port, line, machine, username, password, cafile ...;\n"
-                    "OSTREL_PLANT_<KEY> in the environment wins), see docs/journal.md")
+                    "OSTREL_PLANT_<KEY> in the environment wins), see\n"
+                    "/usr/share/doc/ostrel-header-check-doc/journal.md")
         ->type_name("SETTINGS")
         ->needs(command.get_option("--journal"));
 }

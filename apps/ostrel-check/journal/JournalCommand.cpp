@@ -135,7 +135,8 @@ Subcommand addJournalCommand(CLI::App& app, const CommonOptions&) {
     command->footer("Times are UTC: 2026-12-25, 2026-12-25T17:30 or 2026-12-25T17:30:00.000Z. A stop's\n"
                     "downtime goes to its first cause (a tie shares it evenly) in the chart and the\n"
                     "first-caused column; the downtime column counts every stop a cause was in.\n"
-                    "The journal's tables are described in docs/journal.md.");
+                    "The journal's tables are described in\n"
+                    "/usr/share/doc/ostrel-header-check-doc/journal.md (package ostrel-header-check-doc).");
     return {command,
             [arguments](std::ostream& out, std::ostream& err) { return runJournal(*arguments, out, err); }};
 }

@@ -31,7 +31,9 @@ std::string scenarioFooter() {
     for (const std::string& op : scenarioOps())
         ops += (ops.empty() ? "" : ", ") + op;
     return "A scenario is UTF-8 text with one JSON object a line; blank lines and lines starting with #\n"
-           "are skipped. Every op and field is described in docs/scenario-format.md; the ops:\n  " +
+           "are skipped. Every op and field is described "
+           "in\n/usr/share/doc/ostrel-header-check-doc/scenario-format.md\n"
+           "(package ostrel-header-check-doc), with examples beside it; the ops:\n  " +
            ops + ".\n" + kHostAndStatus;
 }
 
@@ -42,6 +44,9 @@ std::string backendHelp(const std::vector<std::string>& backends) {
         if (name == "linux")
             help += "\nlinux     a real X11 window on DISPLAY; time passes for real\n"
                     "          and a message box waits for the operator";
+        if (name == "wayland")
+            help += "\nwayland   a real window on the Wayland compositor WAYLAND_DISPLAY\n"
+                    "          names; time passes for real and a message box waits";
         if (name == "win32")
             help += "\nwin32     a real Win32 window; with the environment variable\n"
                     "          OSTREL_CONFIRM_MESSAGES_AFTER_MS=N each message box is\n"

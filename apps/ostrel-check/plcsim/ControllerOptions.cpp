@@ -8,9 +8,10 @@
 
 namespace player {
 
-void addControllerOptions(CLI::App& command, std::string& plc, std::string& map, const std::string& plcHelp) {
+void addControllerAddress(CLI::App& command, std::string& plc, const std::string& plcHelp, bool required) {
     command.add_option("--plc", plc, plcHelp)
         ->type_name("HOST:PORT")
+        ->required(required)
         ->check(CLI::Validator(
             [](const std::string& text) {
                 try {
@@ -21,10 +22,15 @@ void addControllerOptions(CLI::App& command, std::string& plc, std::string& map,
                 }
             },
             ""));
+}
+
+void addControllerOptions(CLI::App& command, std::string& plc, std::string& map, const std::string& plcHelp) {
+    addControllerAddress(command, plc, plcHelp, false);
     command
         .add_option("--map", map,
                     "which controller register holds which variable (default: the shipped "
-                    "plc/packaging-line.json in the assets)")
+                    "plc/packaging-line.json in the assets; the format: "
+                    "/usr/share/doc/ostrel-header-check-doc/controller-map.md)")
         ->type_name("FILE");
 }
 

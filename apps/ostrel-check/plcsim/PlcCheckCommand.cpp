@@ -2,6 +2,7 @@
 
 #include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/ControllerLink.h"
+#include "ostrel-check/ControllerOptions.h"
 #include "ostrel-check/PlcCheck.h"
 #include "plant/controller/ModbusConnection.h"
 #include "plant/controller/ModbusEndpoint.h"
@@ -38,11 +39,11 @@ Subcommand addPlcCheckCommand(CLI::App& app, const CommonOptions& common) {
         "A controller map tried against its controller: names what the panel needs and the map\n"
         "lacks or misspells, then reads every mapped variable once and prints its register, raw\n"
         "word and value. Exits 1 when one fails.");
-    command->add_option("--plc", options->plc, "the controller, e.g. 127.0.0.1:1502")
-        ->type_name("HOST:PORT")
-        ->required();
+    addControllerAddress(*command, options->plc, "the controller, e.g. 127.0.0.1:1502", true);
     command
-        ->add_option("--map", options->map, "the map file (default: plc/packaging-line.json in the assets)")
+        ->add_option("--map", options->map,
+                     "the map file (default: plc/packaging-line.json in the assets; the format:\n"
+                     "/usr/share/doc/ostrel-header-check-doc/controller-map.md)")
         ->type_name("FILE");
     command
         ->add_option("--machine", options->machine,

@@ -84,6 +84,7 @@ Subcommand addPlcSimCommand(CLI::App& app, const CommonOptions& common) {
                    "(\"unit\", default 1); a request for another unit gets no answer, as from a gateway\n"
                    "with no such device behind it. It is read-only unless --writable is given.");
     command->add_option("--port", options->port, "the TCP port; 0 picks a free one and prints it")
+        ->check(CLI::Range(0, 65535))
         ->capture_default_str();
     command
         ->add_option("--map", options->map, "the map file (default: plc/packaging-line.json in the assets)")

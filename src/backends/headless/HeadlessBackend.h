@@ -30,6 +30,7 @@ class HeadlessBackend : public Backend {
     /// per pixel (15 until `setTwipsPerPixel`) and message boxes, which are recorded
     /// (`messages`) and confirmed at once.
     /// @{
+
     /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
     /// The screen's twips per pixel across, which the form scales by.

@@ -63,6 +63,7 @@ class LinuxBackend : public EventLoopBackend {
     /// What the toolkit asks of a backend (platform/toolkit/Backend.h): X11 windows, the screen's
     /// twips per pixel from the server's resolution and a modal message box.
     /// @{
+
     /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
     /// The screen's twips per pixel across, which the form scales by.
@@ -79,8 +80,8 @@ class LinuxBackend : public EventLoopBackend {
     /// painting. For hosts that call it on a timer of their own; `loopSource()` costs less.
     void processPending();
 
-    // The host's top-level window (an X window id, None: not named): the component's windows
-    // belong to it, so that the window manager keeps them above it, also when it fills the screen.
+    /// The host's top-level window (an X window id, None: not named): the component's windows
+    /// belong to it, so that the window manager keeps them above it, also when it fills the screen.
     void setHostWindow(unsigned long window);
     unsigned long hostWindow() const { return m_hostWindow; }
 
