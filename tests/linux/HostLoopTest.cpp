@@ -122,5 +122,28 @@ TEST(HostLoopTest, AMessageBoxWaitsInTheHostsLoopAndOneAskedMeanwhileShowsAfterI
     EXPECT_EQ(loop.depth(), 0);
 }
 
+// A host's loop that returns at once (its application quits): the box stays modal in the backend's
+// own loop instead of asking that loop again and again.
+TEST(HostLoopTest, WhenTheHostsLoopEndsByItselfTheBoxWaitsOnInTheBackendsOwn) {
+    if (!haveDisplay()) GTEST_SKIP() << "no DISPLAY; scripts/with-x11.sh runs this on a private X server";
+    platform::LinuxBackend backend;
+    X11Session session;
+    struct EndedLoop : platform::NestedLoop {
+        void run() override { ++runs; }
+        void quit() override {}
+        int runs{0};
+    } ended;
+    backend.setNestedLoop(&ended);
+    int ticks = 0;
+    backend.setHostTimer(50, [&] {
+        if (backend.openMessageBox() && ++ticks == 4) session.key("Return");
+    });
+    backend.messageBox("Picture 'x.gif' can not be loaded !");
+    backend.setHostTimer(0, {});
+    EXPECT_EQ(ended.runs, 1);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_FALSE(backend.openMessageBox());
+}
+
 } // namespace
 } // namespace linuxtest
