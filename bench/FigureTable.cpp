@@ -118,8 +118,9 @@ int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules) {
     // Colours only on a terminal, so that a log or a pipe gets plain text.
     FastestReporter reporter(fastest, isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                              : benchmark::ConsoleReporter::OO_Tabular);
-    // A program whose figures are all measured in pairs registers no benchmark to run.
-    if (!std::all_of(rules.begin(), rules.end(), [](const FigureRule& rule) { return bool(rule.paired); }))
+    // A program whose figures are measured on their own registers no benchmark to run.
+    if (std::any_of(rules.begin(), rules.end(),
+                    [](const FigureRule& rule) { return !rule.paired && rule.fromBenchmarks; }))
         benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

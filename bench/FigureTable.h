@@ -39,6 +39,8 @@ struct FigureRule {
     HeldAt heldAt{HeldAt::p90};
     // Where set, the sides are shown as they are, in this unit ("MB", "a second").
     std::string unit{};
+    // Whether `value` reads the registered benchmarks' results (a program with none runs none).
+    bool fromBenchmarks{true};
 };
 
 // Registers the repetitions a figure is taken from: the fastest of them counts, since noise from

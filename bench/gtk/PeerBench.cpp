@@ -190,22 +190,7 @@ void PeersInRotation(benchmark::State& state) {
 bench::Paired againstPeer(const Samples& samples, size_t peer) {
     if (!g_results.measured)
         throw std::runtime_error("the peers were not measured (see PeersInRotation above)");
-    const std::vector<double>& mine = samples.at(0);
-    const std::vector<double>& theirs = samples.at(peer);
-    std::vector<double> ratios;
-    for (size_t round = 0; round < mine.size() && round < theirs.size(); ++round)
-        ratios.push_back(mine[round] / theirs[round]);
-    const bench::Quantiles spread = bench::quantilesOf(ratios);
-    std::vector<double> a = mine;
-    std::vector<double> b = theirs;
-    bench::Paired paired;
-    paired.median = spread.median;
-    paired.low = spread.low;
-    paired.high = spread.high;
-    paired.measuredSeconds = bench::quantilesOf(a).median;
-    paired.floorSeconds = bench::quantilesOf(b).median;
-    paired.pairs = static_cast<int>(ratios.size());
-    return paired;
+    return bench::pairedOf(samples.at(0), samples.at(peer));
 }
 
 bench::FigureRule peerRule(const std::string& what, Samples Results::*samples, size_t peer,

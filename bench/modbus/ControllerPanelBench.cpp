@@ -5,6 +5,7 @@
 
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
+#include "PairedRatio.h"
 
 #include "plant/controller/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
@@ -278,9 +279,20 @@ int main(int argc, char** argv) {
     return bench::runFigures(
         argc, argv,
         {
-            bench::counterRule("modbus: CPU per idle minute, window shown, over Modbus / (from memory + bare "
-                               "libmodbus loop at the same period), median of 3 interleaved rounds",
-                               "IdleSideBySide", "cpu_ratio", 1.2),
+            bench::pairedRule(
+                "modbus: CPU per idle minute, window shown, over Modbus / (from memory + bare "
+                "libmodbus loop at the same period), interleaved rounds",
+                [] {
+                    if (g_rounds.empty()) throw std::runtime_error("IdleSideBySide did not run");
+                    std::vector<double> modbus;
+                    std::vector<double> floor;
+                    for (const Round& r : g_rounds) {
+                        modbus.push_back(r.modbus.cpuMs * 60 / kIdleSeconds / 1000);
+                        floor.push_back((r.memory.cpuMs + r.bareCpuMs) * 60 / kIdleSeconds / 1000);
+                    }
+                    return bench::pairedOf(modbus, floor);
+                },
+                1.2, true),
             bench::counterRule("modbus: wake-ups a second, window shown, over Modbus (the tick and the poll)",
                                "IdleSideBySide", "wake_ups_per_s", 4.4),
             bench::counterRule("modbus: wake-ups a second, window shown, from memory (the tick alone)",
