@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
         rules.push_back(bench::pairedRule(
             "steady refresh / 2 std::unordered_map lookups of the same 2 keys, " + std::to_string(variables) +
                 " variables",
-            [variables] { return steadyRefresh(variables); }, 2.0));
+            [variables] { return steadyRefresh(variables); }, 1.5));
     rules.push_back(bench::pairedRule(
         "steady refresh / 2 lookups of keys drawn at random (cold table), 100000 variables",
         [] { return steadyRefreshAgainstRandomKeys(100'000); }, std::nan("")));

@@ -39,12 +39,13 @@ trap 'rm -rf "$logs"' EXIT
 status=0
 sections=()
 
-# section NAME x11|wayland|plain COMMAND [ARGUMENTS]: runs one program (a path under build/bench or a
-# script) on a private X server, a private Weston or as it is, and keeps what it prints for the table.
+# section NAME x11|wayland|plain COMMAND [ARGUMENTS]: runs one program (a script of the source tree,
+# or a program under build/bench/bench) on a private X server, a private Weston or as it is, and
+# keeps what it prints for the table.
 section() {
   local name="$1" display="$2" command="$3"
   shift 3
-  [[ "$command" == */* ]] || command="build/bench/bench/$command"
+  [ -f "$command" ] || command="build/bench/bench/$command"
   sections+=("$name")
   local log="$logs/${#sections[@]}.log"
   echo "== $name (load average $(load))" | tee "$logs/${#sections[@]}.head"

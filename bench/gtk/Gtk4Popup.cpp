@@ -4,9 +4,10 @@
 // 500 ms timer that reads both status words and sets the pictures of the lamps whose bit changed.
 // GTK 4 has no calls for a window's place, for staying on top or for refusing the focus; on X11
 // the program asks the window manager through Xlib, as a GTK 4 program has to. The renderer is
-// GTK's own choice (GSK_RENDERER picks another).
+// GTK's own choice (GL where there is GL, as on Xvfb with Mesa's software renderer); --cairo asks
+// for GTK's cairo renderer instead.
 //
-// Usage: popup_gtk4 ASSETS_FOLDER [--stay]
+// Usage: popup_gtk4 ASSETS_FOLDER [--cairo] [--stay]
 // Reports on descriptor 3, once the window is on the screen and its first frame drawn there:
 // "<X window id> <CPU microseconds so far>\n". Ends then, or with --stay runs until a signal.
 
@@ -217,10 +218,23 @@ void buildWindow(Popup& popup) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--stay") != 0) || argc > 3) {
-        std::fprintf(stderr, "usage: %s ASSETS_FOLDER [--stay]\n", argv[0]);
+    Popup popup;
+    bool cairo = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--stay") == 0) {
+            popup.stay = true;
+        } else if (std::strcmp(argv[i], "--cairo") == 0) {
+            cairo = true;
+        } else {
+            argc = 0;
+            break;
+        }
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: popup_gtk4 ASSETS_FOLDER [--cairo] [--stay]\n");
         return 2;
     }
+    if (cairo) g_setenv("GSK_RENDERER", "cairo", TRUE);
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     g_setenv("GTK_A11Y", "none", TRUE);
     gdk_set_allowed_backends("x11");
@@ -228,9 +242,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "popup_gtk4: cannot open the display\n");
         return 1;
     }
-    Popup popup;
     popup.folder = argv[1];
-    popup.stay = argc == 3;
     popup.loop = g_main_loop_new(nullptr, FALSE);
     buildWindow(popup);
     g_main_loop_run(popup.loop);

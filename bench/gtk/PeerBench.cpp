@@ -47,6 +47,7 @@ std::vector<Peer> peers() {
                           {"GTK 3", {OSTREL_POPUP_GTK, OSTREL_ASSETS_DIR}}};
 #ifdef OSTREL_POPUP_GTK4
     all.push_back({"GTK 4", {OSTREL_POPUP_GTK4, OSTREL_ASSETS_DIR}});
+    all.push_back({"GTK 4 (cairo renderer)", {OSTREL_POPUP_GTK4, OSTREL_ASSETS_DIR, "--cairo"}});
 #endif
 #ifdef OSTREL_POPUP_QT
     all.push_back({"Qt 6", {OSTREL_POPUP_QT, OSTREL_ASSETS_DIR}});

@@ -1,7 +1,9 @@
 // A panel host on the Linux backend fed over Modbus, side by side with the same host fed from
 // memory and a bare libmodbus loop at the same poll period: CPU per idle minute and wake-ups with
-// the window shown, in interleaved rounds, and the latency from a register write on a loopback
-// server to the lamp's pixels on the screen. Needs an X display (scripts/with-x11.sh).
+// the window shown, in interleaved rounds (the least work for the same window over Modbus is the
+// window's own idle work plus one read of the two registers a period, nothing between), and the latency from
+// a register write on a loopback server to the lamp's pixels on the screen. Needs an X display
+// (scripts/with-x11.sh).
 
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
@@ -306,10 +308,11 @@ int main(int argc, char** argv) {
             bench::counterRule("modbus: register write -> lamp on screen, ticks it takes, median of 40 "
                                "(the first tick after the write)",
                                "WriteToLamp", "median_ticks", 1),
+            // Within one frame of a 60 Hz screen after its tick.
             bench::counterRule(
                 "modbus: register write -> lamp on screen, from its tick to the pixels, p90 of "
                 "40, ms",
-                "WriteToLamp", "p90_paint_ms", 50),
+                "WriteToLamp", "p90_paint_ms", 17),
             bench::counterRule("modbus: register write -> lamp pixels on screen, median of 40, ms",
                                "WriteToLamp", "median_ms", std::nan("")),
             bench::counterRule("modbus: register write -> lamp pixels on screen, longest of 40, ms",
