@@ -11,6 +11,8 @@
 #include "FigureTable.h"
 #include "PairedRatio.h"
 
+#include "platform/picture/GifLoader.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -235,6 +237,14 @@ void decodeWithGiflib(const std::string& fileName, std::vector<uint32_t>& pixels
 bench::Paired firstRefresh() {
     std::vector<uint32_t> lit;
     std::vector<uint32_t> dark;
+    // The same result, or the floor is not one: its pixels are the component's loader's.
+    for (const bool on : {true, false}) {
+        const std::string file = kFolder + "/" + lampInside(on);
+        decodeWithGiflib(file, on ? lit : dark);
+        if (platform::loadGifPicture(file)->pixels() != (on ? lit : dark))
+            throw std::runtime_error("the floor decodes " + lampInside(on) +
+                                     " to other pixels than the component");
+    }
     return bench::pairedRatio(
         [](int times) {
             return timedParts(

@@ -151,8 +151,9 @@ struct ChildServer {
 // Idle poller and bare loop side by side, in pairs of kPairSeconds: the poller's CPU is the
 // process's less the bare loop's thread and this (sleeping) thread.
 bench::Paired idlePollerAgainstBareLoop() {
+    // Three polls a side a pair: with two, one poll more or less on either side is half the pair.
     constexpr int kPairs = 5;
-    constexpr auto kPairSeconds = 10s;
+    constexpr auto kPairSeconds = 15s;
     const platform::ModbusMap map = lineMap();
     const auto period = platform::ModbusVariableService::kIdlePoll;
     ChildServer server;
