@@ -45,7 +45,8 @@ class FastestReporter : public benchmark::ConsoleReporter {
 
 double lookUp(const std::map<std::string, double>& values, const std::string& name) {
     auto found = values.find(name);
-    if (found == values.end()) throw std::runtime_error("no result for " + name);
+    if (found == values.end())
+        throw std::runtime_error("no result for " + name + " (did it fail, or was it filtered out?)");
     return found->second;
 }
 
@@ -101,10 +102,12 @@ FigureRule counterRatioRule(std::string figure, std::string measured, std::strin
             }};
 }
 
-FigureRule pairedRule(std::string figure, std::function<Paired()> measure, double bound, bool milliseconds) {
+FigureRule pairedRule(std::string figure, std::function<Paired()> measure, double bound, bool milliseconds,
+                      HeldAt heldAt) {
     FigureRule rule{std::move(figure), bound, {}};
     rule.paired = std::move(measure);
     rule.milliseconds = milliseconds;
+    rule.heldAt = heldAt;
     return rule;
 }
 
@@ -115,41 +118,56 @@ int runFigures(int argc, char** argv, const std::vector<FigureRule>& rules) {
     // Colours only on a terminal, so that a log or a pipe gets plain text.
     FastestReporter reporter(fastest, isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                              : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A program whose figures are measured on their own registers no benchmark to run.
+    if (std::any_of(rules.begin(), rules.end(),
+                    [](const FigureRule& rule) { return !rule.paired && rule.fromBenchmarks; }))
+        benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     bool allHold = true;
     std::vector<std::string> lines;
     for (const FigureRule& rule : rules) {
         double value = std::numeric_limits<double>::quiet_NaN();
+        double held = value; // what the bound is held against
         std::string figure = rule.figure;
+        std::string failure;
         char spread[64] = "-";
         try {
             if (rule.paired) {
                 const Paired paired = rule.paired();
                 value = paired.median;
-                const double scale = rule.milliseconds ? 1e3 : 1e6;
+                held = rule.heldAt == HeldAt::p90 ? paired.high : paired.median;
+                const double scale = !rule.unit.empty() ? 1 : rule.milliseconds ? 1e3 : 1e6;
+                const std::string unit = !rule.unit.empty() ? rule.unit : rule.milliseconds ? "ms" : "us";
                 char sides[128];
                 std::snprintf(sides, sizeof sides, " (%.3g against %.3g %s, %d pairs)",
-                              paired.measuredSeconds * scale, paired.floorSeconds * scale,
-                              rule.milliseconds ? "ms" : "us", paired.pairs);
+                              paired.measuredSeconds * scale, paired.floorSeconds * scale, unit.c_str(),
+                              paired.pairs);
                 figure += sides;
                 std::snprintf(spread, sizeof spread, "%.3g-%.3g", paired.low, paired.high);
             } else {
                 value = rule.value(fastest);
+                held = value;
             }
+            if (!std::isfinite(value)) failure = "no finite value";
         } catch (const std::exception& missing) {
-            std::fprintf(stderr, "%s: %s (was it filtered out?)\n", rule.figure.c_str(), missing.what());
+            failure = missing.what();
         }
-        char line[512];
-        if (std::isnan(rule.bound)) {
+        char line[1024];
+        if (!failure.empty()) {
+            allHold = false;
+            std::fprintf(stderr, "NOT MEASURED: %s: %s\n", rule.figure.c_str(), failure.c_str());
+            std::snprintf(line, sizeof line, "%-64s | %10s | %13s | %8.3g | NOT MEASURED: %s", figure.c_str(),
+                          "-", "-", rule.bound, failure.c_str());
+        } else if (std::isnan(rule.bound)) {
             std::snprintf(line, sizeof line, "%-64s | %10.3g | %13s | %8s | %s", figure.c_str(), value,
                           spread, "-", "(for comparison)");
         } else {
-            const bool holds = value <= rule.bound; // NaN: not measured, does not hold
+            const bool holds = held <= rule.bound;
             allHold = allHold && holds;
-            std::snprintf(line, sizeof line, "%-64s | %10.3g | %13s | %8.3g | %s", figure.c_str(), value,
-                          spread, rule.bound, holds ? "yes" : "NO");
+            const char* at = rule.paired ? (rule.heldAt == HeldAt::p90 ? " (p90)" : " (median)") : "";
+            std::snprintf(line, sizeof line, "%-64s | %10.3g | %13s | %8.3g | %s%s", figure.c_str(), value,
+                          spread, rule.bound, holds ? "yes" : "NO", at);
         }
         lines.emplace_back(line);
     }

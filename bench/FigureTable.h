@@ -21,8 +21,13 @@ struct Fastest {
     std::map<std::string, std::map<std::string, double>> counters;
 };
 
+// Which of a paired figure's values the bound is held against: its 90th percentile, so that a
+// figure holds only when the noise keeps it under; or its median, where the bound is the design's
+// own limit (a period, a count) rather than a goal.
+enum class HeldAt { p90, median };
+
 // One line of the table; the value must not exceed the bound. A bound of NaN marks a figure shown
-// for comparison only.
+// for comparison only. A figure that cannot be measured does not hold, whatever its bound.
 struct FigureRule {
     std::string figure;
     double bound;
@@ -31,6 +36,11 @@ struct FigureRule {
     std::function<Paired()> paired{};
     // How the sides' times are shown: milliseconds or microseconds.
     bool milliseconds{false};
+    HeldAt heldAt{HeldAt::p90};
+    // Where set, the sides are shown as they are, in this unit ("MB", "a second").
+    std::string unit{};
+    // Whether `value` reads the registered benchmarks' results (a program with none runs none).
+    bool fromBenchmarks{true};
 };
 
 // Registers the repetitions a figure is taken from: the fastest of them counts, since noise from
@@ -53,7 +63,7 @@ FigureRule counterRatioRule(std::string figure, std::string measured, std::strin
 
 // The median ratio of `measure`'s pairs, with its spread; measured when the table is printed.
 FigureRule pairedRule(std::string figure, std::function<Paired()> measure, double bound,
-                      bool milliseconds = false);
+                      bool milliseconds = false, HeldAt heldAt = HeldAt::p90);
 
 // The benchmark's own command line; runs every benchmark, prints their console report and then the table.
 // Returns 0 when every figure holds, 1 when one does not or could not be measured.

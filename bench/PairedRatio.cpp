@@ -66,6 +66,25 @@ Paired pairedRatio(const Side& measured, const Side& floor, int pairs, double tu
     return result;
 }
 
+Paired pairedOf(const std::vector<double>& measured, const std::vector<double>& floor) {
+    if (measured.size() != floor.size())
+        throw std::runtime_error("the sides have different numbers of pairs");
+    std::vector<double> ratios;
+    for (size_t pair = 0; pair < measured.size(); ++pair)
+        ratios.push_back(measured[pair] / floor[pair]);
+    const Quantiles spread = quantilesOf(ratios);
+    std::vector<double> measuredSorted = measured;
+    std::vector<double> floorSorted = floor;
+    Paired result;
+    result.median = spread.median;
+    result.low = spread.low;
+    result.high = spread.high;
+    result.measuredSeconds = quantilesOf(measuredSorted).median;
+    result.floorSeconds = quantilesOf(floorSorted).median;
+    result.pairs = static_cast<int>(ratios.size());
+    return result;
+}
+
 Side wallTimed(std::function<void()> work) {
     return [work = std::move(work)](int times) {
         const auto start = std::chrono::steady_clock::now();

@@ -29,6 +29,9 @@ constexpr int kPairs = 21;
 // alternates, so that neither side always follows the other.
 Paired pairedRatio(const Side& measured, const Side& floor, int pairs = kPairs, double turnSeconds = 0.005);
 
+// The pairs already measured: measured[i] against floor[i]; the sides' medians as they are given.
+Paired pairedOf(const std::vector<double>& measured, const std::vector<double>& floor);
+
 // The wall time of `times` runs of `work` in one stretch.
 Side wallTimed(std::function<void()> work);
 

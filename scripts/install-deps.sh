@@ -17,8 +17,8 @@ linux=(libx11-dev libxext-dev libxtst-dev libxrandr-dev libcairo2-dev libpango1.
        x11-utils fonts-dejavu-core "${wayland[@]}" weston xwayland sway cage grim libwlroots-dev iproute2)
 demo=(cmake g++ make ninja-build pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
       libx11-dev libxrandr-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core "${wayland[@]}" libsqlite3-dev libmosquitto-dev libssl-dev)
-# The same popup written with GTK 3, the peer of bench/gtk.
-bench=(libgtk-3-dev)
+# The same popup written with GTK 3, GTK 4 and Qt 6 Widgets, the peers of bench/gtk.
+bench=(libgtk-3-dev libgtk-4-dev qt6-base-dev)
 windows=(cmake libgtest-dev nlohmann-json3-dev libcli11-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools
          wine wine64 xvfb)
 # Wine's 32-bit loader, for the x86 DLL's tests: from the i386 architecture, added when missing.

@@ -9,6 +9,7 @@
 // Reports on descriptor 3, once the window is on the screen and its first frame drawn there:
 // "<X window id> <CPU microseconds so far>\n". Ends then, or with --stay runs until a signal.
 
+#include "PopupLayout.h"
 #include "ReadySignal.h"
 
 #include <gdk/gdkx.h>
@@ -23,26 +24,7 @@
 
 namespace {
 
-constexpr int kLeft = 713; // where the component puts its window for an arrow at (400, 300)
-constexpr int kTop = 557;
-constexpr int kRows = 8;
-
-// The panel's inside, in a grey ring of 3 pixels at the left and top and 4 at the right and bottom
-// (the component's panel has a border of the ring's colour), and positions in it, at 1280.
-constexpr int kPanelWidth = 554;
-constexpr int kPanelHeight = 346;
-constexpr int kCauseLeft = 2;
-constexpr int kCauseWidth = 280;
-constexpr int kRowTop = 53;
-constexpr int kRowHeight = 35;
-constexpr std::array<int, 2> kColumnLeft{282, 416};
-constexpr int kColumnWidth = 134;
-constexpr std::array<int, 2> kLampLeft{331, 465};
-
-constexpr std::array<const char*, kRows> kCauses{
-    "Stop bei Einrichten", "Endstellung",      "Positionierter Schnellhalt",
-    "Schnellhalt",         "Sicherheitskreis", "Not-Aus-Kreis",
-    "Watchdog-Fehler",     "IO-Fehler"};
+using namespace popuplayout;
 
 // The raised dialog frame as two inset shadows over the face (the later one is drawn on top), the
 // grey ring around the panel and the panel; the fonts of the component's labels at 1280.
@@ -70,8 +52,7 @@ struct Popup {
 GdkPixbuf* pictureFor(Popup& popup, bool on) {
     GdkPixbuf*& picture = popup.pictures[on ? 1 : 0];
     if (!picture) {
-        std::string file =
-            popup.folder + "/Standard/OstrelHeader/OstrelHeader_Check_" + (on ? "1" : "0") + "_1280.gif";
+        std::string file = popup.folder + "/" + lampFile(on);
         GError* error = nullptr;
         picture = gdk_pixbuf_new_from_file(file.c_str(), &error);
         if (!picture) {
@@ -112,9 +93,10 @@ GtkWidget* buildPanel(Popup& popup) {
     gtk_widget_set_size_request(panel, kPanelWidth, kPanelHeight);
     gtk_style_context_add_class(gtk_widget_get_style_context(panel), "panel");
     // The heading is wider than the panel and cut at its edge: only what shows is laid out.
-    gtk_fixed_put(GTK_FIXED(panel), label("Stoppdiagnose", kPanelWidth - 2, 28, 0, "heading"), 2, 2);
-    gtk_fixed_put(GTK_FIXED(panel), label("Aktuell", kColumnWidth, 23, 0.5f, nullptr), kColumnLeft[0], 30);
-    gtk_fixed_put(GTK_FIXED(panel), label("Auslöser", kColumnWidth, 23, 0.5f, nullptr), kColumnLeft[1], 30);
+    gtk_fixed_put(GTK_FIXED(panel), label(kHeading, kPanelWidth - 2, 28, 0, "heading"), 2, 2);
+    for (int column = 0; column < 2; ++column)
+        gtk_fixed_put(GTK_FIXED(panel), label(kColumns[column], kColumnWidth, 23, 0.5f, nullptr),
+                      kColumnLeft[column], 30);
     for (int row = 0; row < kRows; ++row) {
         int top = kRowTop + row * kRowHeight;
         gtk_fixed_put(GTK_FIXED(panel), label(kCauses[row], kCauseWidth, kRowHeight, 0, nullptr), kCauseLeft,

@@ -1,9 +1,12 @@
-// The component's window against the same popup written with GTK 3, each a whole process on the
-// same X server: time to first pixels in paired runs, CPU per idle minute and resident memory,
-// printed as ratios component / GTK. Run under scripts/with-x11.sh (scripts/bench.sh does).
+// The component's window against the same popup written with GTK 3, GTK 4 and Qt 6 Widgets, each a
+// whole process on the same X server: time to the first frame, CPU and wake-ups per idle minute,
+// and resident memory, each as the median of ratios component / peer taken within a round, with
+// their spread. The peers run in rotated order, so that none always starts on what another left
+// behind. Run under scripts/with-x11.sh (scripts/bench.sh does).
 
 #include "FigureTable.h"
 #include "PeerProcess.h"
+#include "PopupLayout.h"
 #include "Reported.h"
 #include "WindowPixels.h"
 #include "WindowWait.h"
@@ -14,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -24,104 +29,84 @@
 namespace {
 
 using benchpeer::PeerProcess;
-using benchpeer::Ready;
+using Clock = std::chrono::steady_clock;
 
-constexpr int kWarmPairs = 11;
-constexpr int kIdleSeconds = 30;
+constexpr int kStartRounds = 11;
+constexpr int kIdleRounds = 5;
+constexpr int kIdleSeconds = 10;
 constexpr int kSettleMs = 1000;
-// The component's window at 1280 and the peer's.
-constexpr int kWidth = 567;
-constexpr int kHeight = 359;
 
-enum class Peer { component, gtk };
+struct Peer {
+    std::string name;
+    std::vector<std::string> command;
+};
 
-std::vector<std::string> commandOf(Peer peer, bool stay) {
-    std::vector<std::string> command = peer == Peer::component
-                                           ? std::vector<std::string>{OSTREL_POPUP_COMPONENT}
-                                           : std::vector<std::string>{OSTREL_POPUP_GTK, OSTREL_ASSETS_DIR};
-    if (stay) command.emplace_back("--stay");
+// The component first; every peer this build has.
+std::vector<Peer> peers() {
+    std::vector<Peer> all{{"component", {OSTREL_POPUP_COMPONENT}},
+                          {"GTK 3", {OSTREL_POPUP_GTK, OSTREL_ASSETS_DIR}}};
+#ifdef OSTREL_POPUP_GTK4
+    all.push_back({"GTK 4", {OSTREL_POPUP_GTK4, OSTREL_ASSETS_DIR}});
+    all.push_back({"GTK 4 (cairo renderer)", {OSTREL_POPUP_GTK4, OSTREL_ASSETS_DIR, "--cairo"}});
+#endif
+#ifdef OSTREL_POPUP_QT
+    all.push_back({"Qt 6", {OSTREL_POPUP_QT, OSTREL_ASSETS_DIR}});
+#endif
+    return all;
+}
+
+std::vector<std::string> staying(std::vector<std::string> command) {
+    command.emplace_back("--stay");
     return command;
 }
 
-struct StartUp {
-    Ready ready;
-    long peakKilobytes;
-};
-
-StartUp startUpOnce(Peer peer) {
-    StartUp run{};
-    {
-        PeerProcess child(commandOf(peer, false));
-        run.ready = child.waitReady();
-        run.peakKilobytes = child.waitForExit();
-    }
-    // The window manager lets go of the last window before the next one comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return run;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-// The ratio within each pair, then the median of the pairs' ratios: a slow moment of the machine
-// falls on both runs of a pair.
-double medianRatio(const std::vector<double>& measured, const std::vector<double>& floor) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < measured.size() && i < floor.size(); ++i)
-        ratios.push_back(measured[i] / floor[i]);
-    return median(ratios);
-}
-
-// Pairs in alternating order, so that neither peer always runs on what the other left behind;
-// the first pair warms the file and font caches for both and is not counted.
-void PairedStartUp(benchmark::State& state) {
-    linuxbench::reported(state, "PairedStartUp", [&] {
-        std::map<Peer, std::vector<double>> wall;
-        std::map<Peer, std::vector<double>> cpu;
-        std::map<Peer, double> firstWall;
-        std::map<Peer, double> firstPeak;
-        for (auto _ : state) {
-            for (int pair = 0; pair <= kWarmPairs; ++pair) {
-                for (Peer peer : pair % 2 ? std::vector{Peer::gtk, Peer::component}
-                                          : std::vector{Peer::component, Peer::gtk}) {
-                    StartUp run = startUpOnce(peer);
-                    if (pair == 0) {
-                        firstWall[peer] = run.ready.wallSeconds * 1000;
-                        firstPeak[peer] = static_cast<double>(run.peakKilobytes) / 1024;
-                        continue;
-                    }
-                    wall[peer].push_back(run.ready.wallSeconds * 1000);
-                    cpu[peer].push_back(run.ready.cpuSeconds * 1000);
-                }
-            }
-        }
-        state.counters["component_ms"] = median(wall[Peer::component]);
-        state.counters["gtk_ms"] = median(wall[Peer::gtk]);
-        state.counters["wall_ratio"] = medianRatio(wall[Peer::component], wall[Peer::gtk]);
-        state.counters["component_cpu_ms"] = median(cpu[Peer::component]);
-        state.counters["gtk_cpu_ms"] = median(cpu[Peer::gtk]);
-        state.counters["cpu_ratio"] = medianRatio(cpu[Peer::component], cpu[Peer::gtk]);
-        state.counters["first_component_ms"] = firstWall[Peer::component];
-        state.counters["first_gtk_ms"] = firstWall[Peer::gtk];
-        state.counters["first_component_peak_mb"] = firstPeak[Peer::component];
-        state.counters["first_gtk_peak_mb"] = firstPeak[Peer::gtk];
-    });
+// Round `round`'s order: the peers rotated by the round.
+std::vector<size_t> rotated(size_t count, int round) {
+    std::vector<size_t> order;
+    for (size_t i = 0; i < count; ++i)
+        order.push_back((i + static_cast<size_t>(round)) % count);
+    return order;
 }
 
 struct DisplayClose {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-// The window as it first showed; fails unless it has the component's size at 1280.
-benchpeer::WindowPixels shownAtSize(Display* display, unsigned long window) {
-    benchpeer::WindowPixels pixels = benchpeer::pixelsOf(display, window);
-    if (pixels.width != kWidth || pixels.height != kHeight)
+// Per peer (by index), one value a round.
+using Samples = std::vector<std::vector<double>>;
+
+struct Results {
+    size_t peerCount{0};
+    std::vector<std::string> names;
+    Samples firstFrameMs, firstStartMs, cpuMsPerMinute, wakeUpsPerSecond, residentMb, peakMb;
+    std::vector<long> unlikePixels;
+    bool measured{false};
+};
+
+Results g_results;
+
+void shownAtSize(const benchpeer::WindowPixels& pixels) {
+    if (pixels.width != popuplayout::kWidth || pixels.height != popuplayout::kHeight)
         throw std::runtime_error("a window is " + std::to_string(pixels.width) + " by " +
                                  std::to_string(pixels.height) + " pixels, not 567 by 359");
-    return pixels;
+}
+
+// Each peer started and timed to its first frame on the screen, then ended; the first round also
+// warms the file and font caches (and GTK's choice of visuals on this server) and is kept apart.
+void firstFrames(const std::vector<Peer>& all, Results& results) {
+    for (int round = 0; round <= kStartRounds; ++round) {
+        for (size_t peer : rotated(all.size(), round)) {
+            double wallMs = 0;
+            {
+                PeerProcess child(all[peer].command);
+                wallMs = child.waitReady().wallSeconds * 1000;
+                child.waitForExit();
+            }
+            (round == 0 ? results.firstStartMs : results.firstFrameMs)[peer].push_back(wallMs);
+            // The window manager lets go of the last window before the next one comes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
 }
 
 struct Usage {
@@ -129,57 +114,93 @@ struct Usage {
     long wakeUps;
 };
 
-Usage usageOf(const PeerProcess& child) {
-    return {child.cpuSeconds(), child.voluntarySwitches()};
+// Each window read back alone on the screen as it first shows. A window that another covers reads
+// back as whatever the server likes (black on Xvfb), and a window manager may well put a new window
+// that takes no focus under the one before it.
+void pixelChecks(const std::vector<Peer>& all, Results& results, Display* display) {
+    std::vector<benchpeer::WindowPixels> shown(all.size());
+    for (size_t peer = 0; peer < all.size(); ++peer) {
+        {
+            PeerProcess child(staying(all[peer].command));
+            shown[peer] = benchpeer::pixelsOf(display, child.waitReady().window);
+        }
+        shownAtSize(shown[peer]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // A window read back from under another is one colour: no picture to compare.
+    std::vector<uint32_t> colours = shown[0].rgb;
+    std::sort(colours.begin(), colours.end());
+    if (std::unique(colours.begin(), colours.end()) - colours.begin() < 8)
+        throw std::runtime_error("the component's window read back nearly blank");
+    results.unlikePixels.assign(all.size(), 0);
+    for (size_t peer = 0; peer < all.size(); ++peer)
+        results.unlikePixels[peer] = benchpeer::unlikePixels(shown[0], shown[peer]);
 }
 
-// Both shown at once and measured over the same seconds, so that whatever else the machine does
-// falls on both alike. The peer's window stands over the component's, where neither is exposed
-// again. Each has started once before on this server: the first GTK program of a server sets up
-// GL to choose its visuals (some 55 MB more with Mesa's software renderer) and leaves the choice
-// on the root window for the ones after it.
-void IdleSideBySide(benchmark::State& state) {
-    linuxbench::reported(state, "IdleSideBySide", [&] {
-        for (Peer peer : {Peer::component, Peer::gtk})
-            startUpOnce(peer);
-        std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
-        if (!display) throw std::runtime_error("cannot open DISPLAY");
-        std::map<Peer, std::unique_ptr<PeerProcess>> children;
-        std::map<Peer, benchpeer::WindowPixels> shown;
-        for (Peer peer : {Peer::component, Peer::gtk}) {
-            children[peer] = std::make_unique<PeerProcess>(commandOf(peer, true));
-            shown[peer] = shownAtSize(display.get(), children[peer]->waitReady().window);
+// All shown at once and measured over the same seconds, so that whatever else the machine does
+// falls on all alike; each round starts them anew in its own order. They stand over one another,
+// where none is exposed again.
+void idleRounds(const std::vector<Peer>& all, Results& results) {
+    for (int round = 0; round < kIdleRounds; ++round) {
+        std::vector<std::unique_ptr<PeerProcess>> children(all.size());
+        for (size_t peer : rotated(all.size(), round)) {
+            children[peer] = std::make_unique<PeerProcess>(staying(all[peer].command));
+            children[peer]->waitReady();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-        std::map<Peer, Usage> before;
-        std::map<Peer, Usage> after;
+        std::vector<Usage> before(all.size());
+        for (size_t peer = 0; peer < all.size(); ++peer)
+            before[peer] = {children[peer]->cpuSeconds(), children[peer]->voluntarySwitches()};
+        std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+        for (size_t peer = 0; peer < all.size(); ++peer) {
+            const PeerProcess& child = *children[peer];
+            results.cpuMsPerMinute[peer].push_back((child.cpuSeconds() - before[peer].cpuSeconds) * 1000 *
+                                                   60 / kIdleSeconds);
+            results.wakeUpsPerSecond[peer].push_back(
+                static_cast<double>(child.voluntarySwitches() - before[peer].wakeUps) / kIdleSeconds);
+            const benchpeer::Memory memory = child.memory();
+            results.residentMb[peer].push_back(static_cast<double>(memory.residentKilobytes) / 1024);
+            results.peakMb[peer].push_back(static_cast<double>(memory.peakKilobytes) / 1024);
+        }
+    }
+}
+
+void PeersInRotation(benchmark::State& state) {
+    linuxbench::reported(state, "PeersInRotation", [&] {
+        const std::vector<Peer> all = peers();
+        Results results;
+        results.peerCount = all.size();
+        for (const Peer& peer : all)
+            results.names.push_back(peer.name);
+        for (Samples* samples : {&results.firstFrameMs, &results.firstStartMs, &results.cpuMsPerMinute,
+                                 &results.wakeUpsPerSecond, &results.residentMb, &results.peakMb})
+            samples->assign(all.size(), {});
+        std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+        if (!display) throw std::runtime_error("cannot open DISPLAY");
         for (auto _ : state) {
-            for (auto& [peer, child] : children)
-                before[peer] = usageOf(*child);
-            std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-            for (auto& [peer, child] : children)
-                after[peer] = usageOf(*child);
+            firstFrames(all, results);
+            pixelChecks(all, results, display.get());
+            idleRounds(all, results);
         }
-        std::map<Peer, double> cpuPerMinute;
-        std::map<Peer, benchpeer::Memory> memory;
-        for (auto& [peer, child] : children) {
-            cpuPerMinute[peer] =
-                (after[peer].cpuSeconds - before[peer].cpuSeconds) * 1000 * 60 / kIdleSeconds;
-            memory[peer] = child->memory();
-            const std::string name = peer == Peer::component ? "component" : "gtk";
-            state.counters[name + "_cpu_ms_per_min"] = cpuPerMinute[peer];
-            state.counters[name + "_wake_ups_per_s"] =
-                static_cast<double>(after[peer].wakeUps - before[peer].wakeUps) / kIdleSeconds;
-            state.counters[name + "_peak_mb"] = static_cast<double>(memory[peer].peakKilobytes) / 1024;
-        }
-        state.counters["cpu_ratio"] = cpuPerMinute[Peer::component] / cpuPerMinute[Peer::gtk];
-        state.counters["peak_ratio"] = static_cast<double>(memory[Peer::component].peakKilobytes) /
-                                       static_cast<double>(memory[Peer::gtk].peakKilobytes);
-        state.counters["idle_ratio"] = static_cast<double>(memory[Peer::component].residentKilobytes) /
-                                       static_cast<double>(memory[Peer::gtk].residentKilobytes);
-        state.counters["unlike_pixels"] =
-            static_cast<double>(benchpeer::unlikePixels(shown[Peer::component], shown[Peer::gtk]));
+        results.measured = true;
+        g_results = std::move(results);
     });
+}
+
+// The component's samples over the peer's, round by round.
+bench::Paired againstPeer(const Samples& samples, size_t peer) {
+    if (!g_results.measured)
+        throw std::runtime_error("the peers were not measured (see PeersInRotation above)");
+    return bench::pairedOf(samples.at(0), samples.at(peer));
+}
+
+bench::FigureRule peerRule(const std::string& what, Samples Results::*samples, size_t peer,
+                           const std::string& unit, double bound) {
+    bench::FigureRule rule = bench::pairedRule(
+        "peers: " + what + ", component / " + peers().at(peer).name,
+        [samples, peer] { return againstPeer(g_results.*samples, peer); }, bound);
+    rule.unit = unit;
+    return rule;
 }
 
 // Without a display the wait says so and names scripts/with-x11.sh.
@@ -195,54 +216,38 @@ bool windowsShow(const char* program) {
 
 } // namespace
 
-BENCHMARK(PairedStartUp)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(IdleSideBySide)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(PeersInRotation)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (!windowsShow(argv[0])) return 2;
-    const double comparison = std::nan("");
-    // Both sleep in poll between the same two wake-ups a second, so an idle minute's CPU is mostly
-    // the kernel's wake-up, alike for both, and two runs of the same loop differ by some 5 %: not
-    // worse means within a tenth.
-    const double idleBound = 1.1;
-    return bench::runFigures(
-        argc, argv,
-        {
-            bench::counterRule("gtk peer: time to first pixels, component / GTK 3 (wall, process, 11 pairs)",
-                               "PairedStartUp", "wall_ratio", 1.0),
-            bench::counterRule("gtk peer: first pixels, component, ms of wall time (median of 11)",
-                               "PairedStartUp", "component_ms", comparison),
-            bench::counterRule("gtk peer: first pixels, GTK 3, ms of wall time (median of 11)",
-                               "PairedStartUp", "gtk_ms", comparison),
-            bench::counterRule(
-                "gtk peer: first pixels, component, ms of wall time, first start on the server",
-                "PairedStartUp", "first_component_ms", comparison),
-            bench::counterRule("gtk peer: first pixels, GTK 3, ms of wall time, first start on the server",
-                               "PairedStartUp", "first_gtk_ms", comparison),
-            bench::counterRule("gtk peer: CPU to first pixels, component / GTK 3 (each process's own)",
-                               "PairedStartUp", "cpu_ratio", comparison),
-            bench::counterRule(
-                "gtk peer: CPU per idle minute (30 s measured, side by side), component / GTK 3",
-                "IdleSideBySide", "cpu_ratio", idleBound),
-            bench::counterRule("gtk peer: CPU ms per idle minute, component", "IdleSideBySide",
-                               "component_cpu_ms_per_min", comparison),
-            bench::counterRule("gtk peer: CPU ms per idle minute, GTK 3", "IdleSideBySide",
-                               "gtk_cpu_ms_per_min", comparison),
-            bench::counterRule(
-                "gtk peer: peak resident memory (VmHWM, not the first start), component / GTK 3",
-                "IdleSideBySide", "peak_ratio", 1.0),
-            bench::counterRule(
-                "gtk peer: resident memory idle (VmRSS after 31 s, not the first start), component / GTK 3",
-                "IdleSideBySide", "idle_ratio", 1.0),
-            bench::counterRule("gtk peer: peak resident MB (VmHWM), component", "IdleSideBySide",
-                               "component_peak_mb", comparison),
-            bench::counterRule("gtk peer: peak resident MB (VmHWM), GTK 3", "IdleSideBySide", "gtk_peak_mb",
-                               comparison),
-            bench::counterRule("gtk peer: peak resident MB, component, first start on the server",
-                               "PairedStartUp", "first_component_peak_mb", comparison),
-            bench::counterRule("gtk peer: peak resident MB, GTK 3, first start on the server",
-                               "PairedStartUp", "first_gtk_peak_mb", comparison),
-            bench::counterRule("gtk peer: pixels unlike the component's window, of 567 x 359",
-                               "IdleSideBySide", "unlike_pixels", comparison),
-        });
+    // Every peer gets the same private runtime folder where the session has none (Qt asks for one).
+    std::string runtime = "/tmp/ostrel-peers.XXXXXX";
+    if (!std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data()))
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // Ahead or level: the component's side may not exceed the peer's in most rounds. Idle CPU
+    // and wake-ups come from the same two wake-ups a second on both sides; two runs of one loop
+    // differ by some 5 %, so level there means within a tenth.
+    std::vector<bench::FigureRule> rules;
+    const size_t count = peers().size();
+    for (size_t peer = 1; peer < count; ++peer) {
+        rules.push_back(
+            peerRule("time to the first frame, whole process", &Results::firstFrameMs, peer, "ms", 1.0));
+        rules.push_back(
+            peerRule("CPU per idle minute, all shown at once", &Results::cpuMsPerMinute, peer, "ms", 1.1));
+        rules.push_back(peerRule("wake-ups a second, idle, every thread", &Results::wakeUpsPerSecond, peer,
+                                 "a second", 1.1));
+        rules.push_back(peerRule("resident memory, idle (VmRSS)", &Results::residentMb, peer, "MB", 1.0));
+        rules.push_back(peerRule("peak resident memory (VmHWM)", &Results::peakMb, peer, "MB", 1.0));
+        rules.push_back(peerRule("first start on this server, time to the first frame (one sample)",
+                                 &Results::firstStartMs, peer, "ms", std::nan("")));
+        const std::string name = peers().at(peer).name;
+        rules.push_back({"peers: pixels unlike the component's window (each alone), of 567 x 359, " + name,
+                         std::nan(""), [peer](const bench::Fastest&) {
+                             if (!g_results.measured) throw std::runtime_error("the peers were not measured");
+                             return static_cast<double>(g_results.unlikePixels.at(peer));
+                         }});
+    }
+    const int status = bench::runFigures(argc, argv, rules);
+    if (runtime.find('X') == std::string::npos) std::filesystem::remove_all(runtime);
+    return status;
 }

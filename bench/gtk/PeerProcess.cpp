@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -110,7 +111,23 @@ Memory PeerProcess::memory() const {
 }
 
 long PeerProcess::voluntarySwitches() const {
-    return statusField("voluntary_ctxt_switches");
+    // Every thread's: a toolkit's helper threads wake too.
+    long switches = 0;
+    const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream status(task.path() / "status");
+        std::string key;
+        while (status >> key) {
+            if (key == "voluntary_ctxt_switches:") {
+                long value = 0;
+                status >> value;
+                switches += value;
+                break;
+            }
+            status.ignore(4096, '\n');
+        }
+    }
+    return switches;
 }
 
 long PeerProcess::waitForExit() {

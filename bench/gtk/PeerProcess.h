@@ -33,6 +33,7 @@ class PeerProcess {
     // The child's CPU time so far, to the nanosecond (its process CPU clock).
     double cpuSeconds() const;
     Memory memory() const;
+    // Of all its threads together.
     long voluntarySwitches() const;
 
     // Waits for a child that ends itself; fails unless it ended with status 0. Returns its peak

@@ -2,6 +2,9 @@
 // The floor the Linux figures are measured against: a bare X11 window of the panel's size, shown
 // and drawn once with straight cairo and pango calls, on a connection of its own as a program of
 // its own would have it; and that window left idle on a plain poll() loop with a 500 ms timer.
+// The least work for the same window: one X11 window, its texts and pictures drawn once straight
+// from the scene (no controls, no layout, no picture cache), and when idle one poll() that wakes
+// for the timer and does nothing, the tick's only cost when no bit changes.
 
 #include "PanelScene.h"
 

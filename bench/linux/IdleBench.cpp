@@ -86,8 +86,10 @@ void IdleWindow(benchmark::State& state) {
 } // namespace
 
 bench::Paired idleCpuSideBySide() {
-    constexpr int kPairs = 15;
-    constexpr int kPairMilliseconds = 2000;
+    // Sixteen ticks a pair: with fewer, one slow wake-up on either side moves the pair's ratio more
+    // than the figure's margin.
+    constexpr int kPairs = 8;
+    constexpr int kPairMilliseconds = 8000;
     const Panel& shown = panel();
     LinuxPanelHost host;
     host.showUntilPainted();

@@ -46,8 +46,11 @@ int main(int argc, char** argv) {
                 linuxbench::lampChangeAgainstBareCopy, 1.5),
             bench::comparisonRule("linux: lamp change / whole-window repaint", "LampChange",
                                   "WholeWindowRepaint"),
-            bench::ratioRule("linux: start-up / bare window drawn by cairo and pango", "ComponentStartUp",
-                             "BareWindowFloor", 2.0),
+            // For comparison: both sides wait on the window manager's map and first Expose, whose
+            // time the machine's load sets (the pairs spread from 0.6 to 1.6 at a load of 10); the
+            // client's own share is the CPU figure below.
+            bench::pairedRule("linux: warm start-up, wall time / bare X11 window drawn by cairo and pango",
+                              linuxbench::startupWallAgainstBareWindow, std::nan(""), true),
             bench::pairedRule(
                 "linux: client CPU per warm start-up / bare X11 window drawn by cairo and pango",
                 linuxbench::startupCpuAgainstBareWindow, 1.5, true),
@@ -55,8 +58,8 @@ int main(int argc, char** argv) {
             bench::millisecondsRule("linux: warm start-up, ms of client CPU", "ComponentStartUp", true),
             bench::millisecondsRule("linux: bare window, ms of wall time", "BareWindowFloor", false),
             bench::millisecondsRule("linux: bare window, ms of client CPU", "BareWindowFloor", true),
-            bench::counterRule("linux, whole process: client CPU per warm start-up / bare window program's",
-                               "ProcessStartUp", "warm_cpu_ratio", 1.5),
+            bench::pairedRule("linux, whole process: client CPU per warm start-up / bare window program's",
+                              linuxbench::processStartupCpuAgainstBareProgram, 1.5, true),
             processFigure("component's window, warm (median of 15), ms of wall time", "window_warm_wall_ms"),
             processFigure("component's window, warm (median of 15), ms of client CPU", "window_warm_cpu_ms"),
             processFigure("component's window, cold (first run), ms of wall time", "window_cold_wall_ms"),

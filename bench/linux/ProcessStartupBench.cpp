@@ -10,6 +10,7 @@
 #include "PanelSceneFile.h"
 #include "PanelSceneOf.h"
 #include "Reported.h"
+#include "StartupBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,10 @@ namespace linuxbench {
 namespace {
 
 constexpr int kWarmPairs = 15;
+
+// The warm runs' client CPU, pair by pair, for the paired figure.
+std::vector<double> g_windowCpuMs;
+std::vector<double> g_bareCpuMs;
 
 struct Run {
     double wallMs;
@@ -144,11 +149,25 @@ void ProcessStartUp(benchmark::State& state) {
         state.counters["window_warm_cpu_ms"] = warmMedian(window, &Run::cpuMs);
         state.counters["bare_warm_wall_ms"] = warmMedian(bare, &Run::wallMs);
         state.counters["bare_warm_cpu_ms"] = warmMedian(bare, &Run::cpuMs);
-        state.counters["warm_cpu_ratio"] = warmMedian(window, &Run::cpuMs) / warmMedian(bare, &Run::cpuMs);
+        for (size_t pair = 0; pair < window.warm.size() && pair < bare.warm.size(); ++pair) {
+            g_windowCpuMs.push_back(window.warm[pair].cpuMs);
+            g_bareCpuMs.push_back(bare.warm[pair].cpuMs);
+        }
     });
 }
 
 } // namespace
+
+bench::Paired processStartupCpuAgainstBareProgram() {
+    if (g_windowCpuMs.empty()) throw std::runtime_error("ProcessStartUp did not run");
+    std::vector<double> window;
+    std::vector<double> bare;
+    for (size_t pair = 0; pair < g_windowCpuMs.size(); ++pair) {
+        window.push_back(g_windowCpuMs[pair] / 1000);
+        bare.push_back(g_bareCpuMs[pair] / 1000);
+    }
+    return bench::pairedOf(window, bare);
+}
 
 BENCHMARK(ProcessStartUp)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond)->UseRealTime();
 

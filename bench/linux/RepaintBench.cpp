@@ -2,8 +2,9 @@
 // and shown on a shown stop-diagnosis window, against a bare client of its own that copies the
 // same 1 225 pixels to the same window with XShmPutImage. Both wait for the server once a change
 // (the component in its event loop's round trip, the bare client with XSync), as a shared-memory
-// image may be written again only after the server has read it. And, for comparison, the lamp
-// change against the whole window painted anew and shown.
+// image may be written again only after the server has read it. That is the least work for the
+// same pixels on the screen: the lamp's pixels ready made, one copy into the server, one round trip.
+// And, for comparison, the lamp change against the whole window painted anew and shown.
 
 #include "RepaintBench.h"
 #include "FigureTable.h"

@@ -1,5 +1,7 @@
 // A program of its own that shows the bare window, drawing the panel scene it reads from the file
-// named, and ends at its first frame: the floor's side of the whole-process start-up figure.
+// named, and ends at its first frame: the floor's side of the whole-process start-up figure. The
+// least a program can do for that frame: libX11, cairo, pango and giflib only, each picture
+// decoded once, each text laid out once, nothing kept for a second frame.
 
 #include "BareWindow.h"
 #include "PanelSceneFile.h"

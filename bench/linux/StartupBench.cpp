@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -77,7 +78,13 @@ double processCpuSeconds() {
 
 } // namespace
 
-bench::Paired startupCpuAgainstBareWindow() {
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Both start-ups in turns, each timed on `clock` alone: loading, closing and the window manager's
+// letting go are not counted.
+bench::Paired startupAgainstBareWindow(double (*clock)()) {
     const Panel& shown = panel();
     LinuxPanelHost host;
     // Once before: this backend's picture cache holds the lamps, as on a panel that showed the
@@ -87,16 +94,14 @@ bench::Paired startupCpuAgainstBareWindow() {
     host.unloadLibrary();
     host.settle();
     DisplayHandle display = openFloorDisplay();
-    // Each turn: the start-ups' CPU alone; loading, closing and the window manager's letting go
-    // are not counted.
     return bench::pairedRatio(
         [&](int times) {
             double cpu = 0;
             for (int i = 0; i < times; ++i) {
                 host.loadLibrary();
-                const double before = processCpuSeconds();
+                const double before = clock();
                 host.showUntilPainted(); // the first call creates the window object
-                cpu += processCpuSeconds() - before;
+                cpu += clock() - before;
                 host.closeMe();
                 host.unloadLibrary();
                 host.settle();
@@ -106,14 +111,22 @@ bench::Paired startupCpuAgainstBareWindow() {
         [&](int times) {
             double cpu = 0;
             for (int i = 0; i < times; ++i) {
-                const double before = processCpuSeconds();
+                const double before = clock();
                 Window window = showBareWindow(display.get(), shown.scene);
-                cpu += processCpuSeconds() - before;
+                cpu += clock() - before;
                 removeBareWindow(display.get(), window);
             }
             return cpu;
         },
         bench::kPairs, 0.004);
+}
+
+bench::Paired startupCpuAgainstBareWindow() {
+    return startupAgainstBareWindow(processCpuSeconds);
+}
+
+bench::Paired startupWallAgainstBareWindow() {
+    return startupAgainstBareWindow(wallSeconds);
 }
 
 // A tenth of a second of timed start-ups per repetition: each one also waits untimed for the

@@ -1,12 +1,14 @@
 // A panel host on the Linux backend fed over Modbus, side by side with the same host fed from
 // memory and a bare libmodbus loop at the same poll period: CPU per idle minute and wake-ups with
-// the window shown and after it closed, in interleaved rounds, and the latency from a register
-// write on a loopback server to the lamp's pixels on the screen. The Modbus host never says the
-// window opens: the service learns it from the window's reads. Needs an X display
+// the window shown and after it closed, in interleaved rounds (the least work for the same window over
+// Modbus is the window's own idle work plus one read of the two registers a period, nothing between),
+// and the latency from a register write on a loopback server to the lamp's pixels on the screen. The
+// Modbus host never says the window opens: the service learns it from the window's reads. Needs an X display
 // (scripts/with-x11.sh).
 
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
+#include "PairedRatio.h"
 
 #include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
@@ -20,9 +22,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -203,31 +207,73 @@ std::vector<uint32_t> windowPixels(Display* display, Window window) {
     return pixels;
 }
 
+// The phases of the writes: drawn anew each run, from OSTREL_BENCH_SEED where it is set, so that
+// a run can be repeated.
+unsigned phaseSeed() {
+    static const unsigned seed = [] {
+        const char* given = std::getenv("OSTREL_BENCH_SEED");
+        const unsigned drawn = given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                                               : std::random_device{}();
+        std::printf("write to lamp: phases drawn with seed %u (OSTREL_BENCH_SEED=%u repeats them)\n", drawn,
+                    drawn);
+        return drawn;
+    }();
+    return seed;
+}
+
+// A write lands at a random moment of the tick's period. The poll comes just before each tick, so
+// the lamp is on the screen at the first tick after the write, unless the write falls between that
+// poll and its tick: counted are the ticks from the write to the lamp's pixels, and the time from
+// the tick that showed it to the pixels.
 void WriteToLamp(benchmark::State& state) {
     std::vector<double> latencies;
+    std::vector<double> ticksUntilShown;
+    std::vector<double> paintMs;
     for (auto _ : state) {
         platform::ModbusServer server(4);
         ModbusPanelHost host(server.port());
         host.show();
+        std::vector<Clock::time_point> ticks;
+        platform::Timer& timer = host.timer();
+        const std::function<void()> refresh = timer.onTick;
+        timer.onTick = [&ticks, refresh] {
+            ticks.push_back(Clock::now());
+            refresh();
+        };
         Display* display = host.x11.display();
         const auto window = static_cast<Window>(host.peer().handle());
-        std::mt19937 random(7);
+        std::mt19937 random(phaseSeed());
         std::uniform_int_distribution<int> phase(0, 499);
         for (int sample = 0; sample < kLatencySamples; ++sample) {
-            host.x11.runFor(phase(random)); // a write at any moment of the tick's period
+            host.x11.runFor(phase(random));
             const std::vector<uint32_t> before = windowPixels(display, window);
             const auto written = Clock::now();
             server.write(2, static_cast<uint16_t>(sample % 2 == 0 ? 1 : 0));
+            auto shown = written;
             while (Clock::now() - written < 2s) {
                 host.x11.runFor(2);
+                shown = Clock::now();
                 if (windowPixels(display, window) != before) break;
             }
-            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
+            latencies.push_back(std::chrono::duration<double, std::milli>(shown - written).count());
+            const auto firstAfter = std::upper_bound(ticks.begin(), ticks.end(), written);
+            const auto lastBefore = std::upper_bound(ticks.begin(), ticks.end(), shown);
+            ticksUntilShown.push_back(static_cast<double>(lastBefore - firstAfter));
+            if (lastBefore != ticks.begin())
+                paintMs.push_back(
+                    std::chrono::duration<double, std::milli>(shown - *(lastBefore - 1)).count());
         }
+        timer.onTick = refresh;
     }
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["median_ms"] = latencies[latencies.size() / 2];
-    state.counters["max_ms"] = latencies.back();
+    auto at = [](std::vector<double> values, double share) {
+        if (values.empty()) return std::nan("");
+        std::sort(values.begin(), values.end());
+        return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+    };
+    state.counters["median_ms"] = at(latencies, 0.5);
+    state.counters["max_ms"] = at(latencies, 1.0);
+    state.counters["median_ticks"] = at(ticksUntilShown, 0.5);
+    state.counters["p90_paint_ms"] = at(paintMs, 0.9);
 }
 
 } // namespace
@@ -244,9 +290,20 @@ int main(int argc, char** argv) {
     return bench::runFigures(
         argc, argv,
         {
-            bench::counterRule("modbus: CPU per idle minute, window shown, over Modbus / (from memory + bare "
-                               "libmodbus loop at the same period), median of 3 interleaved rounds",
-                               "IdleSideBySide", "cpu_ratio", 1.2),
+            bench::pairedRule(
+                "modbus: CPU per idle minute, window shown, over Modbus / (from memory + bare "
+                "libmodbus loop at the same period), interleaved rounds",
+                [] {
+                    if (g_rounds.empty()) throw std::runtime_error("IdleSideBySide did not run");
+                    std::vector<double> modbus;
+                    std::vector<double> floor;
+                    for (const Round& r : g_rounds) {
+                        modbus.push_back(r.modbus.cpuMs * 60 / kIdleSeconds / 1000);
+                        floor.push_back((r.memory.cpuMs + r.bareCpuMs) * 60 / kIdleSeconds / 1000);
+                    }
+                    return bench::pairedOf(modbus, floor);
+                },
+                1.2, true),
             bench::counterRule("modbus: wake-ups a second, window shown, over Modbus (the tick and the poll)",
                                "IdleSideBySide", "wake_ups_per_s", 4.4),
             bench::counterRule("modbus: wake-ups a second, window shown, from memory (the tick alone)",
@@ -262,9 +319,17 @@ int main(int argc, char** argv) {
                                "memory_cpu_ms_per_min", std::nan("")),
             bench::counterRule("modbus: CPU ms per minute of a bare libmodbus loop (absolute)",
                                "IdleSideBySide", "bare_cpu_ms_per_min", std::nan("")),
+            bench::counterRule("modbus: register write -> lamp on screen, ticks it takes, median of 40 "
+                               "(the first tick after the write)",
+                               "WriteToLamp", "median_ticks", 1),
+            // Within one frame of a 60 Hz screen after its tick.
+            bench::counterRule(
+                "modbus: register write -> lamp on screen, from its tick to the pixels, p90 of "
+                "40, ms",
+                "WriteToLamp", "p90_paint_ms", 17),
             bench::counterRule("modbus: register write -> lamp pixels on screen, median of 40, ms",
-                               "WriteToLamp", "median_ms", 300),
+                               "WriteToLamp", "median_ms", std::nan("")),
             bench::counterRule("modbus: register write -> lamp pixels on screen, longest of 40, ms",
-                               "WriteToLamp", "max_ms", 600),
+                               "WriteToLamp", "max_ms", std::nan("")),
         });
 }

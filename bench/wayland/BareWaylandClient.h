@@ -1,7 +1,9 @@
 #pragma once
 // The floor: a bare Wayland client of its own connection that shows the panel scene once as a
 // subsurface of a full-screen top-level of its own (wl_shm, cairo, pango, nothing of the project's
-// libraries but the scene), then waits on a plain poll() loop with a 500 ms timer.
+// libraries but the scene), then waits on a plain poll() loop with a 500 ms timer. The least work
+// for the same frame on the same compositor: one buffer drawn once and committed, and when idle one
+// poll() that wakes for the timer and does nothing.
 
 #include "PanelScene.h"
 

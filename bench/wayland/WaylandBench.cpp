@@ -1,8 +1,10 @@
 // The Wayland backend's figures against a bare Wayland client of our own, side by side on one
 // private headless Weston, in interleaved runs (component, floor, component, ...); each ratio is the
-// median of the runs' ratios. Prints "figure | value | bound | holds"; exits 1 when one does not hold.
+// median of the runs' ratios with their spread, in the bench's one table (FigureTable).
 
 #include "BareWaylandClient.h"
+#include "FigureTable.h"
+#include "PairedRatio.h"
 #include "PanelHost.h"
 #include "PanelSceneOf.h"
 
@@ -23,8 +25,8 @@ namespace waylandbench {
 
 namespace {
 
-constexpr int kIdleMilliseconds = 10000;
-constexpr int kIdlePairs = 3;
+constexpr int kIdleMilliseconds = 6000;
+constexpr int kIdlePairs = 5;
 constexpr int kStartPairs = 9;
 
 player::WaylandPanelSurface* sharedPanel = nullptr;
@@ -60,11 +62,6 @@ Usage usageNow() {
         return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
     };
     return {usage.ru_nvcsw, ms(usage.ru_utime) + ms(usage.ru_stime)};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double seconds(std::chrono::steady_clock::duration duration) {
@@ -124,15 +121,9 @@ void measureStart(Figures& figures, const linuxbench::PanelScene& scene, BareWay
     }
 }
 
-bool line(const char* figure, double value, const char* shown, double bound) {
-    bool holds = value <= bound;
-    std::printf("%s | %s | %g | %s\n", figure, shown, bound, holds ? "yes" : "NO");
-    return holds;
-}
-
 } // namespace
 
-int run() {
+Figures measure() {
     player::WaylandPanelSurface panel(1280, 1024, "bench");
     sharedPanel = &panel;
     panel.paint([](cairo_t* cr) {
@@ -154,35 +145,47 @@ int run() {
     measureStart(figures, scene, bare);
     measureIdle(figures, scene, bare);
 
-    char text[256];
-    bool all = true;
-    std::printf("\nfigure | value | bound | holds\n");
-    std::snprintf(text, sizeof text, "%.2f", median(figures.wakeUps));
-    all &= line("Wayland: wake-ups a second, window shown, nothing changing", median(figures.wakeUps), text,
-                2.2);
-    std::snprintf(text, sizeof text, "%.2f (%.1f ms against %.1f ms)", median(figures.cpuRatio),
-                  median(figures.cpuComponent), median(figures.cpuBare));
-    all &= line(
-        "Wayland: CPU per idle minute / a bare Wayland client drawn once with a 500 ms timer on a poll() "
-        "loop (median of 3 interleaved pairs)",
-        median(figures.cpuRatio), text, 1.5);
-    std::snprintf(text, sizeof text, "%.2f (%.2f ms against %.2f ms)", median(figures.startRatio),
-                  median(figures.startComponent), median(figures.startBare));
-    all &=
-        line("Wayland: time to the first frame (backend made, ShowMe, buffer with the compositor) / the bare "
-             "client's subsurface drawn and committed (median of 9 interleaved pairs)",
-             median(figures.startRatio), text, 1.5);
-    std::printf("\n");
-    return all ? 0 : 1;
+    return figures;
 }
 
 } // namespace waylandbench
 
-int main() {
+int main(int argc, char** argv) {
+    using waylandbench::Figures;
+    Figures figures;
+    std::string failure;
     try {
-        return waylandbench::run();
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "bench_wayland: %s\n", failure.what());
-        return 1;
+        figures = waylandbench::measure();
+    } catch (const std::exception& failed) {
+        failure = failed.what();
     }
+    // A figure not measured fails with the reason.
+    auto measured = [&figures, failure](std::vector<double> Figures::*side) -> const std::vector<double>& {
+        if (!failure.empty()) throw std::runtime_error(failure);
+        return figures.*side;
+    };
+    std::vector<bench::FigureRule> rules;
+    rules.push_back({"Wayland: wake-ups a second, window shown, nothing changing, median of 5 runs",
+                     2.2,
+                     [&](const bench::Fastest&) {
+                         std::vector<double> wakeUps = measured(&Figures::wakeUps);
+                         return bench::quantilesOf(wakeUps).median;
+                     },
+                     {},
+                     false,
+                     bench::HeldAt::median,
+                     {},
+                     false});
+    rules.push_back(bench::pairedRule(
+        "Wayland: CPU per idle minute / a bare Wayland client drawn once with a "
+        "500 ms timer on a poll() loop, interleaved",
+        [&] { return bench::pairedOf(measured(&Figures::cpuComponent), measured(&Figures::cpuBare)); }, 1.5));
+    rules.back().unit = "ms";
+    rules.push_back(bench::pairedRule(
+        "Wayland: time to the first frame (backend made, ShowMe, buffer with the "
+        "compositor) / the bare client's subsurface drawn and committed",
+        [&] { return bench::pairedOf(measured(&Figures::startComponent), measured(&Figures::startBare)); },
+        1.5));
+    rules.back().unit = "ms";
+    return bench::runFigures(argc, argv, rules);
 }
