@@ -7,6 +7,7 @@
 // --without-component: the same panel and stop, without the component (what GTK alone costs).
 // Exits 0 when the component reported no failure, 1 when it did or the panel could not run.
 
+#include "../common/PollingLoopSource.h"
 #include "adapters/glib/GLibLoopSource.h"
 #include "adapters/glib/GLibNestedLoop.h"
 #include "backends/wayland/WaylandBackend.h"
@@ -18,7 +19,6 @@
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
 #include "window/StatusVariable.h"
-#include "../common/PollingLoopSource.h"
 #include <wayland-client.h>
 
 #include <gdk/wayland/gdkwayland.h>
@@ -109,7 +109,10 @@ std::unique_ptr<Component> loadComponent(Panel& panel) {
     if (GDK_IS_WAYLAND_DISPLAY(display)) {
         component->wayland = std::make_unique<platform::WaylandBackend>(
             gdk_wayland_display_get_wl_display(display), gdk_wayland_surface_get_wl_surface(surface));
-        component->source = std::make_unique<platform::GLibLoopSource>(*(component->polling = std::make_unique<platform::PollingLoopSource>(wl_display_get_fd(gdk_wayland_display_get_wl_display(display)), [c = component.get()] { c->wayland->processPending(); })));
+        component->source = std::make_unique<platform::GLibLoopSource>(
+            *(component->polling = std::make_unique<platform::PollingLoopSource>(
+                  wl_display_get_fd(gdk_wayland_display_get_wl_display(display)),
+                  [c = component.get()] { c->wayland->processPending(); })));
         screen = component->wayland.get();
     } else if (GDK_IS_X11_DISPLAY(display)) {
         // Its own connection, to the X server GDK uses; the popup belongs to the panel's window, so the
@@ -117,7 +120,10 @@ std::unique_ptr<Component> loadComponent(Panel& panel) {
         component->x11 = std::make_unique<platform::LinuxBackend>(gdk_display_get_name(display));
         component->x11->setHostWindow(gdk_x11_surface_get_xid(surface));
         component->x11->setApplicationTitle("gtk-host");
-        component->source = std::make_unique<platform::GLibLoopSource>(*(component->polling = std::make_unique<platform::PollingLoopSource>(XConnectionNumber(component->x11->display()), [c = component.get()] { c->x11->processPending(); })));
+        component->source = std::make_unique<platform::GLibLoopSource>(
+            *(component->polling = std::make_unique<platform::PollingLoopSource>(
+                  XConnectionNumber(component->x11->display()),
+                  [c = component.get()] { c->x11->processPending(); })));
         screen = component->x11.get();
     } else {
         throw std::runtime_error("GDK runs neither on X11 nor on Wayland: the stop window needs one of them");
@@ -244,7 +250,8 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
 }
 
 int usage() {
-    std::cerr << "usage: gtk-host [--assets DIR] [--seconds N | --until-input] [--clock MS] [--without-component]\n";
+    std::cerr << "usage: gtk-host [--assets DIR] [--seconds N | --until-input] [--clock MS] "
+                 "[--without-component]\n";
     return 2;
 }
 

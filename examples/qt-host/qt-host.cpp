@@ -7,6 +7,7 @@
 // --without-component: the same panel and stop, without the component (what Qt alone costs).
 // Exits 0 when the component reported no failure, 1 when it did or the panel could not run.
 
+#include "../common/PollingLoopSource.h"
 #include "adapters/qt/QtLoopSource.h"
 #include "adapters/qt/QtNestedLoop.h"
 #include "backends/wayland/WaylandBackend.h"
@@ -18,7 +19,6 @@
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
 #include "window/StatusVariable.h"
-#include "../common/PollingLoopSource.h"
 #include <wayland-client.h>
 
 #include <QApplication>
@@ -107,7 +107,8 @@ class Panel : public QWidget {
     }
     void tick() {
         ++ticks;
-        m_clock.setText(QDateTime::currentDateTime().toString("hh:mm:ss.z") + QString("   tick %1").arg(ticks));
+        m_clock.setText(QDateTime::currentDateTime().toString("hh:mm:ss.z") +
+                        QString("   tick %1").arg(ticks));
     }
     long ticks{0};
 
@@ -132,9 +133,12 @@ std::unique_ptr<Component> loadComponent(Panel& panel, const Options& options) {
     if (QGuiApplication::platformName().startsWith("wayland")) {
         QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
         auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
-        auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", panel.windowHandle()));
+        auto* surface =
+            static_cast<wl_surface*>(native->nativeResourceForWindow("surface", panel.windowHandle()));
         component->wayland = std::make_unique<platform::WaylandBackend>(display, surface);
-        component->source = std::make_unique<platform::QtLoopSource>(*(component->polling = std::make_unique<platform::PollingLoopSource>(wl_display_get_fd(display), [c = component.get()] { c->wayland->processPending(); })));
+        component->source = std::make_unique<platform::QtLoopSource>(
+            *(component->polling = std::make_unique<platform::PollingLoopSource>(
+                  wl_display_get_fd(display), [c = component.get()] { c->wayland->processPending(); })));
         screen = component->wayland.get();
     } else {
         // Its own connection to the X server Qt uses (DISPLAY); the popup belongs to the panel's window,
@@ -142,7 +146,10 @@ std::unique_ptr<Component> loadComponent(Panel& panel, const Options& options) {
         component->x11 = std::make_unique<platform::LinuxBackend>();
         component->x11->setHostWindow(static_cast<unsigned long>(panel.winId()));
         component->x11->setApplicationTitle("qt-host");
-        component->source = std::make_unique<platform::QtLoopSource>(*(component->polling = std::make_unique<platform::PollingLoopSource>(XConnectionNumber(component->x11->display()), [c = component.get()] { c->x11->processPending(); })));
+        component->source = std::make_unique<platform::QtLoopSource>(
+            *(component->polling = std::make_unique<platform::PollingLoopSource>(
+                  XConnectionNumber(component->x11->display()),
+                  [c = component.get()] { c->x11->processPending(); })));
         screen = component->x11.get();
     }
     component->host = std::make_unique<PanelHost>(*screen, options.assets);
@@ -165,8 +172,9 @@ void tellOpenMessageBox(const Component& component, bool& told) {
     std::string where;
     if (component.x11) {
         if (auto box = component.x11->openMessageBox())
-            where = "window " + std::to_string(box->window) + ", OK at " + std::to_string(box->okButton.x +
-                    box->okButton.width / 2) + "," + std::to_string(box->okButton.y + box->okButton.height / 2);
+            where = "window " + std::to_string(box->window) + ", OK at " +
+                    std::to_string(box->okButton.x + box->okButton.width / 2) + "," +
+                    std::to_string(box->okButton.y + box->okButton.height / 2);
     } else if (component.wayland) {
         if (auto button = component.wayland->openMessageBoxButton())
             where = "OK at " + std::to_string(button->x + button->width / 2) + "," +
@@ -181,7 +189,8 @@ void tellOpenMessageBox(const Component& component, bool& told) {
 }
 
 int usage() {
-    std::cerr << "usage: qt-host [--assets DIR] [--seconds N | --until-input] [--clock MS] [--without-component]\n";
+    std::cerr
+        << "usage: qt-host [--assets DIR] [--seconds N | --until-input] [--clock MS] [--without-component]\n";
     return 2;
 }
 
@@ -228,8 +237,8 @@ int main(int argc, char** argv) {
         if (component) {
             platform::callByName(*component->check, "CloseMe", {});
             for (const platform::ErrorReport& report : component->host->kit.reports())
-                std::cerr << "qt-host: the component reported " << report.procedure << ": " << report.description
-                          << " (" << report.number << ")\n";
+                std::cerr << "qt-host: the component reported " << report.procedure << ": "
+                          << report.description << " (" << report.number << ")\n";
             status = component->host->kit.reports().empty() ? 0 : 1;
         }
         std::cout << "qt-host: the machine runs again, the stop window is closed\n";
@@ -261,7 +270,8 @@ int main(int argc, char** argv) {
             platform::callByName(*component->check, "ShowMe", stop);
             platform::callByName(*component->check, "Werte", stop);
             std::cout << "qt-host: ShowMe and Werte returned after " << called.elapsed()
-                      << " ms; the panel's clock ticked " << panel.ticks - ticksBefore << " times meanwhile\n";
+                      << " ms; the panel's clock ticked " << panel.ticks - ticksBefore
+                      << " times meanwhile\n";
         }
         std::cout << "qt-host: machine 2 stands, the stop window is shown; the panel has the keyboard focus: "
                   << (activeBefore ? "yes" : "no") << " before, ";
