@@ -1,7 +1,7 @@
 // The timer schedule on given time points: deadlines follow the previous deadline, missed ones
 // are skipped, and a tick may change the schedule under the loop's feet.
 
-#include "backends/x11/TimerSchedule.h"
+#include "backends/common/TimerSchedule.h"
 #include "platform/toolkit/Timer.h"
 
 #include <gtest/gtest.h>

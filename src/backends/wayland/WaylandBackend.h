@@ -18,8 +18,8 @@
 // the compositor closed) go to onFailure, which a host points at its kit's error-message service.
 
 #include "backends/cairo/FormPainter.h"
+#include "backends/common/TimerSchedule.h"
 #include "backends/wayland/WaylandOutput.h"
-#include "backends/x11/TimerSchedule.h"
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"

@@ -1,11 +1,11 @@
 #include "backends/wayland/WaylandMessageBox.h"
 
 #include "backends/cairo/MessageBoxLayout.h"
+#include "backends/common/ConfirmAfter.h"
 #include "backends/wayland/LayerShell.h"
 #include "backends/wayland/ShmBuffer.h"
 #include "backends/wayland/WaylandBackend.h"
 #include "backends/wayland/WaylandGlobals.h"
-#include "backends/x11/ConfirmAfter.h"
 
 #include <pango/pangocairo.h>
 

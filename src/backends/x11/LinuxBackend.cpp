@@ -10,9 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xresource.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +73,6 @@ struct LinuxBackend::Connection {
     int screen{0};
     std::unique_ptr<X11Atoms> atoms;
     XErrorHandler previousErrorHandler{nullptr};
-    int wakeDescriptor{-1}; // an eventfd: wake() makes it readable
 };
 
 LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::make_unique<Connection>()) {
@@ -101,14 +97,6 @@ LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::m
     m_connection->screen = DefaultScreen(display);
     m_connection->atoms = std::make_unique<X11Atoms>(display);
     m_connection->previousErrorHandler = XSetErrorHandler(reportXError);
-    m_connection->wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_connection->wakeDescriptor < 0) {
-        XSetErrorHandler(m_connection->previousErrorHandler);
-        m_connection->atoms.reset();
-        XCloseDisplay(display);
-        throw std::runtime_error("cannot create the event loop's wake-up descriptor (eventfd): the process "
-                                 "may have run out of file descriptors");
-    }
 
     int screen = m_connection->screen;
     std::optional<double> resource = resourceDotsPerInch(display);
@@ -122,8 +110,8 @@ LinuxBackend::LinuxBackend(const std::string& displayName) : m_connection(std::m
 
 LinuxBackend::~LinuxBackend() {
     Display* display = m_connection->display;
+    m_messageBox.reset();
     m_spareBuffer.reset(); // its shared memory is detached through the connection
-    ::close(m_connection->wakeDescriptor);
     XSetErrorHandler(m_connection->previousErrorHandler);
     m_connection->atoms.reset();
     XCloseDisplay(display);
@@ -147,130 +135,61 @@ PictureRef LinuxBackend::loadPicture(const std::string& fileName) {
     return m_pictures.load(fileName);
 }
 
-void LinuxBackend::messageBox(const std::string& prompt) {
-    MessageBoxWindow box(*this, prompt, m_applicationTitle, messageBoxOwner());
-    m_messageBoxes.push_back(&box);
-    struct Pop {
-        std::vector<MessageBoxWindow*>& boxes;
-        MessageBoxWindow* box;
-        ~Pop() { std::erase(boxes, box); }
-    } pop{m_messageBoxes, &box};
-    // The nested loop: timers tick and windows paint while the operator reads.
-    while (!box.confirmed())
-        pump(box.confirmBy());
+void LinuxBackend::openBox(const std::string& prompt) {
+    m_messageBox = std::make_unique<MessageBoxWindow>(*this, prompt, m_applicationTitle, messageBoxOwner());
+}
+
+bool LinuxBackend::boxDone() const {
+    return !m_messageBox || m_messageBox->confirmed();
+}
+
+std::optional<LinuxBackend::Clock::time_point> LinuxBackend::boxDeadline() const {
+    return m_messageBox ? m_messageBox->confirmBy() : std::nullopt;
+}
+
+void LinuxBackend::closeBox() {
+    m_messageBox.reset();
+    flushNewRequests();
 }
 
 std::optional<LinuxBackend::MessageBoxView> LinuxBackend::openMessageBox() const {
-    if (m_messageBoxes.empty()) return std::nullopt;
-    const MessageBoxWindow& box = *m_messageBoxes.back();
-    return MessageBoxView{box.window(), box.okButton(), box.prompt()};
-}
-
-void LinuxBackend::run(const std::function<bool()>& keepGoing) {
-    while (keepGoing())
-        pump(std::nullopt);
-}
-
-void LinuxBackend::runFor(int milliseconds) {
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
-    do {
-        pump(until);
-    } while (Clock::now() < until);
+    if (!m_messageBox) return std::nullopt;
+    return MessageBoxView{m_messageBox->window(), m_messageBox->okButton(), m_messageBox->prompt()};
 }
 
 void LinuxBackend::processPending() {
     // The round trip brings in every event that the requests so far have caused at the server.
     XSync(display(), False);
-    dispatchQueued(false);
-    m_timers.tickDue(Clock::now());
-    runHostTimer(Clock::now());
-    paintPending();
+    dispatch();
 }
 
-void LinuxBackend::wake() {
-    uint64_t one = 1;
-    // Nothing to do when it fails: the counter is full, so a wake-up is pending anyway.
-    [[maybe_unused]] ssize_t written = ::write(m_connection->wakeDescriptor, &one, sizeof one);
+int LinuxBackend::connectionDescriptor() const {
+    return ConnectionNumber(display());
 }
 
-void LinuxBackend::setHostTimer(int milliseconds, std::function<void()> tick) {
-    if (milliseconds <= 0 || !tick) {
-        m_hostTimer = {};
-        return;
-    }
-    m_hostTimer.interval = std::chrono::milliseconds(milliseconds);
-    m_hostTimer.due = Clock::now() + m_hostTimer.interval;
-    m_hostTimer.tick = std::make_shared<std::function<void()>>(std::move(tick));
+bool LinuxBackend::eventsWaiting() const {
+    return XEventsQueued(display(), QueuedAlready) > 0;
 }
 
-void LinuxBackend::runHostTimer(Clock::time_point now) {
-    if (!m_hostTimer.tick || now < m_hostTimer.due) return;
-    // Due again before it runs, so that a loop nested in the tick ticks on; missed ticks are skipped.
-    auto periods = (now - m_hostTimer.due) / m_hostTimer.interval + 1;
-    m_hostTimer.due += periods * m_hostTimer.interval;
-    std::shared_ptr<std::function<void()>> tick = m_hostTimer.tick;
-    (*tick)();
-}
-
-std::optional<LinuxBackend::Clock::time_point> LinuxBackend::nextDeadline() const {
-    std::optional<Clock::time_point> next = m_timers.nextDeadline();
-    if (m_hostTimer.tick) next = next ? std::min(*next, m_hostTimer.due) : m_hostTimer.due;
-    return next;
-}
-
-void LinuxBackend::pump(std::optional<Clock::time_point> until) {
-    m_timers.tickDue(Clock::now());
-    runHostTimer(Clock::now());
-    paintPending();
-    // Events still unread on the connection make the wait return at once; a wait that ended on a
-    // deadline or wake() leaves nothing there to read.
-    bool connectionReady = XEventsQueued(display(), QueuedAlready) > 0 || waitForEvent(until);
-    dispatchQueued(connectionReady);
-    m_timers.tickDue(Clock::now());
-    runHostTimer(Clock::now());
-    paintPending();
-}
-
-bool LinuxBackend::waitForEvent(std::optional<Clock::time_point> until) {
-    std::optional<Clock::time_point> wakeAt = nextDeadline();
-    if (until) wakeAt = wakeAt ? std::min(*wakeAt, *until) : *until;
-    int timeout = -1; // no deadline: until an X event or wake()
-    if (wakeAt) {
-        // Rounded up: waking a little before the deadline would only spin.
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-            std::max(*wakeAt - Clock::now(), Clock::duration::zero()));
-        timeout = static_cast<int>(
-            std::min<std::chrono::milliseconds::rep>(wait.count(), std::numeric_limits<int>::max()));
-    }
-    pollfd watched[2] = {{ConnectionNumber(display()), POLLIN, 0}, {m_connection->wakeDescriptor, POLLIN, 0}};
-    poll(watched, 2, timeout);
-    if (watched[1].revents & POLLIN) {
-        uint64_t count = 0;
-        [[maybe_unused]] ssize_t drained = ::read(m_connection->wakeDescriptor, &count, sizeof count);
-    }
-    return (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-}
-
-void LinuxBackend::dispatchQueued(bool readMore) {
-    // XPending reads the connection again each time the queue runs dry.
-    while (XEventsQueued(display(), readMore ? QueuedAfterFlush : QueuedAlready) > 0) {
+void LinuxBackend::dispatchEvents() {
+    // Reads what the connection holds without waiting and without a flush; Xlib may also have
+    // queued events during a reply that some request waited for.
+    while (XEventsQueued(display(), QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(display(), &event);
-        dispatch(event);
+        handleEvent(event);
     }
 }
 
-void LinuxBackend::dispatch(XEvent& event) {
+void LinuxBackend::handleEvent(XEvent& event) {
     Window target = event.xany.window;
-    for (MessageBoxWindow* box : m_messageBoxes) {
-        if (box->window() == target) return box->handleEvent(event);
-    }
+    if (m_messageBox && m_messageBox->window() == target) return m_messageBox->handleEvent(event);
     for (LinuxWindow* window : m_windows) {
         if (window->window() == target) return window->handleEvent(event);
     }
 }
 
-void LinuxBackend::paintPending() {
+void LinuxBackend::paintAndFlush() {
     for (LinuxWindow* window : m_windows)
         window->paintPending();
     flushNewRequests();
@@ -304,14 +223,6 @@ void LinuxBackend::attach(LinuxWindow& window) {
 
 void LinuxBackend::detach(LinuxWindow& window) {
     std::erase(m_windows, &window);
-}
-
-void LinuxBackend::timerChanged(Timer& timer) {
-    m_timers.update(timer, Clock::now());
-}
-
-void LinuxBackend::forgetTimersOf(const Form& form) {
-    m_timers.forgetTimersOf(form);
 }
 
 } // namespace platform

@@ -15,17 +15,17 @@
 /// - mouse presses and moves for the topmost control under the pointer (while a button is held,
 ///   for the part pressed), X and Y in its twips, taken from the pointer's root position and the
 ///   window position the model holds;
-/// - timers on the event loop: it sleeps in poll until an X event, the next deadline on a monotonic
-///   clock (TimerSchedule) or wake(); run, runFor and processPending for hosts, and a timer of the
-///   host's own that also runs while a message box waits;
-/// - a modal message box window of its own (MessageBoxWindow) that keeps timers and painting
-///   running while it waits;
+/// - the event loop a host's own loop runs (loopSource(): the X connection and a wake descriptor,
+///   the next timer deadline, a dispatch with no round trip), and one for hosts that have none
+///   (run, runFor; EventLoopBackend.h), with timers on a monotonic clock;
+/// - a modal message box window of its own (MessageBoxWindow) that waits in the host's nested loop
+///   where the host gives one (setNestedLoop), else in the backend's, timers and painting going on;
 /// - the screen's twips per pixel from the server's resolution (Xft.dpi where set);
 /// - GIF pictures through the GIF loader, decoded once while the file stays the same.
 /// PNG snapshots that need no X server are in FormSnapshot.h.
 
 #include "backends/cairo/FormPainter.h"
-#include "backends/x11/TimerSchedule.h"
+#include "backends/common/EventLoopBackend.h"
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
@@ -48,10 +48,10 @@ class LinuxWindow;
 class MessageBoxWindow;
 struct X11Atoms;
 
-/// The window on an X server, drawn with cairo and pango, with an event loop for hosts that have
-/// none (`run`, `runFor`) and one call for hosts that have their own (`processPending`). A host
-/// owns it, one per X connection, and destroys it after its `ostrel::LoadedLibrary`.
-class LinuxBackend : public Backend {
+/// The window on an X server, drawn with cairo and pango. A host's own loop runs it through
+/// `loopSource()`; hosts without a loop call `run` or `runFor`. A host owns it, one per X
+/// connection (its own, to the display named), and destroys it after its `ostrel::LoadedLibrary`.
+class LinuxBackend : public EventLoopBackend {
   public:
     /// Connects to the X server named (or to DISPLAY's when empty); fails with a message that says
     /// what to do when there is none.
@@ -85,24 +85,11 @@ class LinuxBackend : public Backend {
     void fileOpenedFor(const std::string& fileName, OpenedFile file) override {
         m_pictures.offer(fileName, std::move(file));
     }
-    /// Tells the operator and waits for the confirmation.
-    void messageBox(const std::string& prompt) override;
     /// @}
 
-    /// The event loop, for hosts: handle events and timers while keepGoing says so, for a time, or
-    /// only what is there now without waiting.
-    /// keepGoing is asked again after each event, tick or wake().
-    void run(const std::function<bool()>& keepGoing);
-    /// The loop for that many milliseconds.
-    void runFor(int milliseconds);
-    /// The events, due timers and painting there are now, without waiting.
+    /// After a round trip to the server: the events its requests so far have caused, due timers and
+    /// painting. For hosts that call it on a timer of their own; `loopSource()` costs less.
     void processPending();
-    /// Ends the loop's current wait at once; safe from any thread and from a signal handler.
-    void wake();
-    // The host's own timer: `tick` runs every `milliseconds` from the loop, also from the loop a
-    // message box runs while it waits, so the host's screen goes on meanwhile. A tick may call the
-    // component (and so open a message box whose loop ticks again). 0 or an empty tick: none.
-    void setHostTimer(int milliseconds, std::function<void()> tick);
 
     // The host's top-level window (an X window id, None: not named): the component's windows
     // belong to it, so that the window manager keeps them above it, also when it fills the screen.
@@ -137,49 +124,38 @@ class LinuxBackend : public Backend {
     // Used by the windows.
     void attach(LinuxWindow& window);
     void detach(LinuxWindow& window);
-    void timerChanged(Timer& timer);
-    void forgetTimersOf(const Form& form);
-    bool modalLoopRunning() const { return !m_messageBoxes.empty(); }
     /// The back buffer the last window left, for the next window of its size.
     std::unique_ptr<BackBuffer>& spareBuffer() { return m_spareBuffer; }
     /// @endcond
 
   private:
-    using Clock = TimerSchedule::Clock;
-    /// One round of the loop: paint, wait for an event or the next deadline (not past until), handle.
-    void pump(std::optional<Clock::time_point> until);
-    /// Sleeps until an X event, the next timer deadline, until or wake(), whichever comes first;
-    /// true when the connection has something to read.
-    bool waitForEvent(std::optional<Clock::time_point> until);
-    /// Handles the queued events; with readMore, also those that arrive on the connection meanwhile.
-    void dispatchQueued(bool readMore);
-    void dispatch(_XEvent& event);
-    void paintPending();
+    // EventLoopBackend
+    int connectionDescriptor() const override;
+    void dispatchEvents() override;
+    void paintAndFlush() override;
+    bool eventsWaiting() const override;
+    void openBox(const std::string& prompt) override;
+    bool boxDone() const override;
+    std::optional<Clock::time_point> boxDeadline() const override;
+    void closeBox() override;
+
+    void handleEvent(_XEvent& event);
     /// Sends the requests made since the last flush, if any: Xlib's flush also reads the connection,
     /// which an idle round of the loop has no reason to do.
     void flushNewRequests();
     unsigned long messageBoxOwner() const;
-    void runHostTimer(Clock::time_point now);
-    // The timers' next deadline, the host's among them.
-    std::optional<Clock::time_point> nextDeadline() const;
 
     struct Connection;
     std::unique_ptr<Connection> m_connection;
     PixelScale m_scale;
     std::unique_ptr<FormPainter> m_painter;
-    TimerSchedule m_timers;
     CachedPictureLoader m_pictures;
     std::vector<LinuxWindow*> m_windows;
     std::unique_ptr<BackBuffer> m_spareBuffer;
-    std::vector<MessageBoxWindow*> m_messageBoxes;
+    std::unique_ptr<MessageBoxWindow> m_messageBox; // the one shown
     std::string m_applicationTitle{"ostrel-check"};
     unsigned long m_flushedRequest{0}; // NextRequest at the last flush
     unsigned long m_hostWindow{0};
-    struct HostTimer {
-        Clock::duration interval{};
-        Clock::time_point due;
-        std::shared_ptr<std::function<void()>> tick; // kept alive while it runs
-    } m_hostTimer;
 };
 
 } // namespace platform

@@ -2,8 +2,8 @@
 
 #include "backends/cairo/MessageBoxLayout.h"
 #include "backends/cairo/TextOptions.h"
+#include "backends/common/ConfirmAfter.h"
 #include "backends/x11/BufferCopy.h"
-#include "backends/x11/ConfirmAfter.h"
 #include "backends/x11/LinuxBackend.h"
 #include "backends/x11/WindowManagerHints.h"
 #include "backends/x11/X11Atoms.h"

@@ -1,4 +1,4 @@
-#include "backends/x11/ConfirmAfter.h"
+#include "backends/common/ConfirmAfter.h"
 
 #include <cstdio>
 #include <cstdlib>

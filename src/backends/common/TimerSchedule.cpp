@@ -1,4 +1,4 @@
-#include "backends/x11/TimerSchedule.h"
+#include "backends/common/TimerSchedule.h"
 
 #include "platform/toolkit/Timer.h"
 
