@@ -6,8 +6,6 @@
 #include <functional>
 #include <utility>
 
-extern "C" int XConnectionNumber(_XDisplay*);
-
 namespace platform {
 
 class PollingLoopSource : public LoopSource {

@@ -90,7 +90,7 @@ struct Panel {
     GtkWidget* clock{nullptr};
     long ticks{0};
     std::unique_ptr<Component> component;
-    bool boxTold{false};
+    std::string boxTold; // the box last told of
     int status{0};
     guint input{0};
 };
@@ -120,10 +120,8 @@ std::unique_ptr<Component> loadComponent(Panel& panel) {
         component->x11 = std::make_unique<platform::LinuxBackend>(gdk_display_get_name(display));
         component->x11->setHostWindow(gdk_x11_surface_get_xid(surface));
         component->x11->setApplicationTitle("gtk-host");
-        component->source = std::make_unique<platform::GLibLoopSource>(
-            *(component->polling = std::make_unique<platform::PollingLoopSource>(
-                  XConnectionNumber(component->x11->display()),
-                  [c = component.get()] { c->x11->processPending(); })));
+        component->x11->setNestedLoop(&component->nested);
+        component->source = std::make_unique<platform::GLibLoopSource>(component->x11->loopSource());
         screen = component->x11.get();
     } else {
         throw std::runtime_error("GDK runs neither on X11 nor on Wayland: the stop window needs one of them");
@@ -143,7 +141,7 @@ std::unique_ptr<Component> loadComponent(Panel& panel) {
     return component;
 }
 
-// Says once per box where its OK button is, for the operator's trainer (and the tests).
+// Says where a new box's OK button is, for the operator's trainer (and the tests).
 void tellOpenMessageBox(Panel& panel) {
     const Component& component = *panel.component;
     std::string where;
@@ -157,12 +155,9 @@ void tellOpenMessageBox(Panel& panel) {
             where = "OK at " + std::to_string(button->x + button->width / 2) + "," +
                     std::to_string(button->y + button->height / 2);
     }
-    if (where.empty()) {
-        panel.boxTold = false;
-    } else if (!panel.boxTold) {
+    if (!where.empty() && where != panel.boxTold)
         std::cout << "gtk-host: a message box waits (" << where << "); the panel's clock goes on\n";
-        panel.boxTold = true;
-    }
+    panel.boxTold = where;
 }
 
 gboolean tick(gpointer data) {

@@ -146,10 +146,8 @@ std::unique_ptr<Component> loadComponent(Panel& panel, const Options& options) {
         component->x11 = std::make_unique<platform::LinuxBackend>();
         component->x11->setHostWindow(static_cast<unsigned long>(panel.winId()));
         component->x11->setApplicationTitle("qt-host");
-        component->source = std::make_unique<platform::QtLoopSource>(
-            *(component->polling = std::make_unique<platform::PollingLoopSource>(
-                  XConnectionNumber(component->x11->display()),
-                  [c = component.get()] { c->x11->processPending(); })));
+        component->x11->setNestedLoop(&component->nested);
+        component->source = std::make_unique<platform::QtLoopSource>(component->x11->loopSource());
         screen = component->x11.get();
     }
     component->host = std::make_unique<PanelHost>(*screen, options.assets);
@@ -167,8 +165,8 @@ std::unique_ptr<Component> loadComponent(Panel& panel, const Options& options) {
     return component;
 }
 
-// Says once per box where its OK button is, for the operator's trainer (and the tests).
-void tellOpenMessageBox(const Component& component, bool& told) {
+// Says where a new box's OK button is, for the operator's trainer (and the tests).
+void tellOpenMessageBox(const Component& component, std::string& told) {
     std::string where;
     if (component.x11) {
         if (auto box = component.x11->openMessageBox())
@@ -180,12 +178,9 @@ void tellOpenMessageBox(const Component& component, bool& told) {
             where = "OK at " + std::to_string(button->x + button->width / 2) + "," +
                     std::to_string(button->y + button->height / 2);
     }
-    if (where.empty()) {
-        told = false;
-    } else if (!told) {
+    if (!where.empty() && where != told)
         std::cout << "qt-host: a message box waits (" << where << "); the panel's clock goes on\n";
-        told = true;
-    }
+    told = where;
 }
 
 int usage() {
@@ -226,7 +221,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Component> component;
     int status = 0;
-    bool boxTold = false;
+    std::string boxTold;
     if (options.withComponent)
         QObject::connect(&clock, &QTimer::timeout, &panel, [&] {
             if (component) tellOpenMessageBox(*component, boxTold);

@@ -101,7 +101,8 @@ std::optional<Place> find(const FormPixels& screen, const FormPixels& want) {
     const uint32_t first = want.at(0, 0) & 0xFFFFFF;
     for (int y = 0; y + want.height <= screen.height; ++y)
         for (int x = 0; x + want.width <= screen.width; ++x)
-            if ((screen.at(x, y) & 0xFFFFFF) == first && waylandtest::showsAt(screen, want, x, y)) return Place{x, y};
+            if ((screen.at(x, y) & 0xFFFFFF) == first && waylandtest::showsAt(screen, want, x, y))
+                return Place{x, y};
     return std::nullopt;
 }
 
@@ -119,7 +120,8 @@ class HostProcess {
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        for (const std::string& word : command)
+            argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
         if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             throw std::runtime_error("cannot start " + command[0]);
@@ -138,8 +140,10 @@ class HostProcess {
         }
     }
 
-    // The next line that matches, within the time; every line read is echoed.
-    std::optional<std::smatch> waitFor(const std::regex& pattern, std::chrono::milliseconds within) {
+    // The groups of the next line that matches (an unmatched group empty), within the time; every
+    // line read is echoed.
+    std::optional<std::vector<std::string>> waitFor(const std::regex& pattern,
+                                                    std::chrono::milliseconds within) {
         const Clock::time_point end = Clock::now() + within;
         while (true) {
             for (size_t newline; (newline = m_buffer.find('\n')) != std::string::npos;) {
@@ -147,9 +151,15 @@ class HostProcess {
                 m_buffer.erase(0, newline + 1);
                 std::cout << "  | " << m_line << "\n";
                 std::smatch match;
-                if (std::regex_search(m_line, match, pattern)) return match;
+                if (std::regex_search(m_line, match, pattern)) {
+                    std::vector<std::string> groups;
+                    for (const auto& group : match)
+                        groups.push_back(group.str());
+                    return groups;
+                }
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
             if (left <= 0) return std::nullopt;
             pollfd ready{m_output, POLLIN, 0};
             if (poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
@@ -259,10 +269,10 @@ std::optional<Place> waitUntilShown(Input& input, const FormPixels& window, cons
 }
 
 // Confirms the box the host told of: its OK button clicked where the host said it is.
-void confirmBox(Input& input, const std::smatch& told) {
+void confirmBox(Input& input, const std::vector<std::string>& told) {
     int x = std::stoi(told[2]);
     int y = std::stoi(told[3]);
-    if (input.x11()) {
+    if (!told[1].empty()) {
         Window child = 0;
         XTranslateCoordinates(input.x11(), static_cast<Window>(std::stoul(told[1])),
                               DefaultRootWindow(input.x11()), x, y, &x, &y, &child);
@@ -310,7 +320,8 @@ int main(int argc, char** argv) {
     }
     const std::optional<FormPixels> window = readPng(snapshot);
     if (command.empty() || !window || assets.empty()) {
-        std::cerr << "usage: toolkit_host_check --snapshot FILE.png --assets DIR [--box] [--no-input] [--shots DIR] "
+        std::cerr << "usage: toolkit_host_check --snapshot FILE.png --assets DIR [--box] [--no-input] "
+                     "[--shots DIR] "
                      "-- HOST ARG...\n";
         return 2;
     }
@@ -324,33 +335,45 @@ int main(int argc, char** argv) {
         if (box) assets = assetsMissingALamp(assets);
         command.insert(command.end(), {"--until-input", "--clock", "100", "--assets", assets});
         HostProcess host(command);
+        std::optional<std::vector<std::string>> returned;
+        const std::regex returnedLine(R"(returned after (\d+) ms; the panel's clock ticked (\d+) times)");
         if (box) {
-            const auto told = host.waitFor(
-                std::regex(R"(a message box waits \((?:window (\d+), )?OK at (\d+),(\d+)\))"), std::chrono::seconds(20));
-            expect(bool(told), "the missing picture's message box opens");
-            if (!told) return 1;
+            // Each lit lamp without its picture brings a box of its own, one after the other, often
+            // at the same place: the last one told is clicked again until ShowMe returns.
+            const std::regex either(
+                R"(a message box waits \((?:window (\d+), )?OK at (\d+),(\d+)\)|)" +
+                std::string(R"(returned after (\d+) ms; the panel's clock ticked (\d+) times)"));
+            auto told = host.waitFor(either, std::chrono::seconds(20));
+            expect(told && (*told)[4].empty(), "the missing picture's message box opens");
+            if (!told || !(*told)[4].empty()) return 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the operator reads it
             if (auto seen = screenshot(input); seen && !shots.empty()) writePng(*seen, shot("box"));
-            confirmBox(input, *told);
-        }
-        const auto returned = host.waitFor(
-            std::regex(R"(returned after (\d+) ms; the panel's clock ticked (\d+) times)"), std::chrono::seconds(20));
-        expect(bool(returned), "ShowMe and Werte return");
-        if (!returned) return 1;
-        if (box) {
-            const int took = std::stoi((*returned)[1]);
-            const int ticks = std::stoi((*returned)[2]);
+            std::vector<std::string> last = *told;
+            for (int click = 0; click < 8 && !returned; ++click) {
+                confirmBox(input, last);
+                auto next = host.waitFor(either, std::chrono::seconds(2));
+                if (next && !(*next)[4].empty()) {
+                    returned = next;
+                } else if (next) {
+                    last = *next;
+                }
+            }
+            expect(bool(returned), "every box is confirmed by a click on its OK button");
+            if (!returned) return 1;
+            const int took = std::stoi((*returned)[4]);
+            const int ticks = std::stoi((*returned)[5]);
             // Its clock ticks every 100 ms; half of them is plenty on a loaded machine.
             expect(took >= 1500 && ticks >= took / 200,
-                   "the panel's clock ran while the box waited: " + std::to_string(ticks) + " ticks in " +
+                   "the panel's clock ran while the boxes waited: " + std::to_string(ticks) + " ticks in " +
                        std::to_string(took) + " ms");
-        }
-        if (box) {
             host.say("\n");
-            expect(host.exitStatus(std::chrono::seconds(10)) == 0, "the host exits 0 after the box");
+            expect(host.exitStatus(std::chrono::seconds(10)) == 0, "the host exits 0 after the boxes");
             std::filesystem::remove_all(assets);
             return failures == 0 ? 0 : 1;
         }
+        returned = host.waitFor(returnedLine, std::chrono::seconds(20));
+        expect(bool(returned), "ShowMe and Werte return");
+        if (!returned) return 1;
         const auto focus = host.waitFor(std::regex(R"(keyboard focus: (yes|no) before, (yes|no) after)"),
                                         std::chrono::seconds(10));
         expect(focus && (*focus)[1] == (*focus)[2] && (noInput || (*focus)[1] == "yes"),
