@@ -23,8 +23,8 @@ class GLibLoopSource {
         // A message box opened from our dispatch waits in a nested loop that must dispatch us again.
         g_source_set_can_recurse(&m_source->base, TRUE);
         for (int descriptor : loop.descriptors())
-            m_tags.push_back(
-                g_source_add_unix_fd(&m_source->base, descriptor, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR)));
+            m_tags.push_back(g_source_add_unix_fd(&m_source->base, descriptor,
+                                                  GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR)));
         g_source_attach(&m_source->base, context);
         // The next prepare picks the new deadline up; a loop asleep with the old one must get there first.
         GMainContext* owner = g_source_get_context(&m_source->base);
