@@ -7,6 +7,7 @@
 #include "PanelSceneOf.h"
 
 #include "backends/wayland/WaylandBackend.h"
+#include "ostrel-check/WaylandPanelLoop.h"
 #include "ostrel-check/WaylandPanelSurface.h"
 
 #include <sys/resource.h>
@@ -32,6 +33,8 @@ struct Screen {
     platform::Backend& heldBackend() { return wayland; }
 
     platform::WaylandBackend wayland{sharedPanel->display(), sharedPanel->surface()};
+    // The panel's loop, as a host runs the backend: its own queue and the backend's on one poll.
+    player::WaylandPanelLoop loop{sharedPanel->display(), wayland.loopSource()};
 };
 
 struct Host : PanelHost<Screen> {
@@ -73,9 +76,9 @@ void measureIdle(Figures& figures, const linuxbench::PanelScene& scene, BareWayl
     for (int pair = 0; pair < kIdlePairs; ++pair) {
         Host host;
         host.show();
-        host.wayland.runFor(1000); // settled, as the floor's is
+        host.loop.runFor(1000); // settled, as the floor's is
         Usage before = usageNow();
-        host.wayland.runFor(kIdleMilliseconds);
+        host.loop.runFor(kIdleMilliseconds);
         Usage after = usageNow();
         double componentCpu = after.cpuMilliseconds - before.cpuMilliseconds;
         figures.wakeUps.push_back(static_cast<double>(after.wakeUps - before.wakeUps) * 1000.0 /

@@ -109,8 +109,8 @@ TEST(HostLoopTest, AMessageBoxWaitsInTheHostsLoopAndOneAskedMeanwhileShowsAfterI
     backend.messageBox("first");
     seen.push_back("first returned");
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"first shown", "second asked", "second shown", "second returned",
-                                              "first returned"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first shown", "second asked", "second shown",
+                                              "second returned", "first returned"}));
     EXPECT_GE(clock, 14) << "the host's clock stood still while the boxes waited";
     EXPECT_FALSE(backend.openMessageBox());
     EXPECT_FALSE(backend.modalLoopRunning());

@@ -7,6 +7,7 @@
 
 #include "backends/wayland/WaylandBackend.h"
 #include "backends/x11/LinuxBackend.h"
+#include "ostrel-check/WaylandPanelLoop.h"
 #include "ostrel-check/WaylandPanelSurface.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +35,15 @@ struct HostedScreen {
             cairo_paint(cr);
         });
         wayland.onFailure = [this](const std::string& what) { failures.push_back(what); };
+        wayland.setNestedLoop(&loop);
     }
     platform::Backend& heldBackend() { return wayland; }
-    void runFor(int milliseconds) { wayland.runFor(milliseconds); }
+    void runFor(int milliseconds) { loop.runFor(milliseconds); }
 
     player::WaylandPanelSurface panel{kScreenWidth, kScreenHeight, "wayland test"};
     platform::WaylandBackend wayland{panel.display(), panel.surface()};
+    // The panel's own queue and the backend's, on one poll.
+    player::WaylandPanelLoop loop{panel.display(), wayland.loopSource()};
     std::vector<std::string> failures;
 };
 
@@ -126,7 +130,7 @@ TEST(WaylandWindowTest, OnWeston_AHostSurfaceThatGoesIsReportedAndTheWindowGoesO
     // The component goes on: the lamps follow the words, a new arrow places the window.
     host.setWords(0b10, 0b10);
     host.call("Werte", 300, 500);
-    host.wayland.runFor(600);
+    host.runFor(600);
     EXPECT_EQ(host.window().left(), 10695.0f);
     EXPECT_TRUE(host.wayland.connected());
 }
@@ -154,18 +158,18 @@ TEST(WaylandWindowTest, OnSway_TheSubsurfaceShowsTheSnapshotsPixelsAndFollowsADr
 
     VirtualPointer pointer(kScreenWidth, kScreenHeight);
     pointer.moveTo(startX, startY);
-    host.wayland.runFor(50);
+    host.runFor(50);
     pointer.press(true);
-    host.wayland.runFor(50);
+    host.runFor(50);
     // In steps, each handled before the next, as a hand moves it.
     for (int step = 1; step <= 4; ++step) {
         pointer.moveTo(startX + 10 * step, startY + 8 * step);
-        host.wayland.runFor(50);
+        host.runFor(50);
     }
     pointer.press(false);
     // The compositor draws the pointer into the screenshot: out of the window's way.
     pointer.moveTo(kScreenWidth - 1, kScreenHeight - 1);
-    host.wayland.runFor(100);
+    host.runFor(100);
 
     EXPECT_FLOAT_EQ(host.window().left(), left + 40 * 15.0f);
     EXPECT_FLOAT_EQ(host.window().top(), top + 32 * 15.0f);

@@ -32,7 +32,8 @@ class WaylandPanelSurface {
     // Draws the panel into a new buffer (cr's origin at the screen's top left) and commits it.
     void paint(const std::function<void(cairo_t* cr)>& painter);
 
-    // What the compositor said since the last call; the events come in through the backend's loop.
+    // What the compositor said since the last call; the events come in through the panel's loop
+    // (WaylandPanelLoop).
     bool closeAsked() const;
     int takeLanguageKeys();
 

@@ -8,7 +8,9 @@ namespace player {
 
 WaylandScenarioBackend::WaylandScenarioBackend(const FaultSwitches& faults, int width, int height)
     : WaylandPlayerScreen{WaylandPanelSurface(width, height, "ostrel-check")},
-      WindowScenarioBackend(faults, panel.display(), panel.surface()) {
+      WindowScenarioBackend(faults, panel.display(), panel.surface()),
+      m_loop(panel.display(), m_backend.loopSource()) {
+    m_backend.setNestedLoop(&m_loop);
     panel.paint([](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
         cairo_paint(cr);
@@ -22,13 +24,19 @@ void WaylandScenarioBackend::setTwipsPerPixel(float, float) {
 }
 
 void WaylandScenarioBackend::advance(int64_t milliseconds) {
-    m_backend.runFor(static_cast<int>(std::clamp<int64_t>(milliseconds, 0, 24 * 3600 * 1000)));
+    m_loop.runFor(static_cast<int>(std::clamp<int64_t>(milliseconds, 0, 24 * 3600 * 1000)));
+}
+
+void WaylandScenarioBackend::settle() {
+    m_backend.processPending();
+    // The round trip read the panel's events too.
+    m_loop.dispatchQueued();
 }
 
 void WaylandScenarioBackend::resize(platform::Form& form, float width, float height) {
     // A compositor never sizes a subsurface: the size comes to the model as a window system's would.
     form.systemResized(width, height);
-    m_backend.runFor(100);
+    m_loop.runFor(100);
 }
 
 } // namespace player

@@ -1,8 +1,10 @@
 #pragma once
 // The scenario player on a Wayland compositor: the panel's screen as a full-screen top-level, the
-// component's window a subsurface of it; time passes for real while the loop runs.
+// component's window a subsurface of it; time passes for real while the panel's loop runs, which
+// is also the loop a message box waits in.
 
 #include "backends/wayland/WaylandBackend.h"
+#include "ostrel-check/WaylandPanelLoop.h"
 #include "ostrel-check/WaylandPanelSurface.h"
 #include "ostrel-check/WindowScenarioBackend.h"
 
@@ -21,12 +23,16 @@ class WaylandScenarioBackend : private WaylandPlayerScreen,
 
     WaylandPanelSurface& screen() { return panel; }
     platform::WaylandBackend& wayland() { return m_backend; }
+    WaylandPanelLoop& loop() { return m_loop; }
 
     const char* name() const override { return "wayland"; }
     void setTwipsPerPixel(float x, float y) override;
     void advance(int64_t milliseconds) override;
-    void settle() override { m_backend.processPending(); }
+    void settle() override;
     void resize(platform::Form& form, float width, float height) override;
+
+  private:
+    WaylandPanelLoop m_loop;
 };
 
 } // namespace player

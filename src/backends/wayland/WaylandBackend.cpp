@@ -9,14 +9,11 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace platform {
@@ -139,8 +136,10 @@ void announced(void* data, wl_registry* registry, uint32_t name, const char* int
     } else if (kind == wl_output_interface.name && !globals.output) {
         globals.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
         wl_output_add_listener(globals.output, &kOutputListener, new OutputDescription{&backend, {}});
-    } else if (kind == zwlr_layer_shell_v1_interface.name && !globals.layerShell) {
-        globals.layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 1));
+    } else if (kind == zwlr_layer_shell_v1_interface.name && !globals.layerShellName) {
+        // Bound only when a surface needs it: a host that gives its surface never uses it.
+        globals.layerShellName = name;
+        globals.layerShellVersion = version;
     }
 }
 
@@ -151,9 +150,22 @@ const wl_registry_listener kRegistryListener = {
 
 } // namespace
 
+// Every call the backend makes is in version 1; version 3 adds the destroy request.
+constexpr uint32_t kLayerShellVersion = 3;
+
 void WaylandGlobals::bind(WaylandBackend& backend) {
-    registry = wl_display_get_registry(display);
+    queue = wl_display_create_queue(display);
+    queuedDisplay = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(queuedDisplay), queue);
+    registry = wl_display_get_registry(queuedDisplay);
     wl_registry_add_listener(registry, &kRegistryListener, &backend);
+}
+
+void WaylandGlobals::bindLayerShell() {
+    if (layerShell || !layerShellName) return;
+    layerShell = static_cast<zwlr_layer_shell_v1*>(
+        wl_registry_bind(registry, layerShellName, &zwlr_layer_shell_v1_interface,
+                         std::min(layerShellVersion, kLayerShellVersion)));
 }
 
 void WaylandGlobals::release() {
@@ -173,11 +185,19 @@ void WaylandGlobals::release() {
         delete static_cast<OutputDescription*>(wl_output_get_user_data(output));
         wl_output_destroy(output);
     }
-    if (layerShell) zwlr_layer_shell_v1_destroy(layerShell);
+    if (layerShell) {
+        // Before version 3 the protocol has no destroy request: the proxy goes without a word.
+        if (zwlr_layer_shell_v1_get_version(layerShell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
+            zwlr_layer_shell_v1_destroy(layerShell);
+        else
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell));
+    }
     if (shm) wl_shm_destroy(shm);
     if (subcompositor) wl_subcompositor_destroy(subcompositor);
     if (compositor) wl_compositor_destroy(compositor);
     if (registry) wl_registry_destroy(registry);
+    if (queuedDisplay) wl_proxy_wrapper_destroy(queuedDisplay);
+    if (queue) wl_event_queue_destroy(queue);
     *this = WaylandGlobals{display};
 }
 
@@ -190,7 +210,8 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
     m_globals->display = display;
     m_globals->bind(*this);
     // The first round trip announces the globals, the second brings the output's description.
-    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
+    if (wl_display_roundtrip_queue(display, m_globals->queue) < 0 ||
+        wl_display_roundtrip_queue(display, m_globals->queue) < 0) {
         m_globals->release();
         throw std::runtime_error(std::string("the Wayland compositor ended the connection while it was asked "
                                              "for its globals: ") +
@@ -200,7 +221,7 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
                           : !m_globals->shm           ? "wl_shm"
                           : !m_globals->subcompositor ? "wl_subcompositor"
                                                       : nullptr;
-    if (!missing && !hostSurface && !m_globals->layerShell) missing = "zwlr_layer_shell_v1";
+    if (!missing && !hostSurface && !m_globals->layerShellName) missing = "zwlr_layer_shell_v1";
     if (missing) {
         m_globals->release();
         throw std::runtime_error(std::string("the Wayland compositor offers no ") + missing +
@@ -209,18 +230,12 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
                                                 "the host's top-level surface") +
                                  (hostSurface ? "; the window cannot be shown on this compositor" : ""));
     }
-    m_wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeDescriptor < 0) {
-        m_globals->release();
-        throw std::runtime_error("cannot create the event loop's wake-up descriptor (eventfd): the process "
-                                 "may have run out of file descriptors");
-    }
     m_scale = outputTwipsPerPixel(m_output);
     m_painter = std::make_unique<FormPainter>(m_scale);
 }
 
 WaylandBackend::~WaylandBackend() {
-    ::close(m_wakeDescriptor);
+    m_messageBox.reset();
     // After a lost connection too: the library drops requests then, and frees the proxies.
     m_globals->release();
     if (m_connected) wl_display_flush(m_globals->display);
@@ -240,99 +255,82 @@ PictureRef WaylandBackend::loadPicture(const std::string& fileName) {
     return m_pictures.load(fileName);
 }
 
-void WaylandBackend::messageBox(const std::string& prompt) {
-    WaylandMessageBox box(*this, prompt);
-    m_messageBoxes.push_back(&box);
-    struct Pop {
-        std::vector<WaylandMessageBox*>& boxes;
-        WaylandMessageBox* box;
-        ~Pop() { std::erase(boxes, box); }
-    } pop{m_messageBoxes, &box};
-    // The nested loop: timers tick and windows paint while the operator reads.
-    while (!box.confirmed() && m_connected)
-        pump(box.confirmBy());
+void WaylandBackend::openBox(const std::string& prompt) {
+    m_messageBox = std::make_unique<WaylandMessageBox>(*this, prompt);
+}
+
+bool WaylandBackend::boxDone() const {
+    return !m_messageBox || m_messageBox->confirmed() || !m_connected;
+}
+
+std::optional<WaylandBackend::Clock::time_point> WaylandBackend::boxDeadline() const {
+    return m_messageBox ? m_messageBox->confirmBy() : std::nullopt;
+}
+
+void WaylandBackend::closeBox() {
+    m_messageBox.reset();
+    if (m_connected) wl_display_flush(m_globals->display);
 }
 
 std::optional<PixelRect> WaylandBackend::openMessageBoxButton() const {
-    if (m_messageBoxes.empty()) return std::nullopt;
-    return m_messageBoxes.back()->buttonOnHost();
-}
-
-void WaylandBackend::run(const std::function<bool()>& keepGoing) {
-    while (keepGoing())
-        pump(std::nullopt);
-}
-
-void WaylandBackend::runFor(int milliseconds) {
-    Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
-    do {
-        pump(until);
-    } while (Clock::now() < until);
+    if (!m_messageBox) return std::nullopt;
+    return m_messageBox->buttonOnHost();
 }
 
 void WaylandBackend::processPending() {
     if (m_connected) {
-        paintPending();
-        wl_display_roundtrip(m_globals->display);
+        paintAndFlush();
+        wl_display_roundtrip_queue(m_globals->display, m_globals->queue);
         checkConnection();
     }
-    m_timers.tickDue(Clock::now());
-    paintPending();
+    dispatch();
 }
 
-void WaylandBackend::wake() {
-    uint64_t one = 1;
-    // Nothing to do when it fails: the counter is full, so a wake-up is pending anyway.
-    [[maybe_unused]] ssize_t written = ::write(m_wakeDescriptor, &one, sizeof one);
+int WaylandBackend::connectionDescriptor() const {
+    return wl_display_get_fd(m_globals->display);
 }
 
-void WaylandBackend::pump(std::optional<Clock::time_point> until) {
-    m_timers.tickDue(Clock::now());
-    paintPending();
-    waitAndDispatch(until);
-    m_timers.tickDue(Clock::now());
-    paintPending();
+bool WaylandBackend::eventsWaiting() const {
+    if (!m_connected) return false;
+    // Fails only while the queue holds events; otherwise the read it prepared is called off at once.
+    if (wl_display_prepare_read_queue(m_globals->display, m_globals->queue) != 0) return true;
+    wl_display_cancel_read(m_globals->display);
+    return false;
 }
 
-void WaylandBackend::waitAndDispatch(std::optional<Clock::time_point> until) {
-    std::optional<Clock::time_point> wakeAt = m_timers.nextDeadline();
-    if (until) wakeAt = wakeAt ? std::min(*wakeAt, *until) : *until;
-    int timeout = -1;
-    if (wakeAt) {
-        // Rounded up: waking a little before the deadline would only spin.
-        auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-            std::max(*wakeAt - Clock::now(), Clock::duration::zero()));
-        timeout = static_cast<int>(
-            std::min<std::chrono::milliseconds::rep>(wait.count(), std::numeric_limits<int>::max()));
-    }
+void WaylandBackend::dispatchEvents() {
+    if (!m_connected) return;
     wl_display* display = m_globals->display;
-    bool reading = false;
-    if (m_connected) {
-        // Whatever another reader queued already is dispatched before the wait.
-        while (wl_display_prepare_read(display) != 0)
-            wl_display_dispatch_pending(display);
-        reading = true;
-        // A full socket is flushed on a later round; a broken one shows at the dispatch below.
-        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(display);
-            reading = false;
-        }
-    }
-    pollfd watched[2] = {{m_wakeDescriptor, POLLIN, 0},
-                         {reading ? wl_display_get_fd(display) : -1, POLLIN, 0}};
-    poll(watched, 2, timeout);
-    if (watched[0].revents & POLLIN) {
-        uint64_t count = 0;
-        [[maybe_unused]] ssize_t drained = ::read(m_wakeDescriptor, &count, sizeof count);
-    }
-    if (reading) {
-        if (watched[1].revents & (POLLIN | POLLHUP | POLLERR))
+    // What another reader of the connection queued for the backend, then what the socket holds now.
+    wl_display_dispatch_queue_pending(display, m_globals->queue);
+    if (wl_display_prepare_read_queue(display, m_globals->queue) == 0) {
+        pollfd readable{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&readable, 1, 0) > 0)
             wl_display_read_events(display);
         else
             wl_display_cancel_read(display);
-        wl_display_dispatch_pending(display);
     }
+    wl_display_dispatch_queue_pending(display, m_globals->queue);
     checkConnection();
+}
+
+void WaylandBackend::sleep(int timeoutMilliseconds) {
+    wl_display* display = m_globals->display;
+    bool reading = m_connected && wl_display_prepare_read_queue(display, m_globals->queue) == 0;
+    // Events already queued are handled at once; so is a socket that broke.
+    if (m_connected && !reading) return;
+    if (reading && wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        return;
+    }
+    pollfd watched[2] = {{wakeDescriptor(), POLLIN, 0},
+                         {reading ? wl_display_get_fd(display) : -1, POLLIN, 0}};
+    poll(watched, 2, timeoutMilliseconds);
+    if (!reading) return;
+    if (watched[1].revents & (POLLIN | POLLHUP | POLLERR))
+        wl_display_read_events(display);
+    else
+        wl_display_cancel_read(display);
 }
 
 void WaylandBackend::checkConnection() {
@@ -346,12 +344,11 @@ void WaylandBackend::checkConnection() {
            "): the window is no longer shown; restart the panel once the compositor runs again");
 }
 
-void WaylandBackend::paintPending() {
+void WaylandBackend::paintAndFlush() {
     if (!m_connected) return;
     for (WaylandWindow* window : m_windows)
         window->paintPending();
-    for (WaylandMessageBox* box : m_messageBoxes)
-        box->paintPending();
+    if (m_messageBox) m_messageBox->paintPending();
     wl_display_flush(m_globals->display);
 }
 
@@ -363,9 +360,18 @@ void WaylandBackend::hostSurfaceGone() {
     for (WaylandWindow* window : m_windows)
         window->takeLayerSurface();
     if (m_connected) wl_display_flush(m_globals->display);
-    report(m_globals->layerShell
+    report(offersLayerShell()
                ? "the host's surface is gone: the window shows on an overlay layer surface instead"
                : "the host's surface is gone: the window is not shown until the host gives a new one");
+}
+
+zwlr_layer_shell_v1* WaylandBackend::layerShell() {
+    m_globals->bindLayerShell();
+    return m_globals->layerShell;
+}
+
+bool WaylandBackend::offersLayerShell() const {
+    return m_globals->layerShellName != 0;
 }
 
 void WaylandBackend::commitHost() {
@@ -390,14 +396,6 @@ void WaylandBackend::report(const std::string& what) {
 
 void WaylandBackend::detach(WaylandWindow& window) {
     std::erase(m_windows, &window);
-}
-
-void WaylandBackend::timerChanged(Timer& timer) {
-    m_timers.update(timer, Clock::now());
-}
-
-void WaylandBackend::forgetTimersOf(const Form& form) {
-    m_timers.forgetTimersOf(form);
 }
 
 WaylandWindow* WaylandBackend::windowOf(wl_surface* surface) const {
@@ -441,7 +439,8 @@ void WaylandBackend::pointerButton(uint32_t button, bool pressed) {
     pointerFrame();
     m_buttons = static_cast<int16_t>(pressed ? (m_buttons | which) : (m_buttons & ~which));
     if (modalLoopRunning()) {
-        m_messageBoxes.back()->pointerButton(m_pointerSurface, m_pointerX, m_pointerY, which, pressed);
+        if (m_messageBox)
+            m_messageBox->pointerButton(m_pointerSurface, m_pointerX, m_pointerY, which, pressed);
         return;
     }
     WaylandWindow* window = windowOf(m_pointerSurface);

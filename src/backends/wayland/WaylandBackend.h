@@ -9,16 +9,22 @@
 // - pointer presses, moves and releases over the window as Form::pointerDown/Move/Up, X and Y in
 //   twips from the host's coordinates (the window's place plus the pointer's place on it), so
 //   dragging works as on the other backends;
-// - timers and the host's events in one loop: poll on the display's descriptor and a wake
-//   descriptor until the next deadline (TimerSchedule); run, runFor and processPending for hosts;
-// - a modal message box of its own (WaylandMessageBox) that keeps timers and painting running;
+// - all of its objects on a wl_event_queue of its own, which only the backend dispatches: the
+//   host's queue is never dispatched by it, so no listener of the host's runs inside its calls;
+// - the event loop a host's own loop runs (loopSource(): the display's descriptor and a wake
+//   descriptor, the next timer deadline, a dispatch with no round trip), and one for hosts that
+//   have none (run, runFor; EventLoopBackend.h);
+// - the layer shell bound only when a surface needs it (no host surface), and released as its
+//   version allows;
+// - a modal message box of its own (WaylandMessageBox) that waits in the host's nested loop where
+//   the host gives one (setNestedLoop), else in the backend's, timers and painting going on;
 // - the screen's twips per pixel from the output's scale factor and size (WaylandOutput.h);
 // - GIF pictures through the GIF loader, decoded once while the file stays the same.
 // Failures that reach no caller (the compositor gone, the host's surface gone, a layer surface
 // the compositor closed) go to onFailure, which a host points at its kit's error-message service.
 
 #include "backends/cairo/FormPainter.h"
-#include "backends/common/TimerSchedule.h"
+#include "backends/common/EventLoopBackend.h"
 #include "backends/wayland/WaylandOutput.h"
 #include "platform/picture/CachedPictureLoader.h"
 #include "platform/toolkit/Backend.h"
@@ -33,6 +39,7 @@
 
 struct wl_display;
 struct wl_surface;
+struct zwlr_layer_shell_v1;
 
 namespace platform {
 
@@ -40,7 +47,7 @@ class WaylandMessageBox;
 class WaylandWindow;
 struct WaylandGlobals;
 
-class WaylandBackend : public Backend {
+class WaylandBackend : public EventLoopBackend {
   public:
     // The host's connection and its top-level surface, both owned by the host and used on its UI
     // thread only. hostSurface null: the window is an overlay layer surface. Fails with a message
@@ -60,16 +67,10 @@ class WaylandBackend : public Backend {
     void beginPictureRound() override { m_pictures.beginRound(); }
     void endPictureRound() override { m_pictures.endRound(); }
     uint64_t pictureRound() const override { return m_pictures.round(); }
-    void messageBox(const std::string& prompt) override;
 
-    // The event loop, for hosts: dispatches the host's events as well as the backend's.
-    // keepGoing is asked again after each round (an event, a tick or wake()).
-    void run(const std::function<bool()>& keepGoing);
-    void runFor(int milliseconds);
-    // What is there now, after a round trip to the compositor.
+    // What is there now for the backend, after a round trip to the compositor on its own queue. For
+    // hosts that call it on a timer of their own; loopSource() costs less.
     void processPending();
-    // Ends the loop's current wait at once; safe from any thread and from a signal handler.
-    void wake();
 
     // False once the compositor ended the connection: windows stay in the model only.
     bool connected() const { return m_connected; }
@@ -91,13 +92,14 @@ class WaylandBackend : public Backend {
     // Used by the windows.
     WaylandGlobals& globals() { return *m_globals; }
     wl_surface* hostSurface() const { return m_hostSurface; }
+    // The layer shell, bound on first use; null where the compositor offers none.
+    zwlr_layer_shell_v1* layerShell();
+    // Whether the compositor offers it (wlroots compositors do), bound or not.
+    bool offersLayerShell() const;
     void commitHost();
     void report(const std::string& what);
     void attach(WaylandWindow& window) { m_windows.push_back(&window); }
     void detach(WaylandWindow& window);
-    void timerChanged(Timer& timer);
-    void forgetTimersOf(const Form& form);
-    bool modalLoopRunning() const { return !m_messageBoxes.empty(); }
 
     // From the seat's pointer (surface-local coordinates in the surface's own units).
     void pointerEntered(wl_surface* surface, double x, double y);
@@ -108,24 +110,29 @@ class WaylandBackend : public Backend {
     void outputChanged(const OutputMetrics& output);
 
   private:
-    using Clock = TimerSchedule::Clock;
-    void pump(std::optional<Clock::time_point> until);
-    void waitAndDispatch(std::optional<Clock::time_point> until);
-    void paintPending();
+    // EventLoopBackend
+    int connectionDescriptor() const override;
+    void dispatchEvents() override;
+    void paintAndFlush() override;
+    bool eventsWaiting() const override;
+    void sleep(int timeoutMilliseconds) override;
+    void openBox(const std::string& prompt) override;
+    bool boxDone() const override;
+    std::optional<Clock::time_point> boxDeadline() const override;
+    void closeBox() override;
+
     void checkConnection();
     WaylandWindow* windowOf(wl_surface* surface) const;
 
     std::unique_ptr<WaylandGlobals> m_globals;
     wl_surface* m_hostSurface{nullptr};
-    int m_wakeDescriptor{-1};
     bool m_connected{true};
     OutputMetrics m_output;
     PixelScale m_scale;
     std::unique_ptr<FormPainter> m_painter;
-    TimerSchedule m_timers;
     CachedPictureLoader m_pictures;
     std::vector<WaylandWindow*> m_windows;
-    std::vector<WaylandMessageBox*> m_messageBoxes;
+    std::unique_ptr<WaylandMessageBox> m_messageBox; // the one shown
 
     // The pointer as the seat last told it.
     wl_surface* m_pointerSurface{nullptr};

@@ -66,10 +66,9 @@ WaylandMessageBox::WaylandMessageBox(WaylandBackend& backend, std::string prompt
         wl_subsurface_place_above(m_subsurface, host);
         m_backend.commitHost();
         m_configured = true;
-    } else if (globals.layerShell) {
-        m_layer =
-            zwlr_layer_shell_v1_get_layer_surface(globals.layerShell, m_surface, nullptr,
-                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ostrel-check-message");
+    } else if (zwlr_layer_shell_v1* layerShell = m_backend.layerShell()) {
+        m_layer = zwlr_layer_shell_v1_get_layer_surface(
+            layerShell, m_surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ostrel-check-message");
         zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
         zwlr_layer_surface_v1_set_size(m_layer, static_cast<uint32_t>(m_width),
                                        static_cast<uint32_t>(m_height));

@@ -106,8 +106,8 @@ void WaylandWindow::makeRole() {
         wl_subsurface_set_desync(m_subsurface);
         wl_subsurface_place_above(m_subsurface, host);
         m_configured = true;
-    } else if (globals.layerShell) {
-        m_layer = zwlr_layer_shell_v1_get_layer_surface(globals.layerShell, m_surface, nullptr,
+    } else if (zwlr_layer_shell_v1* layerShell = m_backend.layerShell()) {
+        m_layer = zwlr_layer_shell_v1_get_layer_surface(layerShell, m_surface, nullptr,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "ostrel-check");
         zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
         zwlr_layer_surface_v1_set_anchor(m_layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
@@ -217,7 +217,7 @@ void WaylandWindow::sendPlace() {
         wl_surface_commit(m_surface);
     }
     auto place = std::make_unique<PendingPlace>(
-        PendingPlace{this, wl_display_sync(m_backend.globals().display), x, y});
+        PendingPlace{this, wl_display_sync(m_backend.globals().queuedDisplay), x, y});
     static const wl_callback_listener applied = {
         .done =
             [](void* data, wl_callback* callback, uint32_t) {
@@ -363,7 +363,7 @@ std::pair<float, float> WaylandWindow::insidePoint(double x, double y) const {
     // pointer's place is relative to the former until the move's round trip came back. While a
     // button is held, wlroots compositors (sway) keep it relative to where the surface stood at
     // the press, however the surface moved since; Weston to where it stands.
-    bool fromPress = m_pressed && m_backend.globals().layerShell;
+    bool fromPress = m_pressed && m_backend.offersLayerShell();
     PixelScale scale = m_backend.scale();
     double hostX = ((fromPress ? m_pressedAtX : m_appliedX) + x) * m_bufferScale;
     double hostY = ((fromPress ? m_pressedAtY : m_appliedY) + y) * m_bufferScale;
