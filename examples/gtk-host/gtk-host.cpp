@@ -7,7 +7,6 @@
 // --without-component: the same panel and stop, without the component (what GTK alone costs).
 // Exits 0 when the component reported no failure, 1 when it did or the panel could not run.
 
-#include "../common/PollingLoopSource.h"
 #include "adapters/glib/GLibLoopSource.h"
 #include "adapters/glib/GLibNestedLoop.h"
 #include "backends/wayland/WaylandBackend.h"
@@ -19,7 +18,6 @@
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
 #include "window/StatusVariable.h"
-#include <wayland-client.h>
 
 #include <gdk/wayland/gdkwayland.h>
 #include <gdk/x11/gdkx.h>
@@ -69,7 +67,6 @@ struct Component {
     std::unique_ptr<platform::LinuxBackend> x11;
     std::unique_ptr<platform::WaylandBackend> wayland;
     platform::GLibNestedLoop nested;
-    std::unique_ptr<platform::PollingLoopSource> polling;
     std::unique_ptr<platform::GLibLoopSource> source;
     std::unique_ptr<PanelHost> host;
     std::unique_ptr<ostrel::LoadedLibrary> library;
@@ -109,10 +106,8 @@ std::unique_ptr<Component> loadComponent(Panel& panel) {
     if (GDK_IS_WAYLAND_DISPLAY(display)) {
         component->wayland = std::make_unique<platform::WaylandBackend>(
             gdk_wayland_display_get_wl_display(display), gdk_wayland_surface_get_wl_surface(surface));
-        component->source = std::make_unique<platform::GLibLoopSource>(
-            *(component->polling = std::make_unique<platform::PollingLoopSource>(
-                  wl_display_get_fd(gdk_wayland_display_get_wl_display(display)),
-                  [c = component.get()] { c->wayland->processPending(); })));
+        component->wayland->setNestedLoop(&component->nested);
+        component->source = std::make_unique<platform::GLibLoopSource>(component->wayland->loopSource());
         screen = component->wayland.get();
     } else if (GDK_IS_X11_DISPLAY(display)) {
         // Its own connection, to the X server GDK uses; the popup belongs to the panel's window, so the

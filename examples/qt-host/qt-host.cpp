@@ -7,7 +7,6 @@
 // --without-component: the same panel and stop, without the component (what Qt alone costs).
 // Exits 0 when the component reported no failure, 1 when it did or the panel could not run.
 
-#include "../common/PollingLoopSource.h"
 #include "adapters/qt/QtLoopSource.h"
 #include "adapters/qt/QtNestedLoop.h"
 #include "backends/wayland/WaylandBackend.h"
@@ -19,7 +18,6 @@
 #include "platform/runtime/Failure.h"
 #include "platform/services/Host.h"
 #include "window/StatusVariable.h"
-#include <wayland-client.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -77,7 +75,6 @@ struct Component {
     std::unique_ptr<platform::LinuxBackend> x11;
     std::unique_ptr<platform::WaylandBackend> wayland;
     platform::QtNestedLoop nested;
-    std::unique_ptr<platform::PollingLoopSource> polling;
     std::unique_ptr<platform::QtLoopSource> source;
     std::unique_ptr<PanelHost> host;
     std::unique_ptr<ostrel::LoadedLibrary> library;
@@ -136,9 +133,8 @@ std::unique_ptr<Component> loadComponent(Panel& panel, const Options& options) {
         auto* surface =
             static_cast<wl_surface*>(native->nativeResourceForWindow("surface", panel.windowHandle()));
         component->wayland = std::make_unique<platform::WaylandBackend>(display, surface);
-        component->source = std::make_unique<platform::QtLoopSource>(
-            *(component->polling = std::make_unique<platform::PollingLoopSource>(
-                  wl_display_get_fd(display), [c = component.get()] { c->wayland->processPending(); })));
+        component->wayland->setNestedLoop(&component->nested);
+        component->source = std::make_unique<platform::QtLoopSource>(component->wayland->loopSource());
         screen = component->wayland.get();
     } else {
         // Its own connection to the X server Qt uses (DISPLAY); the popup belongs to the panel's window,

@@ -4,10 +4,11 @@
 // focus, a drag moving the window, a message box leaving the panel's clock running, and the host
 // ending with 0 when the machine runs again.
 //   toolkit_host_check --snapshot FILE.png --assets DIR [--box] [--no-input] [--shots DIR] -- HOST ARG...
-// On X11 the pointer and the keys are XTEST's, on sway the virtual pointer's. --no-input: the
-// compositor has no seat (headless Weston), so no drag is tried and the focus is only asked to
-// stay as it was. --box: the host is given a copy of the assets without the lit lamp's picture; the
-// box it brings is confirmed after a while. Exits 0 when every check holds, 1 otherwise, saying which failed.
+// On X11 the pointer and the keys are XTEST's, on sway the virtual pointer's; only X11 is asked for
+// a focused panel and a key that reaches it, elsewhere the focus must stay as it was. --no-input:
+// the compositor has no seat (headless Weston), so no drag is tried. --box: the host is given a
+// copy of the assets without the lit lamp's picture; the boxes it brings are confirmed after a
+// while. Exits 0 when every check holds, 1 otherwise, saying which failed.
 
 #include "WaylandSession.h"
 
@@ -376,7 +377,8 @@ int main(int argc, char** argv) {
         if (!returned) return 1;
         const auto focus = host.waitFor(std::regex(R"(keyboard focus: (yes|no) before, (yes|no) after)"),
                                         std::chrono::seconds(10));
-        expect(focus && (*focus)[1] == (*focus)[2] && (noInput || (*focus)[1] == "yes"),
+        // Headless sway has a seat without a keyboard: GTK never counts itself focused there, Qt does.
+        expect(focus && (*focus)[1] == (*focus)[2] && (!input.x11() || (*focus)[1] == "yes"),
                "the panel keeps the keyboard focus while the window shows");
 
         const std::optional<Place> shown = waitUntilShown(input, *window, shot("shown"));
