@@ -48,6 +48,7 @@ for program in "${programs[@]}"; do
   esac
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 done
+echo "== hosts-bench.sh (the Qt 6 and GTK 4 hosts)"; bench/hosts/hosts-bench.sh build/bench | tee -a "$log"; [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 
 echo
 echo "== figures (each against its floor; a ratio is the measured time over the floor's)"
