@@ -67,6 +67,8 @@ TEST(HostLoopTest, AHostsPollRunsAStopAndSleepsUntilTheDeadlineTheListenerTold) 
     told = 0;
     host.closeMe();
     EXPECT_GE(told, 1) << "CloseMe stopped the timer without a word to the host";
+    // Events the close brought in are due at once; no timer is.
+    source.dispatch();
     EXPECT_FALSE(source.nextDeadline());
     loop.runFor(200);
     // Closed: nothing wakes the loop but the end of its own run.
@@ -115,6 +117,29 @@ TEST(HostLoopTest, AMessageBoxWaitsInTheHostsLoopAndOneAskedMeanwhileShowsAfterI
     EXPECT_FALSE(backend.openMessageBox());
     EXPECT_FALSE(backend.modalLoopRunning());
     EXPECT_EQ(loop.depth(), 0);
+}
+
+// A host's loop that returns at once (its application quits): the box stays modal in the backend's
+// own loop instead of asking that loop again and again.
+TEST(HostLoopTest, WhenTheHostsLoopEndsByItselfTheBoxWaitsOnInTheBackendsOwn) {
+    if (!haveDisplay()) GTEST_SKIP() << "no DISPLAY; scripts/with-x11.sh runs this on a private X server";
+    platform::LinuxBackend backend;
+    X11Session session;
+    struct EndedLoop : platform::NestedLoop {
+        void run() override { ++runs; }
+        void quit() override {}
+        int runs{0};
+    } ended;
+    backend.setNestedLoop(&ended);
+    int ticks = 0;
+    backend.setHostTimer(50, [&] {
+        if (backend.openMessageBox() && ++ticks == 4) session.key("Return");
+    });
+    backend.messageBox("Picture 'x.gif' can not be loaded !");
+    backend.setHostTimer(0, {});
+    EXPECT_EQ(ended.runs, 1);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_FALSE(backend.openMessageBox());
 }
 
 } // namespace

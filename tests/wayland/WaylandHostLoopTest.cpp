@@ -34,7 +34,8 @@ bool hostGivesItsSurface = true;
 
 struct BorrowedScreen {
     platform::Backend& heldBackend() { return wayland; }
-    platform::WaylandBackend wayland{hostPanel->display(), hostGivesItsSurface ? hostPanel->surface() : nullptr};
+    platform::WaylandBackend wayland{hostPanel->display(),
+                                     hostGivesItsSurface ? hostPanel->surface() : nullptr};
 };
 
 struct HostPanel {
@@ -154,6 +155,8 @@ TEST(WaylandHostLoopTest, OnWeston_AHostsPollRunsAStopAndSleepsUntilTheDeadlineT
     told = 0;
     panel.closeMe();
     EXPECT_GE(told, 1);
+    // Events the close brought in are due at once; no timer is.
+    source.dispatch();
     EXPECT_FALSE(source.nextDeadline());
     loop.runFor(200);
     loop.wakeUps = loop.readableWakeUps = 0;

@@ -168,17 +168,22 @@ void EventLoopBackend::messageBox(const std::string& prompt) {
     } leave{*this, wait};
     advanceBoxes();
     deadlineMayHaveChanged();
+    bool hostLoopEnded = false;
     while (!wait.done) {
-        if (m_nestedLoop) {
+        if (m_nestedLoop && !hostLoopEnded) {
             wait.inNestedLoop = true;
             wait.quitAsked = false;
             NestedLoop* loop = m_nestedLoop;
             loop->run();
             wait.inNestedLoop = false;
+            // The host's loop ended by itself (its application quits): the box stays modal in the
+            // backend's own loop rather than asking a loop that returns at once again and again.
+            hostLoopEnded = !wait.quitAsked;
         } else {
             pump(std::nullopt);
         }
     }
+    if (wait.failure) std::rethrow_exception(wait.failure);
 }
 
 void EventLoopBackend::advanceBoxes() {
@@ -192,8 +197,13 @@ void EventLoopBackend::advanceBoxes() {
             std::find_if(m_waits.begin(), m_waits.end(), [](const BoxWait* wait) { return !wait->done; });
         if (next == m_waits.end()) break;
         m_shown = *next;
-        openBox(m_shown->prompt);
-        if (!boxDone()) break;
+        try {
+            openBox(m_shown->prompt);
+        } catch (...) {
+            // Told to the call that asked for the box, which may not be the one running now.
+            m_shown->failure = std::current_exception();
+        }
+        if (!m_shown->failure && !boxDone()) break;
         closeBox();
         m_shown->done = true;
         m_shown = nullptr;

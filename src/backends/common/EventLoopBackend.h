@@ -12,6 +12,7 @@
 #include "platform/toolkit/LoopSource.h"
 #include "platform/toolkit/NestedLoop.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,7 @@ class EventLoopBackend : public Backend, private LoopSource {
   private:
     struct BoxWait {
         std::string prompt;
+        std::exception_ptr failure{}; // the box could not be opened: its call fails with this
         bool done{false};
         bool inNestedLoop{false};
         bool quitAsked{false};

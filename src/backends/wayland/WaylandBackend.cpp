@@ -168,6 +168,13 @@ void WaylandGlobals::bindLayerShell() {
                          std::min(layerShellVersion, kLayerShellVersion)));
 }
 
+void WaylandGlobals::releaseOutput() {
+    if (!output) return;
+    delete static_cast<OutputDescription*>(wl_output_get_user_data(output));
+    wl_output_destroy(output);
+    output = nullptr;
+}
+
 void WaylandGlobals::release() {
     if (pointer) {
         if (pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION)
@@ -181,10 +188,7 @@ void WaylandGlobals::release() {
         else
             wl_seat_destroy(seat);
     }
-    if (output) {
-        delete static_cast<OutputDescription*>(wl_output_get_user_data(output));
-        wl_output_destroy(output);
-    }
+    releaseOutput();
     if (layerShell) {
         // Before version 3 the protocol has no destroy request: the proxy goes without a word.
         if (zwlr_layer_shell_v1_get_version(layerShell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
@@ -230,6 +234,10 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
                                                 "the host's top-level surface") +
                                  (hostSurface ? "; the window cannot be shown on this compositor" : ""));
     }
+    // The windows lay out at the first description; the output is not asked again. Released now, it
+    // is named in no event of the host's queue later (enter and leave of its surface), which
+    // libwayland (1.21) would never free once the backend is gone.
+    m_globals->releaseOutput();
     m_scale = outputTwipsPerPixel(m_output);
     m_painter = std::make_unique<FormPainter>(m_scale);
 }

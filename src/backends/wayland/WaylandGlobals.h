@@ -34,6 +34,7 @@ struct WaylandGlobals {
     void bind(WaylandBackend& backend);
     // Binds the layer shell where it is offered and not bound yet.
     void bindLayerShell();
+    void releaseOutput();
     // Destroys every object and the queue.
     void release();
 };

@@ -19,8 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr intptr_t kNotTopmost = -2;
-constexpr uint32_t kNoZOrder = 0x0004;
 // Two buffers suffice while the compositor releases them; a third covers one that it holds on to.
 constexpr std::size_t kMostBuffers = 3;
 
@@ -64,7 +62,7 @@ struct WaylandWindow::PendingPlace {
 };
 
 WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
-    : m_backend(backend), m_form(form), m_unpresented(cairo_region_create()) {
+    : BackendWindow(backend, form), m_backend(backend), m_unpresented(cairo_region_create()) {
     FormGeometry geometry(m_form, m_backend.scale());
     m_x = m_form.pixelLeft();
     m_y = m_form.pixelTop();
@@ -78,16 +76,12 @@ WaylandWindow::WaylandWindow(WaylandBackend& backend, Form& form)
         makeRole();
     }
     m_backend.attach(*this);
-    // Timers that the design enabled run from now on.
-    for (Control* control : m_form.controls()) {
-        if (auto* timer = dynamic_cast<Timer*>(control)) m_backend.timerChanged(*timer);
-    }
+    startDesignTimers();
     m_repaint.resize(m_width, m_height);
     syncVisibility();
 }
 
 WaylandWindow::~WaylandWindow() {
-    m_backend.forgetTimersOf(m_form);
     m_backend.detach(*this);
     // After a lost connection the proxies still go: requests on them are dropped by the library.
     for (auto& place : m_pendingPlaces)
@@ -161,28 +155,8 @@ void WaylandWindow::geometryChanged() {
     m_repaint.invalidateAll();
 }
 
-void WaylandWindow::visibilityChanged() {
-    syncVisibility();
-}
-
 void WaylandWindow::controlChanged(Control& control) {
     m_repaint.controlChanged(m_form, control, m_backend.scale());
-}
-
-void WaylandWindow::timerChanged(Timer& timer) {
-    m_backend.timerChanged(timer);
-}
-
-void WaylandWindow::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                                 uint32_t flags) {
-    if (!(flags & kNoZOrder)) {
-        if (insertAfter == placement::kTopmost) m_topmost = true;
-        if (insertAfter == kNotTopmost) m_topmost = false;
-    }
-    // A subsurface is above its host whatever the band; the model takes the placement.
-    m_form.applyPlacement(x, y, cx, cy, flags);
-    syncGeometry();
-    syncVisibility();
 }
 
 void WaylandWindow::syncGeometry() {

@@ -6,6 +6,7 @@
 
 #include "backends/cairo/CairoHandles.h"
 #include "backends/cairo/RepaintRegion.h"
+#include "backends/common/BackendWindow.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
@@ -22,7 +23,7 @@ namespace platform {
 class ShmBuffer;
 class WaylandBackend;
 
-class WaylandWindow : public WindowPeer {
+class WaylandWindow : public BackendWindow {
   public:
     WaylandWindow(WaylandBackend& backend, Form& form);
     ~WaylandWindow() override;
@@ -32,12 +33,7 @@ class WaylandWindow : public WindowPeer {
     // WindowPeer
     intptr_t handle() const override { return reinterpret_cast<intptr_t>(m_surface); }
     void geometryChanged() override;
-    void visibilityChanged() override;
     void controlChanged(Control& control) override;
-    void timerChanged(Timer& timer) override;
-    void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                      uint32_t flags) override;
-    bool isTopmost() const override { return m_topmost; }
     // The window never asks for a keyboard: it is never activated.
     bool isActivated() const override { return false; }
 
@@ -67,10 +63,12 @@ class WaylandWindow : public WindowPeer {
   private:
     struct PendingPlace;
 
+    // BackendWindow; a subsurface is above its host whatever the band.
+    void syncGeometry() override;
+    void syncVisibility() override;
+
     void makeRole();
     void dropRole();
-    void syncGeometry();
-    void syncVisibility();
     // Tells the compositor the model's place; it applies it with the next commit of the parent.
     void sendPlace();
     void unmap();
@@ -80,7 +78,6 @@ class WaylandWindow : public WindowPeer {
     std::pair<float, float> insidePoint(double x, double y) const;
 
     WaylandBackend& m_backend;
-    Form& m_form;
     wl_surface* m_surface{nullptr};
     wl_subsurface* m_subsurface{nullptr};
     zwlr_layer_surface_v1* m_layer{nullptr};
@@ -101,7 +98,6 @@ class WaylandWindow : public WindowPeer {
     bool m_mapped{false};     // the model wants it shown and a buffer went with a commit
     bool m_configured{false}; // a layer surface may take a buffer
     bool m_presented{false};
-    bool m_topmost{false};
     bool m_dead{false};     // the connection is gone: nothing goes to the compositor any more
     SurfaceHandle m_canvas; // what the model looks like, in pixels
     std::vector<std::unique_ptr<ShmBuffer>> m_buffers;

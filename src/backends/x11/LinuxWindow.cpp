@@ -22,9 +22,6 @@ namespace platform {
 
 namespace {
 
-constexpr intptr_t kNotTopmost = -2;
-constexpr uint32_t kNoZOrder = 0x0004;
-
 // _NET_WM_STATE client message actions.
 constexpr long kStateRemove = 0;
 constexpr long kStateAdd = 1;
@@ -78,7 +75,7 @@ int xPosition(int32_t pixels) {
 } // namespace
 
 LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
-    : m_backend(backend), m_form(form), m_unpresented(cairo_region_create()) {
+    : BackendWindow(backend, form), m_backend(backend), m_unpresented(cairo_region_create()) {
     Display* display = m_backend.display();
     int screen = m_backend.screen();
     const X11Atoms& atoms = m_backend.atoms();
@@ -121,17 +118,12 @@ LinuxWindow::LinuxWindow(LinuxBackend& backend, Form& form)
         std::make_unique<BufferCopy>(display, m_backend.screen(), m_window, m_gc, m_backend.spareBuffer());
     resizeBuffer();
     m_backend.attach(*this);
-
-    // Timers that the design enabled run from now on.
-    for (Control* control : m_form.controls()) {
-        if (auto* timer = dynamic_cast<Timer*>(control)) m_backend.timerChanged(*timer);
-    }
+    startDesignTimers();
     syncVisibility();
     XFlush(display);
 }
 
 LinuxWindow::~LinuxWindow() {
-    m_backend.forgetTimersOf(m_form);
     m_backend.detach(*this);
     m_copy.reset();
     XFreeGC(m_backend.display(), m_gc);
@@ -149,29 +141,8 @@ void LinuxWindow::geometryChanged() {
     m_repaint.invalidateAll();
 }
 
-void LinuxWindow::visibilityChanged() {
-    syncVisibility();
-}
-
 void LinuxWindow::controlChanged(Control& control) {
     m_repaint.controlChanged(m_form, control, m_backend.scale());
-}
-
-void LinuxWindow::timerChanged(Timer& timer) {
-    m_backend.timerChanged(timer);
-}
-
-void LinuxWindow::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                               uint32_t flags) {
-    if (!(flags & kNoZOrder)) {
-        if (insertAfter == placement::kTopmost) setTopmost(true);
-        if (insertAfter == kNotTopmost) setTopmost(false);
-    }
-    // The model takes the placement (a size change raising Resize before this returns); the
-    // window follows the model. kNoActivate needs nothing: this window never takes the focus.
-    m_form.applyPlacement(x, y, cx, cy, flags);
-    syncGeometry();
-    syncVisibility();
 }
 
 bool LinuxWindow::isActivated() const {
@@ -232,9 +203,7 @@ void LinuxWindow::syncVisibility() {
     }
 }
 
-void LinuxWindow::setTopmost(bool topmost) {
-    if (topmost == m_topmost) return;
-    m_topmost = topmost;
+void LinuxWindow::topmostChanged() {
     if (!m_mapped) return writeStateProperty();
     // A managed window asks the window manager.
     Display* display = m_backend.display();
@@ -244,7 +213,7 @@ void LinuxWindow::setTopmost(bool topmost) {
     message.xclient.window = m_window;
     message.xclient.message_type = atoms.netWmState;
     message.xclient.format = 32;
-    message.xclient.data.l[0] = topmost ? kStateAdd : kStateRemove;
+    message.xclient.data.l[0] = m_topmost ? kStateAdd : kStateRemove;
     message.xclient.data.l[1] = static_cast<long>(atoms.netWmStateAbove);
     message.xclient.data.l[3] = kSourceApplication;
     XSendEvent(display, RootWindow(display, m_backend.screen()), False,

@@ -6,6 +6,7 @@
 
 #include "backends/cairo/CairoHandles.h"
 #include "backends/cairo/RepaintRegion.h"
+#include "backends/common/BackendWindow.h"
 #include "platform/toolkit/Backend.h"
 #include "platform/toolkit/FormGeometry.h"
 
@@ -21,7 +22,7 @@ namespace platform {
 class BufferCopy;
 class LinuxBackend;
 
-class LinuxWindow : public WindowPeer {
+class LinuxWindow : public BackendWindow {
   public:
     LinuxWindow(LinuxBackend& backend, Form& form);
     ~LinuxWindow() override;
@@ -31,12 +32,7 @@ class LinuxWindow : public WindowPeer {
     // WindowPeer
     intptr_t handle() const override { return static_cast<intptr_t>(m_window); }
     void geometryChanged() override;
-    void visibilityChanged() override;
     void controlChanged(Control& control) override;
-    void timerChanged(Timer& timer) override;
-    void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
-                      uint32_t flags) override;
-    bool isTopmost() const override { return m_topmost; }
     // True only if the window system gave this window the focus after all.
     bool isActivated() const override;
 
@@ -59,9 +55,11 @@ class LinuxWindow : public WindowPeer {
     bool presentedThroughSharedMemory() const;
 
   private:
-    void syncGeometry();
-    void syncVisibility();
-    void setTopmost(bool topmost);
+    // BackendWindow
+    void syncGeometry() override;
+    void syncVisibility() override;
+    void topmostChanged() override;
+
     void writeSizeHints();
     void writeStateProperty();
     // Sends the model's place and size to the server.
@@ -74,7 +72,6 @@ class LinuxWindow : public WindowPeer {
     std::pair<float, float> insidePoint(int rootX, int rootY);
 
     LinuxBackend& m_backend;
-    Form& m_form;
     unsigned long m_window{0};
     // The geometry last asked of the X server, in pixels.
     int m_x{0};
@@ -85,7 +82,6 @@ class LinuxWindow : public WindowPeer {
     // by the window system.
     std::vector<std::pair<int, int>> m_pendingSizes;
     bool m_mapped{false};
-    bool m_topmost{false};
     std::unique_ptr<BufferCopy> m_copy; // with the back buffer, what the model looks like
     _XGC* m_gc{nullptr};                // for copying the back buffer to the window
     RepaintRegion m_repaint;            // what the back buffer must draw anew

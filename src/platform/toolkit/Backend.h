@@ -19,8 +19,10 @@ class Timer;
 // Flags and handles of the window-placement call, as the operating system spells them.
 namespace placement {
 constexpr intptr_t kTopmost = -1;
+constexpr intptr_t kNotTopmost = -2;
 constexpr uint32_t kNoSize = 0x0001;
 constexpr uint32_t kNoMove = 0x0002;
+constexpr uint32_t kNoZOrder = 0x0004;
 constexpr uint32_t kNoActivate = 0x0010;
 constexpr uint32_t kShowWindow = 0x0040;
 } // namespace placement

@@ -24,7 +24,9 @@ class LoopSource {
     virtual void setDeadlineListener(std::function<void()> listener) = 0;
     // Handles what is ready without blocking and without a round trip: events already read or
     // readable now, timers that are due; then sends what it queued. Cheap when nothing is ready, so
-    // a host may also call it each time before its loop sleeps.
+    // a host may also call it each time before its loop sleeps. On Wayland it may read the shared
+    // connection: never call it on a thread that holds a prepared read of its own (between
+    // wl_display_prepare_read and the read or cancel), where libwayland would wait for that read.
     virtual void dispatch() = 0;
 };
 
