@@ -62,6 +62,11 @@ foreach(layer IN LISTS layers)
   file(GLOB headers ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
   install(FILES ${headers} DESTINATION ${OSTREL_INSTALL_INCLUDEDIR}/${folder} COMPONENT dev)
 endforeach()
+# The toolkit adapters are headers alone: a host includes them and links its toolkit itself.
+foreach(adapter glib qt)
+  file(GLOB headers ${PROJECT_SOURCE_DIR}/src/adapters/${adapter}/*.h)
+  install(FILES ${headers} DESTINATION ${OSTREL_INSTALL_INCLUDEDIR}/adapters/${adapter} COMPONENT dev)
+endforeach()
 
 install(DIRECTORY assets/Standard assets/lang assets/plc DESTINATION ${OSTREL_INSTALL_DATADIR} COMPONENT data)
 if(TARGET ostrel-check)

@@ -76,6 +76,7 @@ section "panel over Modbus (X11)" x11 modbus/modbus_panel_bench "$@"
 section "peers: GTK 3, GTK 4, Qt 6 (X11)" x11 gtk/gtk_peer_bench "$@"
 section "Wayland backend (headless Weston)" wayland wayland/bench_wayland
 section "plant link under load" plain plant/plant_load_bench
+section "Qt 6 and GTK 4 hosts (X11, Weston)" plain bench/hosts/hosts-bench.sh build/bench
 
 echo
 echo "== figures (each against its floor or peer; a ratio is the measured side over the floor's)"

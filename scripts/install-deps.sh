@@ -13,8 +13,11 @@ core=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev nlohmann-j
       clang libclang-rt-14-dev clang-format libbenchmark-dev libmodbus-dev libcli11-dev
       doxygen dpkg-dev lintian help2man
       libsqlite3-dev sqlite3 libmosquitto-dev mosquitto mosquitto-clients libssl-dev openssl)
+# The Qt 6 and GTK 4 example hosts: Qt's private Gui headers give the native Wayland handles, its
+# Wayland plugin runs it there.
+toolkits=(qt6-base-dev qt6-base-private-dev qt6-wayland libgtk-4-dev)
 linux=(libx11-dev libxext-dev libxtst-dev libxrandr-dev libcairo2-dev libpango1.0-dev xvfb openbox icewm xdotool
-       x11-utils fonts-dejavu-core "${wayland[@]}" weston xwayland sway cage grim libwlroots-dev iproute2)
+       x11-utils fonts-dejavu-core "${wayland[@]}" weston xwayland sway cage grim libwlroots-dev iproute2 "${toolkits[@]}")
 demo=(cmake g++ make ninja-build pkg-config nlohmann-json3-dev libcli11-dev libgif-dev libmodbus-dev
       libx11-dev libxrandr-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core "${wayland[@]}" libsqlite3-dev libmosquitto-dev libssl-dev)
 # The same popup written with GTK 3, GTK 4 and Qt 6 Widgets, the peers of bench/gtk.

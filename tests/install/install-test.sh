@@ -3,8 +3,9 @@
 # OSTREL_INSTALL_TEST_BUILD names), installed into a temporary
 # prefix that is then moved, the installed ostrel-check run with that build tree out of the way,
 # nothing installed naming the source tree, the example host built against the prefix with
-# find_package and run headless, on Xvfb and on the words of the installed plc-sim, and the
-# README's embedding code compiled against it with pkg-config. Then the Debian packages of the same
+# find_package and run headless, on Xvfb and on the words of the installed plc-sim, the Qt 6 and
+# GTK 4 hosts built against it and run on Xvfb, and the README's embedding code compiled against it
+# with pkg-config. Then the Debian packages of the same
 # build (cpack), checked by lintian (no error, and no warning that packaging/lintian does not name),
 # by hardening-check on every binary, for their Multi-Arch fields, their symbols file and the
 # documents the help texts name, and made a second time to the same bytes.
@@ -136,6 +137,19 @@ PKG_CONFIG_PATH=$pcdir pkg-config --cflags --libs ostrel-header-check >"$work/pk
 status=$?
 check "the README's embedding code compiles against the prefix (pkg-config)" $status
 [ $status -eq 0 ] || tail -n 20 "$work/readme-excerpt.log"
+# The Qt 6 host finds the package with find_package, the GTK 4 host with pkg-config; each then shows
+# a stop on Xvfb (their runs on Weston and sway are CTest's, label hosts).
+for toolkit in qt gtk; do
+  rm -rf "$work/$toolkit-host"
+  PKG_CONFIG_PATH=$pcdir cmake -S "examples/$toolkit-host" -B "$work/$toolkit-host" -DCMAKE_PREFIX_PATH="$work/moved" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/$toolkit-host.log" 2>&1 &&
+    cmake --build "$work/$toolkit-host" >>"$work/$toolkit-host.log" 2>&1 &&
+    QT_QPA_PLATFORM=xcb GDK_BACKEND=x11 GSK_RENDERER=cairo \
+      scripts/with-x11.sh "$work/$toolkit-host/$toolkit-host" --seconds 1 >>"$work/$toolkit-host.log" 2>&1
+  status=$?
+  check "examples/$toolkit-host builds against the prefix and shows a stop on Xvfb" $status
+  [ $status -eq 0 ] || tail -n 20 "$work/$toolkit-host.log"
+done
 mv "$build.aside" "$build"
 manual_and_completion "$build/cli-docs/man1" "$build/cli-docs/completions/ostrel-check" "build"
 

@@ -186,10 +186,9 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
                                                 "the host's top-level surface") +
                                  (hostSurface ? "; the window cannot be shown on this compositor" : ""));
     }
-    // The windows lay out at the first description; the output is not asked again. Released now, it
-    // is named in no event of the host's queue later (enter and leave of its surface), which
-    // libwayland (1.21) would never free once the backend is gone.
-    m_globals->releaseOutput();
+    // The output stays bound while the backend lives: a compositor names every output the client
+    // bound in the enter events of the host's surfaces, and a toolkit (Qt 6) that is handed one
+    // already destroyed crashes on it.
     m_scale = logicalTwipsPerPixel();
     m_painter = std::make_unique<FormPainter>(m_scale);
 }
