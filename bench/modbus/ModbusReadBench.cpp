@@ -45,13 +45,17 @@ void waitUntilReadable(platform::ModbusVariableService& service) {
 }
 
 bench::Paired modbusRead() {
-    platform::ModbusServer server(4);
+    // The bare client waits while the service's side is timed: longer than an idle client may.
+    platform::ModbusServer server(4, "127.0.0.1", 0,
+                                  platform::ModbusServerRules{.idleTimeout = std::chrono::hours(1)});
     server.write(2, 0x5A);
     platform::ModbusVariableService service(lineMap(), server.address(), server.port());
     waitUntilReadable(service);
     const uint16_t address = lineMap().variables().at(kWord).address;
     modbus_t* bare = modbus_new_tcp(server.address().c_str(), server.port());
-    if (!bare || modbus_connect(bare) != 0) throw std::runtime_error("the bare client could not connect");
+    if (!bare) throw std::runtime_error("no bare client");
+    modbus_set_slave(bare, lineMap().settings().unit); // the server answers its unit alone
+    if (modbus_connect(bare) != 0) throw std::runtime_error("the bare client could not connect");
     const bench::Paired paired = bench::pairedRatio(
         bench::wallTimed([&] { benchmark::DoNotOptimize(service.read(kWord)); }), bench::wallTimed([&] {
             uint16_t word = 0;
