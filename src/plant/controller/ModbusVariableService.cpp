@@ -211,7 +211,6 @@ bool ModbusVariableService::pollOnce(PollResult& result) {
         if (last && windowReads(now()) && m_readersWaiting.load() == 0) {
             m_leftOutcome.reset();
             m_leftLate = false;
-            m_lastPollTook.store(now() - started);
             m_answerLeft.store(true, std::memory_order_release);
             return true;
         }
@@ -245,8 +244,11 @@ void ModbusVariableService::finishHandedOff(PollResult& result) {
     } else if (m_leftOutcome->kind != ReadOutcome::Good) {
         takeOutcome(last, *m_leftOutcome, answer, result);
     }
-    // The answer came after the tick: send the next request earlier.
-    if (m_leftLate) m_lastPollTook.store(std::max(m_lastPollTook.load(), lead()));
+    // An answer that came after the tick asks for an earlier request; one in time, for a later one.
+    if (m_leftLate)
+        m_lastPollTook.store(std::max(m_lastPollTook.load(), lead()));
+    else if (m_leftOutcome)
+        m_lastPollTook.store(m_lastPollTook.load() / 2);
     m_leftOutcome.reset();
 }
 
