@@ -156,7 +156,7 @@ class ShownWindow {
     ShownWindow(platform::Dispatchable& check, std::array<platform::Variant, 5>& stop,
                 platform::ModbusVariableService* controller)
         : m_check(check), m_controller(controller) {
-        // The controller polls at the window's pace from now on, and at once for its first refresh.
+        // Optional: the first poll starts now instead of at ShowMe's first read, which waits for it.
         if (m_controller) m_controller->windowShown(true);
         platform::callByName(m_check, "ShowMe", stop); // shows the window and lights the lamps
         platform::callByName(m_check, "Werte", stop);  // places it beside the arrow

@@ -73,6 +73,8 @@ int runPlcCheck(const PlcCheckOptions& options, std::ostream& out, std::ostream&
         int failed = 0;
         for (const auto& [name, variable] : map.variables()) {
             std::string result;
+            // A device may close after each answer: each read then goes on a new connection.
+            connection.closedByPeer();
             std::optional<std::string> closed = connection.isOpen() ? std::nullopt : connection.open();
             if (closed) {
                 result = "failed: " + *closed;

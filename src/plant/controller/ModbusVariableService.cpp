@@ -82,11 +82,11 @@ Variant ModbusVariableService::read(const std::string& name) {
     const Slot& slot = found->second;
     const int64_t at = now();
     if (m_answerLeft.load(std::memory_order_acquire)) takeAnswerIfThere();
-    const int64_t lastRead = m_lastReadAt.exchange(at, std::memory_order_relaxed);
-    const bool seen = m_shownByHost.load(std::memory_order_acquire) || at - lastRead < quiet();
+    // The first read of a stop, whether or not the host said the window opens.
+    const bool first = at - m_lastReadAt.exchange(at, std::memory_order_relaxed) >= quiet();
     int64_t polledAt = m_polledAt[slot.run].load(std::memory_order_acquire);
     // Not while the link is down or a poll is on its way: only a value the idle pace let age.
-    if (!seen || (polledAt != 0 && !current(polledAt, at))) {
+    if (first || (polledAt != 0 && !current(polledAt, at) && m_restingIdle.load(std::memory_order_relaxed))) {
         awaitFreshPoll(at);
         // The wait is no pause of the window's reads.
         m_lastReadAt.store(now(), std::memory_order_relaxed);
@@ -211,7 +211,6 @@ bool ModbusVariableService::pollOnce(PollResult& result) {
         if (last && windowReads(now()) && m_readersWaiting.load() == 0) {
             m_leftOutcome.reset();
             m_leftLate = false;
-            m_lastPollTook.store(now() - started);
             m_answerLeft.store(true, std::memory_order_release);
             return true;
         }
@@ -245,8 +244,11 @@ void ModbusVariableService::finishHandedOff(PollResult& result) {
     } else if (m_leftOutcome->kind != ReadOutcome::Good) {
         takeOutcome(last, *m_leftOutcome, answer, result);
     }
-    // The answer came after the tick: send the next request earlier.
-    if (m_leftLate) m_lastPollTook.store(std::max(m_lastPollTook.load(), lead()));
+    // An answer that came after the tick asks for an earlier request; one in time, for a later one.
+    if (m_leftLate)
+        m_lastPollTook.store(std::max(m_lastPollTook.load(), lead()));
+    else if (m_leftOutcome)
+        m_lastPollTook.store(m_lastPollTook.load() / 2);
     m_leftOutcome.reset();
 }
 
@@ -334,7 +336,10 @@ void ModbusVariableService::rest(std::stop_token stop, int64_t until) {
     // and checked on the other would wake a second time for those few milliseconds.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(until - now());
     std::unique_lock lock(m_restLock);
+    // Only a rest at the idle pace is idle: one of the window's pace may last a little over a period.
+    m_restingIdle.store(until - now() > 3 * nanoseconds(m_settings.poll) / 2, std::memory_order_relaxed);
     m_restWake.wait_until(lock, stop, deadline, [this] { return m_pollWanted; });
+    m_restingIdle.store(false, std::memory_order_relaxed);
 }
 
 } // namespace platform

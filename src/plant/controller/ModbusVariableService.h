@@ -133,6 +133,8 @@ class ModbusVariableService : public VariableService {
     std::atomic<int64_t> m_shownAt{0};
     std::atomic<int64_t> m_lastPollTook{0};
     std::atomic<int> m_readersWaiting{0};
+    // Whether the poller rests for kIdlePoll: a stale value then is the idle pace's, not a fault's.
+    std::atomic<bool> m_restingIdle{false};
 
     // The link as people see it; only the poller writes it.
     std::atomic<bool> m_linkLost{false};
