@@ -68,15 +68,19 @@ void WaylandPanelLoop::iterate(std::optional<Clock::time_point> until) {
         // A broken connection stays readable: the wait is for the deadline and wake-ups then.
         if (descriptor != connection || reading) watched.push_back({descriptor, POLLIN, 0});
     poll(watched.data(), watched.size(), timeout);
-    if (!reading) return;
-    bool readable = std::any_of(watched.begin(), watched.end(), [&](const pollfd& watch) {
-        return watch.fd == connection && (watch.revents & (POLLIN | POLLHUP | POLLERR));
-    });
-    if (readable)
-        wl_display_read_events(m_display);
-    else
-        wl_display_cancel_read(m_display);
-    dispatchQueued();
+    if (reading) {
+        bool readable = std::any_of(watched.begin(), watched.end(), [&](const pollfd& watch) {
+            return watch.fd == connection && (watch.revents & (POLLIN | POLLHUP | POLLERR));
+        });
+        if (readable)
+            wl_display_read_events(m_display);
+        else
+            wl_display_cancel_read(m_display);
+        dispatchQueued();
+    }
+    // What woke the poll (a timer's deadline among it) is handled now, not at the next round, which
+    // a runFor ending at that deadline would never start.
+    m_source.dispatch();
 }
 
 } // namespace player
