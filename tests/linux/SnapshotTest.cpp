@@ -189,7 +189,11 @@ TEST_F(SnapshotTest, ALabelWiderThanItsPanelAlignsWithinWhatThePanelShows) {
     const PixelRect panelPart{33, 33, 230, 30};
     PixelRect ink = inkBox(platform::renderFormPixels(form), panelPart, 0xFFFF80);
     ASSERT_FALSE(ink.empty()) << "right-aligned text must not vanish past the panel";
-    EXPECT_LE(panelPart.x + panelPart.width - (ink.x + ink.width), 3);
+    // Mirrored, it keeps from the panel's right edge the 8 pixels the label starts inside its left
+    // (33 - 25), as left-aligned text does: not flush against the edge, where it looks cut.
+    int gap = panelPart.x + panelPart.width - (ink.x + ink.width);
+    EXPECT_GE(gap, 8);
+    EXPECT_LE(gap, 8 + 3);
 }
 
 TEST_F(SnapshotTest, PngFileHoldsTheSamePixels) {

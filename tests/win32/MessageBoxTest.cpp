@@ -27,7 +27,33 @@ struct Watch {
     bool windowAnswered{true};
     LONG ticksWhileOpen{0};
     HANDLE stop{nullptr};
+    // The operator's key (0: the OK button's command, as a click gives it), and whether the box
+    // went with it; a box a key leaves open is closed by the command after 3 s.
+    WPARAM key{0};
+    bool keyConfirmed{false};
 };
+
+BOOL CALLBACK keepButton(HWND child, LPARAM result) {
+    wchar_t name[16] = {};
+    GetClassNameW(child, name, 16);
+    if (wcscmp(name, L"Button") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(result) = child;
+    return FALSE;
+}
+
+bool gone(HWND dialog, DWORD milliseconds) {
+    for (DWORD waited = 0; IsWindow(dialog) && waited < milliseconds; waited += 10)
+        Sleep(10);
+    return !IsWindow(dialog);
+}
+
+// Space presses the focused button; Return and Escape are the dialog's.
+void press(HWND dialog, WPARAM key) {
+    HWND target = dialog;
+    if (key == VK_SPACE) EnumChildWindows(dialog, keepButton, reinterpret_cast<LPARAM>(&target));
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
 
 // Window enumeration callbacks are stdcall on 32-bit Windows, which a lambda cannot be.
 BOOL CALLBACK keepMessageBoxOfThisProcess(HWND window, LPARAM result) {
@@ -81,6 +107,10 @@ DWORD WINAPI watch(void* parameter) {
                               SendMessageTimeoutW(component, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer);
         Sleep(1300);
         seen.ticksWhileOpen = InterlockedCompareExchange(&timerMessages, 0, 0) - before;
+        if (seen.key) {
+            press(dialog, seen.key);
+            seen.keyConfirmed = gone(dialog, 3000);
+        }
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         while (IsWindow(dialog))
             Sleep(10);
@@ -139,6 +169,29 @@ TEST_F(MissingPicture, TellsTheOperatorInAModalBoxWhileTheTimerTicks) {
     EXPECT_GE(seen.ticksWhileOpen, 2);
     // The window is there and goes on with its lamps after the box.
     EXPECT_NE(componentWindow(), nullptr);
+}
+
+// The operator without a mouse confirms the box with Return, Space or Escape.
+TEST_F(MissingPicture, ReturnSpaceAndEscapeConfirmTheBox) {
+    for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_SPACE), WPARAM(VK_ESCAPE)}) {
+        SCOPED_TRACE(key);
+        Watch seen;
+        seen.key = key;
+        seen.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE watcher = CreateThread(nullptr, 0, watch, &seen, 0, nullptr);
+        setStatusWords(0x0001, 0x0000);
+        EXPECT_EQ(showMe(check(), 0, 0), S_OK);
+        pumpMessages(100);
+        SetEvent(seen.stop);
+        WaitForSingleObject(watcher, 5000);
+        CloseHandle(watcher);
+        CloseHandle(seen.stop);
+        ASSERT_EQ(seen.texts.size(), 1u);
+        EXPECT_TRUE(seen.keyConfirmed);
+        // Opened again, the window loads its pictures again: the next key has a box of its own.
+        check().CloseMe();
+        pumpMessages(50);
+    }
 }
 
 // Whoever had the activation when the box came has it back once the operator confirmed: the host,

@@ -237,15 +237,19 @@ int WaylandPanelSurface::takeLanguageKeys() {
 
 void WaylandPanelSurface::paint(const std::function<void(cairo_t* cr)>& painter) {
     State& state = *m_state;
+    // Never smaller than the panel: a screen configured smaller shows the panel's top left part
+    // through the window geometry. cage 0.1 shows no frame after a top-level's buffer shrank (its
+    // first buffer is always drawn before cage configures the screen's size).
+    const int width = std::max(state.width, state.panelWidth);
+    const int height = std::max(state.height, state.panelHeight);
     std::erase_if(state.buffers, [&](const auto& buffer) {
-        return !buffer->busy() && (buffer->width() != state.width || buffer->height() != state.height);
+        return !buffer->busy() && (buffer->width() != width || buffer->height() != height);
     });
     platform::ShmBuffer* free = nullptr;
     for (auto& buffer : state.buffers)
-        if (!buffer->busy() && buffer->width() == state.width && buffer->height() == state.height)
-            free = buffer.get();
+        if (!buffer->busy() && buffer->width() == width && buffer->height() == height) free = buffer.get();
     if (!free) {
-        state.buffers.push_back(std::make_unique<platform::ShmBuffer>(state.shm, state.width, state.height));
+        state.buffers.push_back(std::make_unique<platform::ShmBuffer>(state.shm, width, height));
         free = state.buffers.back().get();
     }
     cairo_t* cr = cairo_create(free->surface());
@@ -259,7 +263,7 @@ void WaylandPanelSurface::paint(const std::function<void(cairo_t* cr)>& painter)
     // top-level larger than the full screen the compositor configured (Weston ends the client then).
     xdg_surface_set_window_geometry(state.shellSurface, 0, 0, state.width, state.height);
     wl_surface_attach(state.surface, free->attachable(), 0, 0);
-    wl_surface_damage_buffer(state.surface, 0, 0, state.width, state.height);
+    wl_surface_damage_buffer(state.surface, 0, 0, width, height);
     wl_surface_commit(state.surface);
 }
 

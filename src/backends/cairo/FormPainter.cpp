@@ -146,7 +146,7 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
             // Text aligns within the part of the label its containers show: a label wider than its
             // panel would otherwise put right-aligned (right-to-left) text out of sight.
             paintLabel(cr, *label, PixelRect{item.seen.x, box.y, item.seen.width, box.height},
-                       item.coveredLater.get());
+                       rightInset(geometry, *label, box, item.seen), item.coveredLater.get());
         } else if (auto* image = dynamic_cast<Image*>(control))
             paintImage(cr, *image, box, item.shown);
         if (ownClip) cairo_restore(cr);
@@ -154,7 +154,18 @@ void FormPainter::paint(cairo_t* cr, Form& form, const PixelRect& clip) {
     cairo_restore(cr);
 }
 
-void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box,
+int FormPainter::rightInset(const FormGeometry& geometry, const KitLabel& label, const PixelRect& box,
+                            const PixelRect& seen) {
+    // Right-aligned text in a label its container cuts on the right would stand flush against that
+    // edge: it keeps the inset the label's left edge has in the container, as left-aligned text does.
+    bool cutOnTheRight = seen.x + seen.width < box.x + box.width;
+    bool rightAligned = label.alignment() >= 3 && label.alignment() <= 5;
+    if (!rightAligned || !cutOnTheRight || !label.parent()) return 0;
+    int inset = box.x - geometry.visibleRect(*label.parent()).x;
+    return inset > 0 && inset < seen.width ? inset : 0;
+}
+
+void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box, int rightInset,
                              const cairo_region_t* coveredLater) {
     fillUncovered(cr, box, coveredLater, screenColor(label.backColor()));
     const std::string& text = label.caption();
@@ -163,7 +174,7 @@ void FormPainter::paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect
     int alignment = label.alignment();
     if (alignment < 0 || alignment > 8) alignment = 0;
     // Right alignment is the right-to-left mirror of left: the paragraph runs right to left.
-    TextPlacement placement{box.width, box.height, alignment / 3, alignment % 3};
+    TextPlacement placement{box.width - rightInset, box.height, alignment / 3, alignment % 3};
     cairo_surface_t* mask = m_layouts.mask(text, fontForClass(label.fontClass(), label.font()), placement);
     if (!mask) return;
     setColor(cr, screenColor(label.foreColor()));

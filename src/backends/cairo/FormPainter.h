@@ -35,8 +35,11 @@ class FormPainter {
 
   private:
     // coveredLater: what the controls drawn after it cover; its background is not filled there.
-    void paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box,
+    // rightInset: pixels of the box's right that right-aligned text keeps free.
+    void paintLabel(cairo_t* cr, const KitLabel& label, const PixelRect& box, int rightInset,
                     const cairo_region_t* coveredLater);
+    static int rightInset(const FormGeometry& geometry, const KitLabel& label, const PixelRect& box,
+                          const PixelRect& seen);
     // shown: the part of the box the clip lets through.
     void paintImage(cairo_t* cr, const Image& image, const PixelRect& box, const PixelRect& shown);
     // What the control paints over completely within its box: nothing drawn before it shows there.
