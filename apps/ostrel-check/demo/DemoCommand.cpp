@@ -1,6 +1,7 @@
 // `ostrel-check demo`: the main job. A host screen with a packaging line plays machine stops and
 // calls the component as the panel does; on a display in real windows, otherwise as PNG frames.
 
+#include "backends/x11/LinuxBackend.h"
 #include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/ControllerLink.h"
 #include "ostrel-check/ControllerOptions.h"
@@ -16,10 +17,7 @@
 #include "ostrel-check/LinuxScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
 #include "ostrel-check/Subcommand.h"
-#ifdef OSTREL_HAVE_WAYLAND
 #include "ostrel-check/WaylandDemoHost.h"
-#endif
-#include "backends/x11/LinuxBackend.h"
 
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.
 #include <CLI/CLI.hpp>
@@ -201,14 +199,10 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
     bool onWayland = options.backend == "wayland" || (options.backend.empty() && compositor && *compositor);
     bool headless = options.headless || (!onWayland && (!display || !*display));
     try {
-#ifdef OSTREL_HAVE_WAYLAND
         if (!headless && onWayland)
             return runDemoOnWayland(
                 {options.panel, options.seconds, options.record, options.languageCycle, options.systemLog},
                 *controller, journal, out, err);
-#endif
-        if (!headless && onWayland)
-            throw std::runtime_error("this binary is built without the Wayland backend");
         if (!headless) return runOnDisplay(options, *controller, journal, out, err);
     } catch (const std::exception& noDisplay) {
         err << "ostrel-check demo: " << noDisplay.what() << "; playing headless instead\n";
