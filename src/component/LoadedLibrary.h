@@ -24,7 +24,7 @@ class LoadedLibrary {
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
-    /// The module state.
+    /// The module state: scale, service references, report counter.
     MGlobal& global() { return m_global; }
     /// The window object, created (and initialized) on first use.
     CheckForm& window();

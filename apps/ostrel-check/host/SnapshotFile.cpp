@@ -4,7 +4,8 @@
 
 namespace player {
 
-void writeSnapshot(platform::Form& form, const std::string& path, float twipsPerPixelX, float twipsPerPixelY) {
+void writeSnapshot(platform::Form& form, const std::string& path, float twipsPerPixelX,
+                   float twipsPerPixelY) {
     platform::renderFormToPng(form, path, twipsPerPixelX, twipsPerPixelY);
 }
 

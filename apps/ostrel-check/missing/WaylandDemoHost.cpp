@@ -4,7 +4,8 @@
 
 namespace player {
 
-int runDemoOnWayland(const WaylandDemoOptions&, const ControllerLink&, HostJournal&, std::ostream&, std::ostream&) {
+int runDemoOnWayland(const WaylandDemoOptions&, const ControllerLink&, HostJournal&, std::ostream&,
+                     std::ostream&) {
     throw std::runtime_error("this binary is built without the Wayland backend");
 }
 

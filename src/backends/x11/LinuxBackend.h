@@ -65,15 +65,14 @@ class LinuxBackend : public Backend {
     /// @{
     /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
-    /// The screen's twips per pixel across, which the form scales by.
+    /// The screen's twips per pixel across and down, from the server's resolution: the form scales
+    /// by them and lays out with them.
     float screenTwipsPerPixelX() override { return m_scale.twipsPerPixelX; }
-    /// The same, down.
     float screenTwipsPerPixelY() override { return m_scale.twipsPerPixelY; }
-    /// The screen's own twips per pixel across.
     float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
-    /// The same, down.
     float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
-    /// Tells the operator and waits for the confirmation.
+    /// Shows the box above the window and returns when the operator confirmed it (or after
+    /// `messageBoxConfirmsAfter`); the loop goes on meanwhile.
     void messageBox(const std::string& prompt) override;
     /// @}
 
