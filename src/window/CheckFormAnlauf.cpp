@@ -51,16 +51,16 @@ void CheckForm::Anlauf() {
     MGlobal& G = m_global;
 
     skipOnFailure([&] { G.HoleAufloesung(kDesignAufloesung); });
-    skipOnFailure([&] { FormHoehe = 5385; });
-    skipOnFailure([&] { FormBreite = 8505; });
+    FormHoehe = 5385;
+    FormBreite = 8505;
     // The first touch of the window: it loads here, so both fixed-size fields are already set
     // when the first resize notification arrives.
     skipOnFailure(
         [&] { setHeight(Einfach(static_cast<float>(FormHoehe) * static_cast<double>(G.FaktorY))); });
     skipOnFailure(
         [&] { setWidth(Einfach(static_cast<float>(FormBreite) * static_cast<double>(G.FaktorX))); });
-    skipOnFailure([&] { LetztLeft = -1; });
-    skipOnFailure([&] { LetztTop = -1; });
+    LetztLeft = -1;
+    LetztTop = -1;
     skipOnFailure([&] { setBorderStyle(kBorderFixedDialog); });
 
     skipOnFailure([&] {

@@ -2,7 +2,6 @@
 /// @file
 /// The names of a machine's two status words in the host's variables: one bit per lamp of a column.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,7 +38,7 @@ class StatusNamen {
 
   private:
     void Folge(const std::string& MaschineStr) {
-        if (!Gebaut || !Gleich(MaschineStr, GebautFuer)) Baue(MaschineStr);
+        if (!Gebaut || MaschineStr != GebautFuer) Baue(MaschineStr);
     }
     void Baue(const std::string& MaschineStr) {
         Gebaut = false; // a build that fails half way is done again on the next call
@@ -47,15 +46,6 @@ class StatusNamen {
         NameAusloeser = StatusVariable(MaschineStr, kSpalteAusloeser);
         GebautFuer = MaschineStr;
         Gebaut = true;
-    }
-
-    /// Byte by byte: a machine prefix has a few characters, fewer than a call of memcmp costs, and
-    /// the refresh asks twice a tick (scripts/bench.sh: the steady refresh with a store of 4).
-    static bool Gleich(std::string_view Links, std::string_view Rechts) {
-        if (Links.size() != Rechts.size()) return false;
-        for (std::size_t i = 0; i < Links.size(); ++i)
-            if (Links[i] != Rechts[i]) return false;
-        return true;
     }
 
     std::string NameAktuell;

@@ -177,6 +177,28 @@ TEST_F(HeadlessBackendTest, PlacementShowsTopmostWithoutActivatingAndResizesAtOn
     EXPECT_FALSE(other.peer()->isTopmost());
 }
 
+TEST_F(HeadlessBackendTest, TheTopmostBandFollowsInsertAfterUnlessTheZOrderIsKept) {
+    ClockForm form(backend, 500, 0);
+    const intptr_t handle = form.hWnd();
+    struct {
+        intptr_t insertAfter;
+        uint32_t flags;
+        bool topmostAfter;
+    } steps[] = {
+        {placement::kTopmost, placement::kNoZOrder, false}, // the order is kept: still not topmost
+        {placement::kTopmost, 0, true},                     // into the band
+        {0, 0, true},                                       // behind a window (none here): stays in the band
+        {placement::kNotTopmost, placement::kNoZOrder, true}, // the order is kept: still topmost
+        {placement::kNotTopmost, 0, false},                   // out of the band
+    };
+    for (const auto& step : steps) {
+        form.setWindowPos(handle, step.insertAfter, 0, 0, 0, 0,
+                          step.flags | placement::kNoMove | placement::kNoSize | placement::kNoActivate);
+        EXPECT_EQ(form.peer()->isTopmost(), step.topmostAfter)
+            << "insert after " << step.insertAfter << ", flags " << step.flags;
+    }
+}
+
 TEST_F(HeadlessBackendTest, MovingWithoutShowingLeavesVisibilityAlone) {
     ClockForm form(backend, 500, 0);
     form.hWnd();

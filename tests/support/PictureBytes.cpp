@@ -6,43 +6,25 @@
 Bytes onePixelGif(uint8_t red, uint8_t green, uint8_t blue, uint8_t index) {
     // Codes of 3 bits, lowest first: clear (4), the index, end (5).
     const auto codes = static_cast<uint16_t>(4 | (index & 3) << 3 | 5 << 6);
+    // clang-format off
     return {
-        'G',
-        'I',
-        'F',
-        '8',
-        '9',
-        'a', // signature and version
-        0x01,
-        0x00,
-        0x01,
-        0x00, // screen 1 x 1
-        0x80, // global colour map of 2 entries
-        0x00,
-        0x00, // background index, aspect ratio
-        red,
-        green,
-        blue, // 0: the colour
-        0x00,
-        0x00,
-        0x00, // 1: black
-        0x2C, // image descriptor
-        0x00,
-        0x00,
-        0x00,
-        0x00, // left 0, top 0
-        0x01,
-        0x00,
-        0x01,
-        0x00, // width 1, height 1
-        0x00, // no local colour map
-        0x02, // LZW minimum code size 2
-        0x02, // data block of 2 bytes
-        static_cast<uint8_t>(codes & 0xFF),
-        static_cast<uint8_t>(codes >> 8),
-        0x00, // end of image data
-        0x3B, // trailer
+        'G', 'I', 'F', '8', '9', 'a', // signature and version
+        0x01, 0x00, 0x01, 0x00,       // screen 1 x 1
+        0x80,                         // global colour map of 2 entries
+        0x00, 0x00,                   // background index, aspect ratio
+        red, green, blue,             // 0: the colour
+        0x00, 0x00, 0x00,             // 1: black
+        0x2C,                         // image descriptor
+        0x00, 0x00, 0x00, 0x00,       // left 0, top 0
+        0x01, 0x00, 0x01, 0x00,       // width 1, height 1
+        0x00,                         // no local colour map
+        0x02,                         // LZW minimum code size 2
+        0x02,                         // data block of 2 bytes
+        static_cast<uint8_t>(codes & 0xFF), static_cast<uint8_t>(codes >> 8), // the three codes
+        0x00,                         // end of image data
+        0x3B,                         // trailer
     };
+    // clang-format on
 }
 
 Bytes readBytes(const std::filesystem::path& file) {

@@ -3,7 +3,9 @@
 
 #include "ComponentFixture.h"
 
-#include <functional>
+#include <cctype>
+#include <ostream>
+#include <string>
 
 namespace wintest {
 namespace {
@@ -12,8 +14,11 @@ constexpr UINT kPosX = 4; // slots count from the last argument
 constexpr UINT kMaschineStr = 0;
 const GUID kOtherGuid = {0x3f2a1c55, 0x0e1b, 0x4c7e, {0x9a, 0x41, 0x5b, 0x21, 0x7d, 0x66, 0x08, 0xc3}};
 
+// The fixture's parts are the rows' too: each row is a function of it.
 class Refusals : public ComponentTest {
-  protected:
+  public:
+    using ComponentTest::check;
+
     // ShowMe's five arguments, the host's variables by reference, last to first.
     void resetArguments() {
         for (UINT i = 0; i < 4; ++i) {
@@ -91,185 +96,216 @@ class Refusals : public ComponentTest {
     Text tooLarge{L"70000"};
     DISPID showMeId{DISPID_UNKNOWN};
     DISPID closeMeId{DISPID_UNKNOWN};
+    // What the rows pass for out pointers, names and values.
+    void* out{nullptr};
+    DISPID someId{0};
+    LPOLESTR showMe[1]{const_cast<LPOLESTR>(L"ShowMe")};
+    LPOLESTR nullName[1]{nullptr};
+    short value{1};
+    DISPID named{0};
 };
 
-TEST_F(Refusals, EachBadCallGetsItsHResultAndRunsNothing) {
+struct Row {
+    const char* call;
+    const char* badArgument;
+    HRESULT (*run)(Refusals& t);
+    HRESULT expected;
+    bool nullsOut = false; // the call took `out` and must have nulled it
+};
+
+const Row kRows[] = {
+    {"QueryInterface", "null out pointer",
+     [](Refusals& t) { return t.check().QueryInterface(IID__CCheck, nullptr); }, E_POINTER},
+    {"QueryInterface", "an interface it has not",
+     [](Refusals& t) { return t.check().QueryInterface(kOtherGuid, &t.out); }, E_NOINTERFACE, true},
+    {"GetTypeInfoCount", "null out pointer", [](Refusals& t) { return t.check().GetTypeInfoCount(nullptr); },
+     E_POINTER},
+    {"GetTypeInfo", "null out pointer", [](Refusals& t) { return t.check().GetTypeInfo(0, 0, nullptr); },
+     E_POINTER},
+    {"GetTypeInfo", "index 1",
+     [](Refusals& t) { return t.check().GetTypeInfo(1, 0, reinterpret_cast<ITypeInfo**>(&t.out)); },
+     DISP_E_BADINDEX, true},
+    {"GetIDsOfNames", "an interface other than IID_NULL",
+     [](Refusals& t) { return t.check().GetIDsOfNames(kOtherGuid, t.showMe, 1, 0, &t.someId); },
+     DISP_E_UNKNOWNINTERFACE},
+    {"GetIDsOfNames", "null name array",
+     [](Refusals& t) { return t.check().GetIDsOfNames(IID_NULL, nullptr, 1, 0, &t.someId); }, E_INVALIDARG},
+    {"GetIDsOfNames", "null id array",
+     [](Refusals& t) { return t.check().GetIDsOfNames(IID_NULL, t.showMe, 1, 0, nullptr); }, E_INVALIDARG},
+    {"GetIDsOfNames", "a null name",
+     [](Refusals& t) { return t.check().GetIDsOfNames(IID_NULL, t.nullName, 1, 0, &t.someId); },
+     DISP_E_UNKNOWNNAME},
+
+    {"Invoke", "an interface other than IID_NULL",
+     [](Refusals& t) {
+         DISPPARAMS none{nullptr, nullptr, 0, 0};
+         return t.invoke(t.closeMeId, &none, kOtherGuid);
+     },
+     DISP_E_UNKNOWNINTERFACE},
+    {"Invoke", "null DISPPARAMS", [](Refusals& t) { return t.invoke(t.showMeId, nullptr); }, E_INVALIDARG},
+    {"Invoke ShowMe", "null rgvarg with cArgs 5",
+     [](Refusals& t) {
+         DISPPARAMS params{nullptr, nullptr, 5, 0};
+         return t.invoke(t.showMeId, &params);
+     },
+     E_INVALIDARG},
+    {"Invoke", "an unknown member",
+     [](Refusals& t) {
+         DISPPARAMS none{nullptr, nullptr, 0, 0};
+         return t.invoke(77, &none);
+     },
+     DISP_E_MEMBERNOTFOUND},
+    {"Invoke ShowMe", "a named argument, null names",
+     [](Refusals& t) {
+         t.resetArguments();
+         DISPPARAMS params{t.arguments, nullptr, 5, 1};
+         return t.invoke(t.showMeId, &params);
+     },
+     DISP_E_NONAMEDARGS},
+    {"Invoke ShowMe", "a named argument",
+     [](Refusals& t) {
+         t.resetArguments();
+         DISPPARAMS params{t.arguments, &t.named, 5, 1};
+         return t.invoke(t.showMeId, &params);
+     },
+     DISP_E_NONAMEDARGS},
+    {"Invoke ShowMe", "two arguments",
+     [](Refusals& t) {
+         t.resetArguments();
+         DISPPARAMS params{t.arguments, nullptr, 2, 0};
+         return t.invoke(t.showMeId, &params);
+     },
+     DISP_E_BADPARAMCOUNT},
+    {"Invoke CloseMe", "one argument",
+     [](Refusals& t) {
+         t.resetArguments();
+         DISPPARAMS params{t.arguments, nullptr, 1, 0};
+         return t.invoke(t.closeMeId, &params);
+     },
+     DISP_E_BADPARAMCOUNT},
+
+    {"Invoke ShowMe", "PosX: null VT_BYREF|VT_VARIANT",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_BYREF | VT_VARIANT)); },
+     DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "PosX: null VT_BYREF|VT_BSTR",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_BYREF | VT_BSTR)); },
+     DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "PosX: null VT_BYREF|VT_I4",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_BYREF | VT_I4)); }, DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "PosX: null VT_BYREF|VT_DISPATCH",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_BYREF | VT_DISPATCH)); },
+     DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "MaschineStr: null VT_BYREF|VT_I2",
+     [](Refusals& t) { return t.showMeWith(kMaschineStr, Refusals::typed(VT_BYREF | VT_I2)); },
+     DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "MaschineStr: null VT_BYREF|VT_VARIANT",
+     [](Refusals& t) { return t.showMeWith(kMaschineStr, Refusals::typed(VT_BYREF | VT_VARIANT)); },
+     DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "PosX: a variable holding a null VT_BYREF|VT_I2",
+     [](Refusals& t) { return t.showMeWith(kPosX, t.variableHolding(Refusals::typed(VT_BYREF | VT_I2))); },
+     DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "PosX: a variable holding a variable",
+     [](Refusals& t) {
+         t.innermost = Refusals::integer(1);
+         return t.showMeWith(kPosX, t.variableHolding(Refusals::typed(VT_BYREF | VT_VARIANT, &t.innermost)));
+     },
+     E_INVALIDARG},
+    {"Invoke ShowMe", "PosX: VT_RECORD",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_RECORD)); }, DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "PosX: VT_ARRAY|VT_I2 (null array)",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_ARRAY | VT_I2)); }, DISP_E_TYPEMISMATCH},
+    {"Invoke ShowMe", "PosX: VT_VARIANT by value",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_VARIANT)); }, DISP_E_TYPEMISMATCH},
+
+    {"Invoke ShowMe", "PosX: type 0x7FFF",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(0x7FFF)); }, DISP_E_BADVARTYPE},
+    {"Invoke ShowMe", "PosX: VT_BYREF|VT_EMPTY",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_BYREF, &t.value)); }, DISP_E_BADVARTYPE},
+    {"Invoke ShowMe", "PosX: VT_VECTOR|VT_I2",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_VECTOR | VT_I2)); }, DISP_E_BADVARTYPE},
+    {"Invoke ShowMe", "PosX: VT_HRESULT",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_HRESULT)); }, DISP_E_BADVARTYPE},
+    {"Invoke ShowMe", "MaschineStr: type 0x00FF",
+     [](Refusals& t) { return t.showMeWith(kMaschineStr, Refusals::typed(0x00FF)); }, DISP_E_BADVARTYPE},
+    {"Invoke ShowMe", "PosX: a variable holding type 0x7FFF",
+     [](Refusals& t) { return t.showMeWith(kPosX, t.variableHolding(Refusals::typed(0x7FFF))); },
+     DISP_E_BADVARTYPE},
+
+    {"Invoke ShowMe", "PosX: VT_I4 70000",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::integer(70000)); }, DISP_E_OVERFLOW},
+    {"Invoke ShowMe", "PosX: a variable holding VT_I4 -40000",
+     [](Refusals& t) { return t.showMeWith(kPosX, t.variableHolding(Refusals::integer(-40000))); },
+     DISP_E_OVERFLOW},
+    {"Invoke ShowMe", "PosX: VT_BSTR \"70000\"",
+     [](Refusals& t) {
+         VARIANT text = Refusals::typed(VT_BSTR);
+         V_BSTR(&text) = t.tooLarge.get();
+         return t.showMeWith(kPosX, text);
+     },
+     DISP_E_OVERFLOW},
+    {"Invoke ShowMe", "PosX: null VT_BYREF|VT_I2, the declared type",
+     [](Refusals& t) { return t.showMeWith(kPosX, Refusals::typed(VT_BYREF | VT_I2)); }, DISP_E_EXCEPTION},
+
+    {"ShowMe", "null PosX",
+     [](Refusals& t) { return t.check().ShowMe(nullptr, &t.value, &t.value, &t.value, t.prefix.address()); },
+     E_POINTER},
+    {"Werte", "null MaschineStr",
+     [](Refusals& t) { return t.check().Werte(&t.value, &t.value, &t.value, &t.value, nullptr); }, E_POINTER},
+
+    {"DllGetClassObject", "null out pointer",
+     [](Refusals&) { return Refusals::dllGetClassObject(CLSID_CCheck, IID_IClassFactory, nullptr); },
+     E_POINTER},
+    {"DllGetClassObject", "another class",
+     [](Refusals& t) { return Refusals::dllGetClassObject(kOtherGuid, IID_IClassFactory, &t.out); },
+     CLASS_E_CLASSNOTAVAILABLE, true},
+    {"DllGetClassObject", "an interface it has not",
+     [](Refusals& t) { return Refusals::dllGetClassObject(CLSID_CCheck, IID_IDispatch, &t.out); },
+     E_NOINTERFACE, true},
+    {"IClassFactory::QueryInterface", "null out pointer",
+     [](Refusals& t) { return t.factory()->QueryInterface(IID_IClassFactory, nullptr); }, E_POINTER},
+    {"IClassFactory::QueryInterface", "an interface it has not",
+     [](Refusals& t) { return t.factory()->QueryInterface(IID_IDispatch, &t.out); }, E_NOINTERFACE, true},
+    {"CreateInstance", "null out pointer",
+     [](Refusals& t) { return t.factory()->CreateInstance(nullptr, IID__CCheck, nullptr); }, E_POINTER},
+    {"CreateInstance", "an outer object (aggregation)",
+     [](Refusals& t) { return t.factory()->CreateInstance(t.factory().get(), IID_IUnknown, &t.out); },
+     CLASS_E_NOAGGREGATION, true},
+    {"CreateInstance", "an interface it has not",
+     [](Refusals& t) { return t.factory()->CreateInstance(nullptr, IID_IClassFactory, &t.out); },
+     E_NOINTERFACE, true},
+    // Nothing to release; the lock count stays at zero (the fixture's unload query checks that).
+    {"LockServer", "FALSE without a lock", [](Refusals& t) { return t.factory()->LockServer(FALSE); }, S_OK},
+};
+
+// One case a row: a row that crashes or hangs names itself and leaves the rows after it to run.
+class Refusal : public Refusals, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(Refusal, GetsItsHResultAndRunsNothing) {
     ASSERT_TRUE(factory()); // the DLL is loaded
     showMeId = idOf(L"ShowMe");
     closeMeId = idOf(L"CloseMe");
-    void* out = nullptr;
-    DISPID id = 0;
-    LPOLESTR showMe[] = {const_cast<LPOLESTR>(L"ShowMe")};
-    LPOLESTR nullName[] = {nullptr};
-    short value = 1;
-    DISPID named = 0;
-
-    struct Row {
-        const char* call;
-        const char* badArgument;
-        std::function<HRESULT()> run;
-        HRESULT expected;
-        bool nullsOut = false; // the call took `out` and must have nulled it
-    };
-    const Row rows[] = {
-        {"QueryInterface", "null out pointer", [&] { return check().QueryInterface(IID__CCheck, nullptr); },
-         E_POINTER},
-        {"QueryInterface", "an interface it has not",
-         [&] { return check().QueryInterface(kOtherGuid, &out); }, E_NOINTERFACE, true},
-        {"GetTypeInfoCount", "null out pointer", [&] { return check().GetTypeInfoCount(nullptr); },
-         E_POINTER},
-        {"GetTypeInfo", "null out pointer", [&] { return check().GetTypeInfo(0, 0, nullptr); }, E_POINTER},
-        {"GetTypeInfo", "index 1",
-         [&] { return check().GetTypeInfo(1, 0, reinterpret_cast<ITypeInfo**>(&out)); }, DISP_E_BADINDEX,
-         true},
-        {"GetIDsOfNames", "an interface other than IID_NULL",
-         [&] { return check().GetIDsOfNames(kOtherGuid, showMe, 1, 0, &id); }, DISP_E_UNKNOWNINTERFACE},
-        {"GetIDsOfNames", "null name array",
-         [&] { return check().GetIDsOfNames(IID_NULL, nullptr, 1, 0, &id); }, E_INVALIDARG},
-        {"GetIDsOfNames", "null id array",
-         [&] { return check().GetIDsOfNames(IID_NULL, showMe, 1, 0, nullptr); }, E_INVALIDARG},
-        {"GetIDsOfNames", "a null name", [&] { return check().GetIDsOfNames(IID_NULL, nullName, 1, 0, &id); },
-         DISP_E_UNKNOWNNAME},
-
-        {"Invoke", "an interface other than IID_NULL",
-         [&] {
-             DISPPARAMS none{nullptr, nullptr, 0, 0};
-             return invoke(closeMeId, &none, kOtherGuid);
-         },
-         DISP_E_UNKNOWNINTERFACE},
-        {"Invoke", "null DISPPARAMS", [&] { return invoke(showMeId, nullptr); }, E_INVALIDARG},
-        {"Invoke ShowMe", "null rgvarg with cArgs 5",
-         [&] {
-             DISPPARAMS params{nullptr, nullptr, 5, 0};
-             return invoke(showMeId, &params);
-         },
-         E_INVALIDARG},
-        {"Invoke", "an unknown member",
-         [&] {
-             DISPPARAMS none{nullptr, nullptr, 0, 0};
-             return invoke(77, &none);
-         },
-         DISP_E_MEMBERNOTFOUND},
-        {"Invoke ShowMe", "a named argument, null names",
-         [&] {
-             resetArguments();
-             DISPPARAMS params{arguments, nullptr, 5, 1};
-             return invoke(showMeId, &params);
-         },
-         DISP_E_NONAMEDARGS},
-        {"Invoke ShowMe", "a named argument",
-         [&] {
-             resetArguments();
-             DISPPARAMS params{arguments, &named, 5, 1};
-             return invoke(showMeId, &params);
-         },
-         DISP_E_NONAMEDARGS},
-        {"Invoke ShowMe", "two arguments",
-         [&] {
-             resetArguments();
-             DISPPARAMS params{arguments, nullptr, 2, 0};
-             return invoke(showMeId, &params);
-         },
-         DISP_E_BADPARAMCOUNT},
-        {"Invoke CloseMe", "one argument",
-         [&] {
-             resetArguments();
-             DISPPARAMS params{arguments, nullptr, 1, 0};
-             return invoke(closeMeId, &params);
-         },
-         DISP_E_BADPARAMCOUNT},
-
-        {"Invoke ShowMe", "PosX: null VT_BYREF|VT_VARIANT",
-         [&] { return showMeWith(kPosX, typed(VT_BYREF | VT_VARIANT)); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "PosX: null VT_BYREF|VT_BSTR",
-         [&] { return showMeWith(kPosX, typed(VT_BYREF | VT_BSTR)); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "PosX: null VT_BYREF|VT_I4",
-         [&] { return showMeWith(kPosX, typed(VT_BYREF | VT_I4)); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "PosX: null VT_BYREF|VT_DISPATCH",
-         [&] { return showMeWith(kPosX, typed(VT_BYREF | VT_DISPATCH)); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "MaschineStr: null VT_BYREF|VT_I2",
-         [&] { return showMeWith(kMaschineStr, typed(VT_BYREF | VT_I2)); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "MaschineStr: null VT_BYREF|VT_VARIANT",
-         [&] { return showMeWith(kMaschineStr, typed(VT_BYREF | VT_VARIANT)); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "PosX: a variable holding a null VT_BYREF|VT_I2",
-         [&] { return showMeWith(kPosX, variableHolding(typed(VT_BYREF | VT_I2))); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "PosX: a variable holding a variable",
-         [&] {
-             innermost = integer(1);
-             return showMeWith(kPosX, variableHolding(typed(VT_BYREF | VT_VARIANT, &innermost)));
-         },
-         E_INVALIDARG},
-        {"Invoke ShowMe", "PosX: VT_RECORD", [&] { return showMeWith(kPosX, typed(VT_RECORD)); },
-         DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "PosX: VT_ARRAY|VT_I2 (null array)",
-         [&] { return showMeWith(kPosX, typed(VT_ARRAY | VT_I2)); }, DISP_E_TYPEMISMATCH},
-        {"Invoke ShowMe", "PosX: VT_VARIANT by value", [&] { return showMeWith(kPosX, typed(VT_VARIANT)); },
-         DISP_E_TYPEMISMATCH},
-
-        {"Invoke ShowMe", "PosX: type 0x7FFF", [&] { return showMeWith(kPosX, typed(0x7FFF)); },
-         DISP_E_BADVARTYPE},
-        {"Invoke ShowMe", "PosX: VT_BYREF|VT_EMPTY",
-         [&] { return showMeWith(kPosX, typed(VT_BYREF, &value)); }, DISP_E_BADVARTYPE},
-        {"Invoke ShowMe", "PosX: VT_VECTOR|VT_I2",
-         [&] { return showMeWith(kPosX, typed(VT_VECTOR | VT_I2)); }, DISP_E_BADVARTYPE},
-        {"Invoke ShowMe", "PosX: VT_HRESULT", [&] { return showMeWith(kPosX, typed(VT_HRESULT)); },
-         DISP_E_BADVARTYPE},
-        {"Invoke ShowMe", "MaschineStr: type 0x00FF", [&] { return showMeWith(kMaschineStr, typed(0x00FF)); },
-         DISP_E_BADVARTYPE},
-        {"Invoke ShowMe", "PosX: a variable holding type 0x7FFF",
-         [&] { return showMeWith(kPosX, variableHolding(typed(0x7FFF))); }, DISP_E_BADVARTYPE},
-
-        {"Invoke ShowMe", "PosX: VT_I4 70000", [&] { return showMeWith(kPosX, integer(70000)); },
-         DISP_E_OVERFLOW},
-        {"Invoke ShowMe", "PosX: a variable holding VT_I4 -40000",
-         [&] { return showMeWith(kPosX, variableHolding(integer(-40000))); }, DISP_E_OVERFLOW},
-        {"Invoke ShowMe", "PosX: VT_BSTR \"70000\"",
-         [&] {
-             VARIANT text = typed(VT_BSTR);
-             V_BSTR(&text) = tooLarge.get();
-             return showMeWith(kPosX, text);
-         },
-         DISP_E_OVERFLOW},
-        {"Invoke ShowMe", "PosX: null VT_BYREF|VT_I2, the declared type",
-         [&] { return showMeWith(kPosX, typed(VT_BYREF | VT_I2)); }, DISP_E_EXCEPTION},
-
-        {"ShowMe", "null PosX",
-         [&] { return check().ShowMe(nullptr, &value, &value, &value, prefix.address()); }, E_POINTER},
-        {"Werte", "null MaschineStr", [&] { return check().Werte(&value, &value, &value, &value, nullptr); },
-         E_POINTER},
-
-        {"DllGetClassObject", "null out pointer",
-         [&] { return dllGetClassObject(CLSID_CCheck, IID_IClassFactory, nullptr); }, E_POINTER},
-        {"DllGetClassObject", "another class",
-         [&] { return dllGetClassObject(kOtherGuid, IID_IClassFactory, &out); }, CLASS_E_CLASSNOTAVAILABLE,
-         true},
-        {"DllGetClassObject", "an interface it has not",
-         [&] { return dllGetClassObject(CLSID_CCheck, IID_IDispatch, &out); }, E_NOINTERFACE, true},
-        {"IClassFactory::QueryInterface", "null out pointer",
-         [&] { return factory()->QueryInterface(IID_IClassFactory, nullptr); }, E_POINTER},
-        {"IClassFactory::QueryInterface", "an interface it has not",
-         [&] { return factory()->QueryInterface(IID_IDispatch, &out); }, E_NOINTERFACE, true},
-        {"CreateInstance", "null out pointer",
-         [&] { return factory()->CreateInstance(nullptr, IID__CCheck, nullptr); }, E_POINTER},
-        {"CreateInstance", "an outer object (aggregation)",
-         [&] { return factory()->CreateInstance(factory().get(), IID_IUnknown, &out); },
-         CLASS_E_NOAGGREGATION, true},
-        {"CreateInstance", "an interface it has not",
-         [&] { return factory()->CreateInstance(nullptr, IID_IClassFactory, &out); }, E_NOINTERFACE, true},
-        // Nothing to release; the lock count stays at zero (the fixture's unload query checks that).
-        {"LockServer", "FALSE without a lock", [&] { return factory()->LockServer(FALSE); }, S_OK},
-    };
-
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.call) + ", " + row.badArgument);
-        out = reinterpret_cast<void*>(0x1);
-        EXPECT_EQ(row.run(), row.expected);
-        if (row.nullsOut) {
-            EXPECT_EQ(out, nullptr);
-        }
-        EXPECT_EQ(componentWindow(), nullptr);
+    const Row& row = GetParam();
+    out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(row.run(*this), row.expected);
+    if (row.nullsOut) {
+        EXPECT_EQ(out, nullptr);
     }
+    EXPECT_EQ(componentWindow(), nullptr);
 }
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.call << ", " << row.badArgument;
+}
+
+// "QueryInterface, null out pointer" as QueryInterface_null_out_pointer.
+std::string rowName(const ::testing::TestParamInfo<Row>& info) {
+    std::string name = std::string(info.param.call) + "_" + info.param.badArgument;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBadCall, Refusal, ::testing::ValuesIn(kRows), rowName);
 
 // The kit's objects share the component's IUnknown and IDispatch part, its refusals with it.
 TEST_F(Refusals, TheKitsObjectsRefuseNullNameAndIdArraysToo) {

@@ -1,6 +1,7 @@
 #include "ServerRegistration.h"
 
 #include "TypedInvoke.h"
+#include "platform/utf16/Utf16.h"
 
 #include <oleauto.h>
 #include <olectl.h>
@@ -60,14 +61,16 @@ HRESULT registerServer(HMODULE module, const ServerLibrary& library, std::span<c
     for (const ServerClass& entry : classes) {
         const std::wstring clsidKey = L"CLSID\\" + guidText(entry.clsid);
         const std::wstring clsid = guidText(entry.clsid);
-        bool written = setValue(clsidKey, nullptr, entry.description) &&
+        const std::wstring progId = platform::toUtf16(entry.progId);
+        const std::wstring description = platform::toUtf16(entry.description);
+        bool written = setValue(clsidKey, nullptr, description) &&
                        setValue(clsidKey + L"\\InprocServer32", nullptr, path) &&
                        setValue(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment") &&
-                       setValue(clsidKey + L"\\ProgID", nullptr, entry.progId) &&
+                       setValue(clsidKey + L"\\ProgID", nullptr, progId) &&
                        setValue(clsidKey + L"\\TypeLib", nullptr, libid) &&
                        setValue(clsidKey + L"\\Version", nullptr, library.version) &&
-                       setValue(entry.progId, nullptr, entry.description) &&
-                       setValue(std::wstring(entry.progId) + L"\\CLSID", nullptr, clsid);
+                       setValue(progId, nullptr, description) &&
+                       setValue(progId + L"\\CLSID", nullptr, clsid);
         if (!written) return SELFREG_E_CLASS;
     }
     ITypeLib* typeLibrary = nullptr;
@@ -81,7 +84,8 @@ HRESULT unregisterServer(const ServerLibrary& library, std::span<const ServerCla
     for (const ServerClass& entry : classes) {
         const std::wstring clsidKey = L"CLSID\\" + guidText(entry.clsid);
         removed = deleteTree(clsidKey) && removed;
-        if (!registeredForOtherBitness(clsidKey)) removed = deleteTree(entry.progId) && removed;
+        if (!registeredForOtherBitness(clsidKey))
+            removed = deleteTree(platform::toUtf16(entry.progId)) && removed;
     }
     // Unregistering what is not registered succeeds, so that it can be repeated; the platform's call
     // refuses a version it does not find.

@@ -8,10 +8,11 @@
 
 namespace win32 {
 
+// The names as the portable code spells them (UTF-8), so that a ProgID is written once.
 struct ServerClass {
     const CLSID& clsid;
-    const wchar_t* progId;
-    const wchar_t* description;
+    const char* progId;
+    const char* description;
 };
 
 struct ServerLibrary {

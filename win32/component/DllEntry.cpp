@@ -3,6 +3,7 @@
 #include "ComponentModule.h"
 #include "ServerRegistration.h"
 #include "XOstrelHeader_Check.h"
+#include "component/CCheck.h"
 
 #include <olectl.h>
 
@@ -14,7 +15,7 @@ namespace {
 win32::ComponentModule* loadedModule = nullptr;
 
 const win32::ServerClass serverClasses[] = {
-    {CLSID_CCheck, L"XOstrelHeader_Check.CCheck", L"XOstrelHeader_Check.CCheck"},
+    {CLSID_CCheck, ostrel::kCCheckProgId, ostrel::kCCheckProgId},
 };
 const win32::ServerLibrary serverLibrary = {LIBID_XOstrelHeader_Check, 7, 0, L"7.0"};
 

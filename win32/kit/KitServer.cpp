@@ -4,15 +4,16 @@
 #include "KitStore.h"
 #include "ServerRegistration.h"
 #include "TypedInvoke.h"
+#include "platform/services/Host.h"
 
 #include <olectl.h>
 
 namespace {
 
 const win32::ServerClass serverClasses[] = {
-    {CLSID_KitVariables, L"HmiKitLib.KitVariables", L"HmiKitLib.KitVariables (stand-in)"},
-    {CLSID_KitFileNames, L"HmiKitLib.KitFileNames", L"HmiKitLib.KitFileNames (stand-in)"},
-    {CLSID_KitErrMessage, L"HmiKitLib.KitErrMessage", L"HmiKitLib.KitErrMessage (stand-in)"},
+    {CLSID_KitVariables, "HmiKitLib.KitVariables", "HmiKitLib.KitVariables (stand-in)"},
+    {CLSID_KitFileNames, platform::progid::kFileNames, "HmiKitLib.KitFileNames (stand-in)"},
+    {CLSID_KitErrMessage, platform::progid::kErrorMessages, "HmiKitLib.KitErrMessage (stand-in)"},
 };
 const win32::ServerLibrary serverLibrary = {LIBID_HmiKitLib, 1, 0, L"1.0"};
 

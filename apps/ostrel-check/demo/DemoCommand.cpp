@@ -1,6 +1,7 @@
 // `ostrel-check demo`: the main job. A host screen with a packaging line plays machine stops and
 // calls the component as the panel does; on a display in real windows, otherwise as PNG frames.
 
+#include "backends/x11/LinuxBackend.h"
 #include "ostrel-check/AssetFolder.h"
 #include "ostrel-check/ControllerLink.h"
 #include "ostrel-check/ControllerOptions.h"
@@ -16,10 +17,7 @@
 #include "ostrel-check/LinuxScenarioBackend.h"
 #include "ostrel-check/PanelSetup.h"
 #include "ostrel-check/Subcommand.h"
-#ifdef OSTREL_HAVE_WAYLAND
 #include "ostrel-check/WaylandDemoHost.h"
-#endif
-#include "backends/x11/LinuxBackend.h"
 
 // Before X11, whose macros (Success, None) would rename what CLI11 declares.
 #include <CLI/CLI.hpp>
@@ -211,14 +209,10 @@ int runDemo(DemoOptions options, const CommonOptions& common, std::ostream& out,
     try {
         if (!headless && options.backend == "linux" && (!display || !*display))
             throw std::runtime_error("DISPLAY is not set, so there is no X display to open");
-#ifdef OSTREL_HAVE_WAYLAND
         if (!headless && onWayland)
             return runDemoOnWayland(
                 {options.panel, options.seconds, options.record, options.languageCycle, options.systemLog},
                 *controller, journal, out, err);
-#endif
-        if (!headless && onWayland)
-            throw std::runtime_error("this binary is built without the Wayland backend");
         if (!headless) return runOnDisplay(options, *controller, journal, out, err);
     } catch (const std::exception& noDisplay) {
         // A backend the user named is what they asked for: playing another one would hide that it failed.

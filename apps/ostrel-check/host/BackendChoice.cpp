@@ -1,74 +1,45 @@
 #include "ostrel-check/BackendChoice.h"
 
-#include "ostrel-check/RehearsalEnvironment.h"
+#include "ostrel-check/ScenarioBackends.h"
 
-#ifdef OSTREL_HAVE_WIN32
-#include "ostrel-check/Win32ScenarioBackend.h"
-#else
-#include "ostrel-check/HeadlessScenarioBackend.h"
-#endif
-
-#ifdef OSTREL_HAVE_CAIRO
-#include "ostrel-check/LinuxScenarioBackend.h"
-#endif
-#ifdef OSTREL_HAVE_WAYLAND
-#include "ostrel-check/WaylandScenarioBackend.h"
-#endif
+#include <array>
 
 namespace player {
 
+namespace {
+
+// The default first.
+std::array<ScenarioBackendMaker, 4> makers() {
+    return {headlessScenarioBackend(), linuxScenarioBackend(), waylandScenarioBackend(),
+            win32ScenarioBackend()};
+}
+
+// "a", "a or b", "a, b or c".
+std::string either(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
+} // namespace
+
 std::vector<std::string> knownBackends() {
-#ifdef OSTREL_HAVE_WIN32
-    // The headless backend reads pictures with giflib and POSIX files, which the Windows build has not.
-    return {"win32"};
-#else
-#ifdef OSTREL_HAVE_WAYLAND
-    return {"headless", "linux", "wayland"};
-#else
-    return {"headless", "linux"};
-#endif
-#endif
+    std::vector<std::string> names;
+    for (const ScenarioBackendMaker& maker : makers())
+        if (maker.make) names.emplace_back(maker.name);
+    return names;
 }
 
 std::unique_ptr<ScenarioBackend> makeScenarioBackend(const std::string& name, const FaultSwitches& faults) {
-#ifdef OSTREL_HAVE_WIN32
-    if (name == "win32") {
-        try {
-            return std::make_unique<Win32ScenarioBackend>(faults, rehearsalEnvironment());
-        } catch (const std::exception& noWindows) {
-            throw BackendUnavailable(noWindows.what());
-        }
+    for (const ScenarioBackendMaker& maker : makers()) {
+        if (name != maker.name) continue;
+        if (!maker.make)
+            throw BackendUnavailable("the " + name + " backend is not built in this binary; use --backend " +
+                                     knownBackends().front());
+        return maker.make(faults);
     }
-    if (name == "headless" || name == "linux")
-        throw BackendUnavailable("the " + name +
-                                 " backend is not built into the Windows player; use --backend win32");
-    throw BackendUnavailable("unknown backend '" + name + "'; use win32");
-#else
-    if (name == "headless") return std::make_unique<HeadlessScenarioBackend>(faults);
-    if (name == "linux") {
-#ifdef OSTREL_HAVE_CAIRO
-        try {
-            return std::make_unique<LinuxScenarioBackend>(faults, rehearsalEnvironment());
-        } catch (const std::exception& noDisplay) {
-            throw BackendUnavailable(noDisplay.what());
-        }
-#else
-        throw BackendUnavailable("the linux backend is not built in this binary; use --backend headless");
-#endif
-    }
-    if (name == "wayland") {
-#ifdef OSTREL_HAVE_WAYLAND
-        try {
-            return std::make_unique<WaylandScenarioBackend>(faults, rehearsalEnvironment());
-        } catch (const std::exception& noCompositor) {
-            throw BackendUnavailable(noCompositor.what());
-        }
-#else
-        throw BackendUnavailable("the wayland backend is not built in this binary; use --backend headless");
-#endif
-    }
-    throw BackendUnavailable("unknown backend '" + name + "'; use headless, linux or wayland");
-#endif
+    throw BackendUnavailable("unknown backend '" + name + "'; use " + either(knownBackends()));
 }
 
 } // namespace player

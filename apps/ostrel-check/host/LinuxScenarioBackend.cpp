@@ -1,4 +1,5 @@
 #include "ostrel-check/LinuxScenarioBackend.h"
+#include "ostrel-check/ScenarioBackends.h"
 
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
@@ -35,6 +36,16 @@ void LinuxScenarioBackend::resize(platform::Form& form, float width, float heigh
                   pixels(height, m_backend.nativeTwipsPerPixelY()));
     XSync(m_backend.display(), False);
     m_backend.runFor(100);
+}
+
+ScenarioBackendMaker linuxScenarioBackend() {
+    return {"linux", [](const FaultSwitches& faults) -> std::unique_ptr<ScenarioBackend> {
+                try {
+                    return std::make_unique<LinuxScenarioBackend>(faults, rehearsalEnvironment());
+                } catch (const std::exception& noDisplay) {
+                    throw BackendUnavailable(noDisplay.what());
+                }
+            }};
 }
 
 } // namespace player

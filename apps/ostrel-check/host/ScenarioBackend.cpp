@@ -3,9 +3,7 @@
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Timer.h"
 
-#ifdef OSTREL_HAVE_CAIRO
-#include "backends/cairo/FormSnapshot.h"
-#endif
+#include "ostrel-check/SnapshotFile.h"
 
 namespace player {
 
@@ -27,17 +25,7 @@ void ScenarioBackend::mouse(platform::Form& form, platform::Control* control, Mo
 }
 
 void ScenarioBackend::snapshot(platform::Form* form, const std::string& path) {
-#ifdef OSTREL_HAVE_CAIRO
-    // Drawn by the Linux backend's painter on an image surface: no X server needed.
-    if (form)
-        platform::renderFormToPng(*form, path, backend().nativeTwipsPerPixelX(),
-                                  backend().nativeTwipsPerPixelY());
-#else
-    (void)form;
-    (void)path;
-    throw BackendUnavailable(
-        "snapshot needs the Linux backend's drawing (cairo), which this build was made without");
-#endif
+    if (form) writeSnapshot(*form, path, backend().nativeTwipsPerPixelX(), backend().nativeTwipsPerPixelY());
 }
 
 } // namespace player

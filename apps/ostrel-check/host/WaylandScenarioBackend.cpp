@@ -1,4 +1,5 @@
 #include "ostrel-check/WaylandScenarioBackend.h"
+#include "ostrel-check/ScenarioBackends.h"
 
 #include "platform/toolkit/Form.h"
 
@@ -39,6 +40,16 @@ void WaylandScenarioBackend::resize(platform::Form& form, float width, float hei
     // A compositor never sizes a subsurface: the size comes to the model as a window system's would.
     form.systemResized(width, height);
     m_loop.runFor(100);
+}
+
+ScenarioBackendMaker waylandScenarioBackend() {
+    return {"wayland", [](const FaultSwitches& faults) -> std::unique_ptr<ScenarioBackend> {
+                try {
+                    return std::make_unique<WaylandScenarioBackend>(faults, rehearsalEnvironment());
+                } catch (const std::exception& noCompositor) {
+                    throw BackendUnavailable(noCompositor.what());
+                }
+            }};
 }
 
 } // namespace player

@@ -1,4 +1,5 @@
 #include "ostrel-check/Win32ScenarioBackend.h"
+#include "ostrel-check/ScenarioBackends.h"
 
 #include "platform/runtime/Failure.h"
 #include "platform/toolkit/Form.h"
@@ -116,6 +117,16 @@ void Win32ScenarioBackend::resize(platform::Form& form, float width, float heigh
                  pixels(height, m_backend.nativeTwipsPerPixelY()),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
     pumpMessages();
+}
+
+ScenarioBackendMaker win32ScenarioBackend() {
+    return {"win32", [](const FaultSwitches& faults) -> std::unique_ptr<ScenarioBackend> {
+                try {
+                    return std::make_unique<Win32ScenarioBackend>(faults, rehearsalEnvironment());
+                } catch (const std::exception& noWindows) {
+                    throw BackendUnavailable(noWindows.what());
+                }
+            }};
 }
 
 } // namespace player

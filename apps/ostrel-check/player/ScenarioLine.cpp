@@ -2,10 +2,16 @@
 
 #include "ostrel-check/ScenarioText.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 
 namespace player {
+
+bool ScenarioLine::has(std::string_view field) const {
+    return m_object.contains(field);
+}
 
 void ScenarioLine::allowOnly(std::initializer_list<std::string_view> fields) const {
     for (const auto& [name, value] : m_object.items()) {

@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Variant.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <initializer_list>
@@ -29,7 +29,7 @@ class ScenarioLine {
     // Fails on the first field that is neither "op" nor one of these.
     void allowOnly(std::initializer_list<std::string_view> fields) const;
 
-    bool has(std::string_view field) const { return m_object.contains(field); }
+    bool has(std::string_view field) const;
     std::string text(std::string_view field) const;
     std::string text(std::string_view field, std::string fallback) const;
     // Any finite JSON number that fits a single.

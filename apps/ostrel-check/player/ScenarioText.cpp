@@ -2,6 +2,8 @@
 
 #include "ostrel-check/ScenarioLine.h"
 
+#include <nlohmann/json.hpp>
+
 namespace player {
 
 namespace {

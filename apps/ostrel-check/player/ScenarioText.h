@@ -2,7 +2,7 @@
 // A scenario line as text, before it becomes JSON: read with a bounded length, parsed with a
 // bounded nesting, and quoted short when a message names what it refuses.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <istream>

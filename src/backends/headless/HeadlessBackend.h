@@ -33,15 +33,13 @@ class HeadlessBackend : public Backend {
 
     /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
-    /// The screen's twips per pixel across, which the form scales by.
+    /// The screen's twips per pixel across and down, as set: the form scales by them and lays out
+    /// with them.
     float screenTwipsPerPixelX() override;
-    /// The same, down.
     float screenTwipsPerPixelY() override;
-    /// The screen's own twips per pixel across.
     float nativeTwipsPerPixelX() const override { return m_twipsX; }
-    /// The same, down.
     float nativeTwipsPerPixelY() const override { return m_twipsY; }
-    /// Tells the operator and waits for the confirmation.
+    /// Records the prompt, runs `whileMessageBoxOpen` and returns: confirmed at once.
     void messageBox(const std::string& prompt) override;
     /// @}
 

@@ -26,7 +26,10 @@ void HeadlessWindow::timerChanged(Timer& timer) {
 
 void HeadlessWindow::setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
                                   uint32_t flags) {
-    if (insertAfter == placement::kTopmost) m_topmost = true;
+    if (!(flags & placement::kNoZOrder)) {
+        if (insertAfter == placement::kTopmost) m_topmost = true;
+        if (insertAfter == placement::kNotTopmost) m_topmost = false;
+    }
     m_form.applyPlacement(x, y, cx, cy, flags);
     bool activate = !(flags & placement::kNoActivate);
     if (flags & placement::kShowWindow)

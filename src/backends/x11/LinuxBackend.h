@@ -66,13 +66,11 @@ class LinuxBackend : public EventLoopBackend {
 
     /// A window for the form, shown when the form is.
     std::unique_ptr<WindowPeer> createWindow(Form& form) override;
-    /// The screen's twips per pixel across, which the form scales by.
+    /// The screen's twips per pixel across and down, from the server's resolution: the form scales
+    /// by them and lays out with them.
     float screenTwipsPerPixelX() override { return m_scale.twipsPerPixelX; }
-    /// The same, down.
     float screenTwipsPerPixelY() override { return m_scale.twipsPerPixelY; }
-    /// The screen's own twips per pixel across.
     float nativeTwipsPerPixelX() const override { return m_scale.twipsPerPixelX; }
-    /// The same, down.
     float nativeTwipsPerPixelY() const override { return m_scale.twipsPerPixelY; }
     /// @}
 

@@ -2,6 +2,8 @@
 
 #include "plant/journal/UtcTime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 
 namespace platform {

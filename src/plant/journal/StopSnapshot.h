@@ -4,7 +4,7 @@
 
 #include "plant/journal/SqliteDatabase.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>

@@ -38,7 +38,7 @@ class HmiKit {
     std::shared_ptr<FileNameService> newFileNames();
     /// A new error-message service writing to this kit's report log and sinks.
     std::shared_ptr<ErrorMessageService> newErrorMessages();
-    /// The global variable object.
+    /// The variable service to hand the component (`Host::variableService`).
     std::shared_ptr<KitVariables> variables() { return m_variables; }
     /// The variables themselves, for the host to set (the resolution, the status words ...).
     KitVariables& store() { return *m_variables; }

@@ -38,8 +38,9 @@ class WindowPeer {
     virtual void timerChanged(Timer& timer) = 0;
     // The operating system's window-placement call; positions and sizes in pixels.
     // Moves and sizes the window (unless the flags say otherwise), puts it into the topmost band
-    // for kTopmost, shows it for kShowWindow and leaves activation alone for kNoActivate. A size
-    // change reaches the model (and its Resize) before the call returns.
+    // for kTopmost and out of it for kNotTopmost (neither with kNoZOrder), shows it for kShowWindow and
+    // leaves activation alone for kNoActivate. A size change reaches the model (and its Resize) before the
+    // call returns.
     virtual void setWindowPos(intptr_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
                               uint32_t flags) = 0;
 

@@ -1,0 +1,9 @@
+#include "ostrel-check/ScenarioBackends.h"
+
+namespace player {
+
+ScenarioBackendMaker headlessScenarioBackend() {
+    return {"headless", nullptr};
+}
+
+} // namespace player

@@ -1,0 +1,9 @@
+#include "ostrel-check/ScenarioBackends.h"
+
+namespace player {
+
+ScenarioBackendMaker waylandScenarioBackend() {
+    return {"wayland", nullptr};
+}
+
+} // namespace player
