@@ -112,10 +112,13 @@ list(JOIN OSTREL_PC_LIBS " " OSTREL_PC_LIBS)
 
 install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR} COMPONENT dev)
 # The pkg-config targets the exported libraries link, made again by the CMake package: the renderer's,
-# and the backends' with every public module.
+# the Wayland backend's, and the X11 backend's with every public module.
 set(OSTREL_CONFIG_PKG_TARGETS "")
 if(TARGET ostrel::cairo)
   list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_CAIRO_LIBS:cairo,pangocairo")
+endif()
+if(TARGET ostrel::wayland)
+  list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_WAYLAND_LIBS:wayland-client,cairo,pangocairo")
 endif()
 if(OSTREL_PUBLIC_MODULES)
   list(JOIN OSTREL_PUBLIC_MODULES "," modules)
