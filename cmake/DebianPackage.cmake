@@ -108,8 +108,8 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${OSTREL_PACKAGING_DIR}/triggers)
 set(CPACK_DEBIAN_DATA_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_DATA_PACKAGE_SHLIBDEPS OFF)
-# Its files were in the libraries' package of 1.0.
-set(CPACK_DEBIAN_DATA_PACKAGE_BREAKS "${OSTREL_PACKAGE_runtime_1} (<< 2.0.0), ${CPACK_DEBIAN_PACKAGE_BREAKS}")
+# Its files were in the libraries' package of 1.0, which may stay installed beside 2.0 for the hosts
+# built against it: the data takes the files over (Replaces) without removing that package (no Breaks).
 set(CPACK_DEBIAN_DATA_PACKAGE_REPLACES "${OSTREL_PACKAGE_runtime_1} (<< 2.0.0), ${CPACK_DEBIAN_PACKAGE_REPLACES}")
 set(CPACK_DEBIAN_DATA_DESCRIPTION "stop-diagnosis window for an operator panel - data
 ${about}

@@ -77,7 +77,16 @@ endif()
 
 # What a host writer has on the installed system alone: the documents the program's help and the
 # manual pages name, the scenarios with their state lines, the example host, and the API reference.
-install(FILES README.md docs/embedding.md docs/scenario-format.md docs/journal.md docs/controller-map.md
+# The README's links as they lead in that folder: the documents beside it, the changelog and the
+# license as Debian installs them.
+file(READ README.md readme)
+string(REPLACE "](docs/" "](" readme "${readme}")
+string(REPLACE "](CHANGELOG.md)" "](changelog.gz)" readme "${readme}")
+string(REPLACE "](LICENSE)" "](copyright)" readme "${readme}")
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/README.md.new "${readme}")
+configure_file(${PROJECT_BINARY_DIR}/packaging/README.md.new ${PROJECT_BINARY_DIR}/packaging/README.md COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/README.md docs/embedding.md docs/scenario-format.md docs/journal.md docs/controller-map.md
               docs/window-1280-de.png docs/window-1280-ar.png docs/demo-800.gif docs/journal-pareto.png
         DESTINATION ${OSTREL_INSTALL_DOCDIR} COMPONENT doc)
 install(DIRECTORY examples/ DESTINATION ${OSTREL_INSTALL_DOCDIR}/examples COMPONENT doc)
@@ -108,10 +117,13 @@ list(JOIN OSTREL_PC_LIBS " " OSTREL_PC_LIBS)
 
 install(EXPORT OstrelHeaderCheckTargets NAMESPACE ostrel:: DESTINATION ${OSTREL_INSTALL_CMAKEDIR} COMPONENT dev)
 # The pkg-config targets the exported libraries link, made again by the CMake package: the renderer's,
-# and the backends' with every public module.
+# the Wayland backend's, and the X11 backend's with every public module.
 set(OSTREL_CONFIG_PKG_TARGETS "")
 if(TARGET ostrel::cairo)
   list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_CAIRO_LIBS:cairo,pangocairo")
+endif()
+if(TARGET ostrel::wayland)
+  list(APPEND OSTREL_CONFIG_PKG_TARGETS "OSTREL_WAYLAND_LIBS:wayland-client,cairo,pangocairo")
 endif()
 if(OSTREL_PUBLIC_MODULES)
   list(JOIN OSTREL_PUBLIC_MODULES "," modules)
