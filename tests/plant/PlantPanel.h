@@ -37,10 +37,12 @@ struct Problems {
     }
 };
 
-inline platform::PlantSettings plantSettings(const TestFolder& folder, int port, const std::string& extra = "") {
+inline platform::PlantSettings plantSettings(const TestFolder& folder, int port,
+                                             const std::string& extra = "") {
     std::string file = (folder / "plant.conf").string();
     std::ofstream(file) << "host = 127.0.0.1\nport = " << port << "\nline = line1\nmachine = m2\n" << extra;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     return platform::readPlantSettings(file);
 }
 

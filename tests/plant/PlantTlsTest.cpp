@@ -54,17 +54,17 @@ TEST_P(PlantTls, ConnectsOrTellsTheRefusalOnceWithWhatToDo) {
     std::string listener;
     if (server != "plain" && server != "silent")
         listener = "listener " + std::to_string(tlsPort) + " 127.0.0.1\ncafile " + pki.path("ca.pem") +
-                   "\ncertfile " + pki.path(server + ".pem") + "\nkeyfile " + pki.path(server + ".key") + "\n" +
-                   (c.clientRequired ? "require_certificate true\n" : "");
+                   "\ncertfile " + pki.path(server + ".pem") + "\nkeyfile " + pki.path(server + ".key") +
+                   "\n" + (c.clientRequired ? "require_certificate true\n" : "");
     Broker broker(folder.path(), listener);
     SilentPort silent;
     int port = server == "plain" ? broker.port() : server == "silent" ? silent.port : tlsPort;
     Problems problems;
-    Panel panel(folder, port, problems,
-                "keepalive = 5\n" + replaced(c.settings, "PKI/", pki.path("")));
+    Panel panel(folder, port, problems, "keepalive = 5\n" + replaced(c.settings, "PKI/", pki.path("")));
     playStop(panel.host, 0x01, 0x02);
     if (std::string(c.told).empty()) {
-        ASSERT_TRUE(eventually([&] { return panel.link.acknowledged() == 7; })) << problems.all() << broker.log();
+        ASSERT_TRUE(eventually([&] { return panel.link.acknowledged() == 7; }))
+            << problems.all() << broker.log();
         EXPECT_EQ(problems.all(), "");
         return;
     }
@@ -76,7 +76,8 @@ TEST_P(PlantTls, ConnectsOrTellsTheRefusalOnceWithWhatToDo) {
     auto tries = [&] {
         std::string log = broker.log();
         int n = 0;
-        for (size_t at = log.find("New connection"); at != std::string::npos; at = log.find("New connection", at + 1))
+        for (size_t at = log.find("New connection"); at != std::string::npos;
+             at = log.find("New connection", at + 1))
             ++n;
         return n;
     };
@@ -96,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "certificate is not made out for 127.0.0.1; set host"},
         TlsCase{"OtherAuthority", "good", false, "cafile = PKI/other-ca.pem\n",
                 "check that cafile " /* the other authority's file */},
-        TlsCase{"NoClientCertificate", "good", true, "cafile = PKI/ca.pem\n",
-                "wants a client certificate"},
+        TlsCase{"NoClientCertificate", "good", true, "cafile = PKI/ca.pem\n", "wants a client certificate"},
         TlsCase{"PlainPort", "plain", false, "cafile = PKI/ca.pem\n", "the broker's TLS listener"},
         TlsCase{"TakesAndNeverAnswers", "silent", false, "cafile = PKI/ca.pem\n",
                 "gave no answer within 5 s"}),
@@ -119,8 +119,8 @@ TEST_P(PlantTlsFiles, ThatCannotBeUsedAreRefusedAtTheStartSayingWhich) {
     std::string extra = replaced(GetParam().settings, "PKI/", pki.path(""));
     extra = replaced(extra, "FOLDER/", (folder / "").string());
     try {
-        platform::PlantLink link(plantSettings(folder, freePort(), extra), (folder / "stops.journal").string(),
-                                 nullptr);
+        platform::PlantLink link(plantSettings(folder, freePort(), extra),
+                                 (folder / "stops.journal").string(), nullptr);
         ADD_FAILURE() << "started with " << GetParam().name;
     } catch (const platform::PlantSettingsError& error) {
         EXPECT_NE(std::string(error.what()).find(GetParam().told), std::string::npos) << error.what();
@@ -129,13 +129,12 @@ TEST_P(PlantTlsFiles, ThatCannotBeUsedAreRefusedAtTheStartSayingWhich) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plant, PlantTlsFiles,
-    ::testing::Values(TlsFileCase{"MissingCafile", "cafile = FOLDER/none.pem\n",
-                                  "cannot read the plant settings' cafile"},
-                      TlsFileCase{"CafileNoCertificate", "cafile = FOLDER/not-a-certificate.pem\n",
-                                  "holds no certificate"},
-                      TlsFileCase{"KeyOfAnotherCertificate",
-                                  "cafile = PKI/ca.pem\ncertfile = PKI/panel.pem\nkeyfile = PKI/good.key\n",
-                                  "is not the key of certfile"}),
+    ::testing::Values(
+        TlsFileCase{"MissingCafile", "cafile = FOLDER/none.pem\n", "cannot read the plant settings' cafile"},
+        TlsFileCase{"CafileNoCertificate", "cafile = FOLDER/not-a-certificate.pem\n", "holds no certificate"},
+        TlsFileCase{"KeyOfAnotherCertificate",
+                    "cafile = PKI/ca.pem\ncertfile = PKI/panel.pem\nkeyfile = PKI/good.key\n",
+                    "is not the key of certfile"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -18,7 +18,7 @@ class TestCertificates {
         signedBy("ca", "wrong-name", "IP:127.0.0.2,DNS:elsewhere.invalid", "30");
         signedBy("ca", "panel", "DNS:panel", "30");
         std::filesystem::permissions(path("panel.key"), std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_write);
+                                                            std::filesystem::perms::owner_write);
     }
     std::string path(const std::string& name) const { return (m_folder / name).string(); }
     bool ok() const { return m_ok; }
@@ -33,8 +33,8 @@ class TestCertificates {
     }
     void signedBy(const std::string& ca, const std::string& name, const std::string& names,
                   const std::string& days) {
-        run("openssl req -new " + kKey + " -keyout '" + path(name + ".key") + "' -out '" + path(name + ".csr") +
-            "' -subj '/CN=" + name + "' -addext 'subjectAltName=" + names + "'");
+        run("openssl req -new " + kKey + " -keyout '" + path(name + ".key") + "' -out '" +
+            path(name + ".csr") + "' -subj '/CN=" + name + "' -addext 'subjectAltName=" + names + "'");
         run("openssl x509 -req -in '" + path(name + ".csr") + "' -CA '" + path(ca + ".pem") + "' -CAkey '" +
             path(ca + ".key") + "' -CAcreateserial -days " + days + " -copy_extensions copy -out '" +
             path(name + ".pem") + "'");

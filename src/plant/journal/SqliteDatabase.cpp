@@ -4,6 +4,10 @@
 
 namespace platform {
 
+bool JournalError::busy() const {
+    return (m_code & 0xFF) == SQLITE_BUSY;
+}
+
 std::string SqliteDatabase::explain(sqlite3* db, int code, const std::string& file) {
     std::string what = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     std::string text = "the journal " + file + ": " + what;
@@ -69,7 +73,7 @@ bool SqliteStatement::step() {
     sqlite3_reset(m_statement);
     m_done = true;
     if (code == SQLITE_DONE) return false;
-    throw JournalError(SqliteDatabase::explain(m_db, code, m_file));
+    throw JournalError(SqliteDatabase::explain(m_db, code, m_file), code);
 }
 
 int64_t SqliteStatement::integer(int column) const {
@@ -97,6 +101,7 @@ SqliteDatabase::SqliteDatabase(std::string file, Mode mode) : m_file(std::move(f
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    m_statements.clear();
     sqlite3_close_v2(m_db);
 }
 
@@ -107,11 +112,18 @@ void SqliteDatabase::setBusyTimeout(int milliseconds) {
 void SqliteDatabase::exec(std::string_view sql) {
     std::string text(sql);
     int code = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) throw JournalError(explain(m_db, code, m_file));
+    if (code != SQLITE_OK) throw JournalError(explain(m_db, code, m_file), code);
 }
 
 std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(std::string_view sql) {
     return std::make_unique<SqliteStatement>(m_db, sql, m_file);
+}
+
+SqliteStatementUse SqliteDatabase::statement(const std::string& sql) {
+    std::unique_ptr<SqliteStatement>& kept = m_statements[sql];
+    if (!kept) kept = prepare(sql);
+    kept->reset();
+    return SqliteStatementUse(*kept);
 }
 
 int64_t SqliteDatabase::integer(std::string_view sql) {

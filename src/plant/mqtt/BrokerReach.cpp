@@ -70,7 +70,8 @@ BrokerReach reachBroker(const std::string& host, int port, int wakeFd, const std
     addrinfo* found = nullptr;
     // Blocking: a resolver that hangs holds this thread only (the link does not wait for it at exit).
     int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (rc != 0) return {false, {}, std::string("the name ") + host + " is not known (" + gai_strerror(rc) + ")"};
+    if (rc != 0)
+        return {false, {}, std::string("the name ") + host + " is not known (" + gai_strerror(rc) + ")"};
     BrokerReach reach;
     auto until = Clock::now() + patience;
     for (addrinfo* at = found; at && !stopping(); at = at->ai_next) {

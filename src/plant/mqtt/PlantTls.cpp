@@ -57,18 +57,21 @@ PlantTls::PlantTls(const PlantSettings& settings) : m_settings(settings) {
         throw PlantSettingsError(text);
     };
     if (SSL_CTX_load_verify_locations(m_context, settings.caFile.c_str(), nullptr) != 1)
-        fail("the plant settings' cafile " + settings.caFile + " holds no certificate (" + lastOpensslError() +
+        fail("the plant settings' cafile " + settings.caFile + " holds no certificate (" +
+             lastOpensslError() +
              "); give the PEM file of the authority that signed the broker's certificate");
     if (!settings.certFile.empty()) {
         if (SSL_CTX_use_certificate_chain_file(m_context, settings.certFile.c_str()) != 1)
             fail("the plant settings' certfile " + settings.certFile + " holds no certificate (" +
                  lastOpensslError() + "); give the panel's certificate as a PEM file");
-        std::string mismatch = "the plant settings' keyfile " + settings.keyFile + " is not the key of certfile " +
-                               settings.certFile + "; give the key the certificate was made for";
+        std::string mismatch = "the plant settings' keyfile " + settings.keyFile +
+                               " is not the key of certfile " + settings.certFile +
+                               "; give the key the certificate was made for";
         if (SSL_CTX_use_PrivateKey_file(m_context, settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
             fail(ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH
                      ? mismatch
-                     : "the plant settings' keyfile " + settings.keyFile + " holds no key (" + lastOpensslError() +
+                     : "the plant settings' keyfile " + settings.keyFile + " holds no key (" +
+                           lastOpensslError() +
                            "); give the panel's private key as a PEM file without a pass phrase");
         if (SSL_CTX_check_private_key(m_context) != 1) fail(mismatch);
     }
