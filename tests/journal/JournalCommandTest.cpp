@@ -154,21 +154,25 @@ pid_t startDemo(const TestFolder& folder, const std::string& journal, const char
 TEST(JournalCommand, TheDemoKilledMidStopHasItsStopClosedAtTheNextStartWithItsLastSeenTime) {
     TestFolder folder;
     std::string journal = (folder / "demo.journal").string();
-    pid_t demo = startDemo(folder, journal, "20", (folder / "first.log").string());
-    // Killed once a stop is open and its words have been read for a while.
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (sqliteSays(
-               journal,
-               "SELECT count(*) FROM stops WHERE closed_ms IS NULL AND last_seen_ms > opened_ms + 1000") !=
-           "1\n") {
+    // Longer than the test waits: it ends by the kill, never on its own.
+    pid_t demo = startDemo(folder, journal, "600", (folder / "first.log").string());
+    // Killed once a stop is open and its words have been read for a while. The demo is held still
+    // while the journal is looked at, so that the stop seen open is the one the kill leaves open.
+    const char* openAWhile =
+        "SELECT count(*) FROM stops WHERE closed_ms IS NULL AND last_seen_ms > opened_ms + 1000";
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (;;) {
         ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << fileText((folder / "first.log").string());
+        kill(demo, SIGSTOP);
+        if (sqliteSays(journal, openAWhile) == "1\n") break;
+        kill(demo, SIGCONT);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::string lastSeen = sqliteSays(journal, "SELECT last_seen_ms FROM stops WHERE closed_ms IS NULL");
     kill(demo, SIGKILL);
     int status = 0;
     waitpid(demo, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    std::string lastSeen = sqliteSays(journal, "SELECT last_seen_ms FROM stops WHERE closed_ms IS NULL");
 
     std::string log = (folder / "second.log").string();
     pid_t again = startDemo(folder, journal, "1", log);
@@ -182,6 +186,20 @@ TEST(JournalCommand, TheDemoKilledMidStopHasItsStopClosedAtTheNextStartWithItsLa
         sqliteSays(journal,
                    "SELECT count(*) FROM events WHERE kind = \"close\" AND payload LIKE \"%recovered%\""),
         "1\n");
+}
+
+TEST(JournalCommand, TheDemoEndingMidStopClosesItsStopItself) {
+    TestFolder folder;
+    std::string journal = (folder / "demo.journal").string();
+    std::string log = (folder / "demo.log").string();
+    // The first stop opens within the first seconds and lasts longer than the run.
+    pid_t demo = startDemo(folder, journal, "4", log);
+    int status = 0;
+    waitpid(demo, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << fileText(log);
+    ASSERT_EQ(sqliteSays(journal, "SELECT count(*) FROM stops"), "1\n") << fileText(log);
+    EXPECT_EQ(sqliteSays(journal, "SELECT count(*) FROM stops WHERE closed_ms IS NOT NULL AND recovered = 0"),
+              "1\n");
 }
 
 } // namespace

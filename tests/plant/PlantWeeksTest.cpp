@@ -30,17 +30,20 @@ class PersistentSubscriber {
         // The broker then sends at once what it takes, before its acknowledgement to the panel,
         // instead of queueing it behind a full window.
         mosquitto_int_option(m_client, MOSQ_OPT_RECEIVE_MAXIMUM, 65535);
-        mosquitto_connect_v5_callback_set(m_client, [](mosquitto* m, void* self, int rc, int, const mosquitto_property*) {
-            if (rc != 0) return;
-            mosquitto_subscribe(m, nullptr, "ostrel/line1/m2/stop", 1);
-            static_cast<PersistentSubscriber*>(self)->m_connected = true;
-        });
-        mosquitto_disconnect_v5_callback_set(m_client, [](mosquitto*, void* self, int, const mosquitto_property*) {
-            static_cast<PersistentSubscriber*>(self)->m_connected = false;
-        });
-        mosquitto_message_callback_set(m_client, [](mosquitto*, void* self, const mosquitto_message* message) {
-            static_cast<PersistentSubscriber*>(self)->received(message);
-        });
+        mosquitto_connect_v5_callback_set(
+            m_client, [](mosquitto* m, void* self, int rc, int, const mosquitto_property*) {
+                if (rc != 0) return;
+                mosquitto_subscribe(m, nullptr, "ostrel/line1/m2/stop", 1);
+                static_cast<PersistentSubscriber*>(self)->m_connected = true;
+            });
+        mosquitto_disconnect_v5_callback_set(
+            m_client, [](mosquitto*, void* self, int, const mosquitto_property*) {
+                static_cast<PersistentSubscriber*>(self)->m_connected = false;
+            });
+        mosquitto_message_callback_set(m_client,
+                                       [](mosquitto*, void* self, const mosquitto_message* message) {
+                                           static_cast<PersistentSubscriber*>(self)->received(message);
+                                       });
         mosquitto_property* expiry = nullptr;
         mosquitto_property_add_int32(&expiry, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 3600);
         mosquitto_connect_bind_v5(m_client, "127.0.0.1", port, 30, nullptr, expiry);
@@ -73,7 +76,8 @@ class PersistentSubscriber {
   private:
     void received(const mosquitto_message* message) {
         // The id alone, without parsing the whole message: this thread keeps up with the broker.
-        std::string_view text(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
+        std::string_view text(static_cast<const char*>(message->payload),
+                              static_cast<size_t>(message->payloadlen));
         size_t at = text.find("\"event\":");
         if (at == std::string_view::npos) return;
         int64_t id = std::strtoll(text.data() + at + 8, nullptr, 10);
@@ -173,7 +177,8 @@ TEST(PlantWeeks, EveryEventOfWeeksReachesAPersistentSubscriberThroughFreezesAndK
         const char* what;
     };
     // Frozen past the old resend time and thawed; then twice frozen and killed.
-    std::vector<Fault> faults{{kWrap - 40, "freeze"}, {2 * kWrap - 20, "freeze and kill"}, {3 * kWrap - 5, "freeze and kill"}};
+    std::vector<Fault> faults{
+        {kWrap - 40, "freeze"}, {2 * kWrap - 20, "freeze and kill"}, {3 * kWrap - 5, "freeze and kill"}};
     size_t next = 0;
     auto start = std::chrono::steady_clock::now();
     auto nextStop = start;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace platform {
 
 bool JournalError::busy() const {
@@ -89,9 +91,33 @@ std::string SqliteStatement::text(int column) const {
     return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
 }
 
+namespace {
+
+// A file name as an SQLite URI with the immutable flag.
+std::string immutableUri(const std::string& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+} // namespace
+
 SqliteDatabase::SqliteDatabase(std::string file, Mode mode) : m_file(std::move(file)) {
-    int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int code = sqlite3_open_v2(m_file.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    std::string name = m_file;
+    if (mode == Mode::Immutable) {
+        flags |= SQLITE_OPEN_URI;
+        name = immutableUri(m_file);
+    }
+    int code = sqlite3_open_v2(name.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         std::string text = explain(m_db, code, m_file);
         sqlite3_close(m_db);
@@ -107,6 +133,11 @@ SqliteDatabase::~SqliteDatabase() {
 
 void SqliteDatabase::setBusyTimeout(int milliseconds) {
     sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void SqliteDatabase::keepWalFiles() {
+    int keep = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
 }
 
 void SqliteDatabase::exec(std::string_view sql) {

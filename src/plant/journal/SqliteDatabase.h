@@ -19,6 +19,7 @@ class JournalError : public std::runtime_error {
     explicit JournalError(const std::string& what, int code = 0) : std::runtime_error(what), m_code(code) {}
     // Another connection holds the write lock: worth trying again later.
     bool busy() const;
+    int code() const { return m_code; }
 
   private:
     int m_code; // SQLite's result code, 0 when not from SQLite
@@ -69,7 +70,9 @@ class SqliteStatementUse {
 
 class SqliteDatabase {
   public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // Immutable: read-only where even SQLite's shared-memory file cannot be made, for a file that no
+    // program writes now.
+    enum class Mode { ReadWrite, ReadOnly, Immutable };
     SqliteDatabase(std::string file, Mode mode);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -85,6 +88,8 @@ class SqliteDatabase {
     const std::string& file() const { return m_file; }
     // How long a write waits for another connection's lock before it fails.
     void setBusyTimeout(int milliseconds);
+    // Keeps the -wal and -shm files after the last connection closes (WAL mode).
+    void keepWalFiles();
 
     // What went wrong, in words a person can act on.
     static std::string explain(sqlite3* db, int code, const std::string& file);

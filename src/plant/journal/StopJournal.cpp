@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <exception>
 
 namespace platform {
@@ -15,6 +16,14 @@ namespace {
 // enough that a journal locked by another program does not hold up the panel.
 constexpr int kBusyMilliseconds = 250;
 const std::string kNoPrefix;
+
+// The kernel's answer to a write past the file size limit is SIGXFSZ, which ends the program;
+// ignored, the write fails (EFBIG) and the change in hand is not written, as on a full disk.
+void survivePastSizeLimit() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
 } // namespace
 
 const char* wordName(StatusWord word) {
@@ -32,8 +41,9 @@ struct StopJournal::OpenStop {
 };
 
 StopJournal::StopJournal(const std::string& file, Clock clock)
-    : m_db(file, SqliteDatabase::Mode::ReadWrite),
+    : m_lock(file), m_db(file, SqliteDatabase::Mode::ReadWrite),
       m_clock(clock ? std::move(clock) : Clock(systemMilliseconds)) {
+    survivePastSizeLimit();
     m_db.setBusyTimeout(kBusyMilliseconds);
     createOrCheckSchema();
     recoverOpenStops();
@@ -62,6 +72,9 @@ void StopJournal::createOrCheckSchema() {
                            "; use a newer program or a new file");
     }
     m_db.exec("PRAGMA journal_mode=WAL");
+    // The -wal and -shm files stay when the panel ends, so that a reader without write access to
+    // the folder can open the journal read-only.
+    m_db.keepWalFiles();
     m_db.exec("PRAGMA synchronous=FULL");
     m_db.exec("PRAGMA foreign_keys=ON");
 }
