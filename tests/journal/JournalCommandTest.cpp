@@ -2,6 +2,8 @@
 // and a file that is not a journal.
 
 #include "JournalHost.h"
+#include "ostrel-check/JournalCsv.h"
+#include "ostrel-check/ParetoChart.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -118,8 +121,39 @@ INSTANTIATE_TEST_SUITE_P(
     JournalCommand, JournalCommandRefuses,
     ::testing::Values(RefusedCase{"NotAJournal", "FILE", 1, "not a stop journal"},
                       RefusedCase{"NoFile", "/nonexistent/stops.journal", 1, "is not there"},
-                      RefusedCase{"BadTime", "FILE --since yesterday", 2, "--since yesterday is not a time"}),
+                      RefusedCase{"BadTime", "FILE --since yesterday", 2, "--since yesterday is not a time"},
+                      RefusedCase{"ShortMonth", "FILE --since 2026-1-1", 2, "--since 2026-1-1 is not a time"},
+                      RefusedCase{"NegativeHour", "FILE --until 2026-01-01T-1:30", 2, "is not a time"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(JournalCommand, CsvTextCellsASpreadsheetWouldRunAsFormulasAreWrittenAsText) {
+    platform::JournalStop stop;
+    stop.id = 1;
+    stop.first = {0};
+    std::vector<std::pair<std::string, std::string>> cases{
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+1", "'+1+1"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"Schnellhalt", "Schnellhalt"}};
+    for (const auto& [text, cell] : cases) {
+        stop.prefix = text;
+        stop.texts[0] = text;
+        std::ostringstream row;
+        player::writeJournalCsvRow(row, stop);
+        EXPECT_EQ(row.str().substr(0, 3 + cell.size()), "1," + cell + ",") << row.str();
+        EXPECT_NE(row.str().find(",0," + cell + ","), std::string::npos) << row.str();
+    }
+}
+
+TEST(JournalCommand, ParetoAxisLabelsNeverRepeatFromShortStopsToHours) {
+    for (double largest : {100.0, 900.0, 2'600.0, 9'000.0, 70'000.0, 150'000.0, 3'600'000.0, 40'000'000.0}) {
+        std::vector<std::string> labels = player::paretoAxisLabels(largest);
+        EXPECT_GE(labels.size(), 3u) << largest;
+        std::set<std::string> distinct(labels.begin(), labels.end());
+        EXPECT_EQ(distinct.size(), labels.size()) << largest << ": " << ::testing::PrintToString(labels);
+    }
+}
 
 std::string sqliteSays(const std::string& file, const std::string& sql) {
     std::string out;
