@@ -210,8 +210,10 @@ TEST(JournalCommand, TheDemoKilledMidStopHasItsStopClosedAtTheNextStartWithItsLa
 
     std::string log = (folder / "second.log").string();
     pid_t again = startDemo(folder, journal, "1", log);
-    waitpid(again, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(log);
+    ASSERT_EQ(waitpid(again, &status, 0), again);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << ", said: " << fileText(log)
+        << "\nthe killed run said: " << fileText((folder / "first.log").string());
     EXPECT_NE(fileText(log).find("1 stop left open by an earlier run closed at the time last seen"),
               std::string::npos)
         << fileText(log);

@@ -70,10 +70,13 @@ TEST(PlantBridge, ACentralSubscriberGetsEveryEventThroughACutLinkAndACentralRest
     link.restore();
     ASSERT_TRUE(arrived()) << site.log();
 
+    // Restarted while cut off, so that the bridge meets the centre again only when it is back.
+    link.cut();
     central.stop();
     playStop(panel.host, 0x40, 0x80);
     ASSERT_TRUE(eventually([&] { return panel.link.acknowledged() == 28; }));
     central.start();
+    link.restore();
     ASSERT_TRUE(arrived()) << site.log() << central.log();
     EXPECT_EQ(problems.all(), "");
 }

@@ -1,9 +1,12 @@
 #pragma once
 // A TCP relay on 127.0.0.1 that the test can cut and restore, as a network link between two sites
-// is: cut, every connection through it ends, and each new one is closed as soon as it comes.
+// is: cut, nothing passes either way and no new connection gets through, until it is restored.
+// (Cut this way rather than refused: mosquitto 2.0.11's bridge may not try again after a refused
+// attempt.)
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -45,11 +48,8 @@ class TcpRelay {
     void run() {
         while (m_running) {
             if (m_cut) {
-                for (auto [a, b] : m_pairs) {
-                    close(a);
-                    close(b);
-                }
-                m_pairs.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
             }
             std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
             for (auto [a, b] : m_pairs) {
@@ -62,7 +62,7 @@ class TcpRelay {
                 int in = accept(m_listener, nullptr, nullptr);
                 int out = socket(AF_INET, SOCK_STREAM, 0);
                 sockaddr_in at = address(m_target);
-                if (!m_cut && connect(out, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+                if (connect(out, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
                     m_pairs.emplace_back(in, out);
                 } else {
                     close(in);
