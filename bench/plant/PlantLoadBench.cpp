@@ -36,7 +36,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPanels = 200;
+// OSTREL_LOAD_PANELS asks how many panels one broker holds.
+const int kPanels = std::getenv("OSTREL_LOAD_PANELS") ? std::atoi(std::getenv("OSTREL_LOAD_PANELS")) : 200;
 const auto kRun = std::chrono::seconds(
     std::getenv("OSTREL_LOAD_SECONDS") ? std::atoi(std::getenv("OSTREL_LOAD_SECONDS")) : 30);
 const auto kRestartAt = kRun / 2;
@@ -316,7 +317,8 @@ int main() {
                     kPanels, runSeconds, static_cast<long long>(kRestartAt.count()), journalled, sent, got,
                     received.duplicates);
         std::printf("\n%-64s | %10s | %8s | %s\n", "figure", "value", "bound", "holds");
-        row("plant load: events per second held (200 panels)", static_cast<double>(got) / runSeconds, NAN);
+        row(("plant load: events per second held (" + std::to_string(kPanels) + " panels)").c_str(),
+            static_cast<double>(got) / runSeconds, NAN);
         row("plant load: latency word change to subscriber, median ms", median, 50);
         row("plant load: latency, longest ms (the restart's gap included)", longest, NAN);
         row("plant load: memory per simulated panel, KiB", static_cast<double>(after - before) / kPanels,

@@ -2,6 +2,8 @@
 // and a file that is not a journal.
 
 #include "JournalHost.h"
+#include "ostrel-check/JournalCsv.h"
+#include "ostrel-check/ParetoChart.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -118,8 +121,39 @@ INSTANTIATE_TEST_SUITE_P(
     JournalCommand, JournalCommandRefuses,
     ::testing::Values(RefusedCase{"NotAJournal", "FILE", 1, "not a stop journal"},
                       RefusedCase{"NoFile", "/nonexistent/stops.journal", 1, "is not there"},
-                      RefusedCase{"BadTime", "FILE --since yesterday", 2, "--since yesterday is not a time"}),
+                      RefusedCase{"BadTime", "FILE --since yesterday", 2, "--since yesterday is not a time"},
+                      RefusedCase{"ShortMonth", "FILE --since 2026-1-1", 2, "--since 2026-1-1 is not a time"},
+                      RefusedCase{"NegativeHour", "FILE --until 2026-01-01T-1:30", 2, "is not a time"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(JournalCommand, CsvTextCellsASpreadsheetWouldRunAsFormulasAreWrittenAsText) {
+    platform::JournalStop stop;
+    stop.id = 1;
+    stop.first = {0};
+    std::vector<std::pair<std::string, std::string>> cases{
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+1", "'+1+1"},
+        {"-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"Schnellhalt", "Schnellhalt"}};
+    for (const auto& [text, cell] : cases) {
+        stop.prefix = text;
+        stop.texts[0] = text;
+        std::ostringstream row;
+        player::writeJournalCsvRow(row, stop);
+        EXPECT_EQ(row.str().substr(0, 3 + cell.size()), "1," + cell + ",") << row.str();
+        EXPECT_NE(row.str().find(",0," + cell + ","), std::string::npos) << row.str();
+    }
+}
+
+TEST(JournalCommand, ParetoAxisLabelsNeverRepeatFromShortStopsToHours) {
+    for (double largest : {100.0, 900.0, 2'600.0, 9'000.0, 70'000.0, 150'000.0, 3'600'000.0, 40'000'000.0}) {
+        std::vector<std::string> labels = player::paretoAxisLabels(largest);
+        EXPECT_GE(labels.size(), 3u) << largest;
+        std::set<std::string> distinct(labels.begin(), labels.end());
+        EXPECT_EQ(distinct.size(), labels.size()) << largest << ": " << ::testing::PrintToString(labels);
+    }
+}
 
 std::string sqliteSays(const std::string& file, const std::string& sql) {
     std::string out;
@@ -154,26 +188,32 @@ pid_t startDemo(const TestFolder& folder, const std::string& journal, const char
 TEST(JournalCommand, TheDemoKilledMidStopHasItsStopClosedAtTheNextStartWithItsLastSeenTime) {
     TestFolder folder;
     std::string journal = (folder / "demo.journal").string();
-    pid_t demo = startDemo(folder, journal, "20", (folder / "first.log").string());
-    // Killed once a stop is open and its words have been read for a while.
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (sqliteSays(
-               journal,
-               "SELECT count(*) FROM stops WHERE closed_ms IS NULL AND last_seen_ms > opened_ms + 1000") !=
-           "1\n") {
+    // Longer than the test waits: it ends by the kill, never on its own.
+    pid_t demo = startDemo(folder, journal, "600", (folder / "first.log").string());
+    // Killed once a stop is open and its words have been read for a while. The demo is held still
+    // while the journal is looked at, so that the stop seen open is the one the kill leaves open.
+    const char* openAWhile =
+        "SELECT count(*) FROM stops WHERE closed_ms IS NULL AND last_seen_ms > opened_ms + 1000";
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (;;) {
         ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << fileText((folder / "first.log").string());
+        kill(demo, SIGSTOP);
+        if (sqliteSays(journal, openAWhile) == "1\n") break;
+        kill(demo, SIGCONT);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::string lastSeen = sqliteSays(journal, "SELECT last_seen_ms FROM stops WHERE closed_ms IS NULL");
     kill(demo, SIGKILL);
     int status = 0;
     waitpid(demo, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    std::string lastSeen = sqliteSays(journal, "SELECT last_seen_ms FROM stops WHERE closed_ms IS NULL");
 
     std::string log = (folder / "second.log").string();
     pid_t again = startDemo(folder, journal, "1", log);
-    waitpid(again, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << fileText(log);
+    ASSERT_EQ(waitpid(again, &status, 0), again);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << ", said: " << fileText(log)
+        << "\nthe killed run said: " << fileText((folder / "first.log").string());
     EXPECT_NE(fileText(log).find("1 stop left open by an earlier run closed at the time last seen"),
               std::string::npos)
         << fileText(log);
@@ -182,6 +222,20 @@ TEST(JournalCommand, TheDemoKilledMidStopHasItsStopClosedAtTheNextStartWithItsLa
         sqliteSays(journal,
                    "SELECT count(*) FROM events WHERE kind = \"close\" AND payload LIKE \"%recovered%\""),
         "1\n");
+}
+
+TEST(JournalCommand, TheDemoEndingMidStopClosesItsStopItself) {
+    TestFolder folder;
+    std::string journal = (folder / "demo.journal").string();
+    std::string log = (folder / "demo.log").string();
+    // The first stop opens within the first seconds and lasts longer than the run.
+    pid_t demo = startDemo(folder, journal, "4", log);
+    int status = 0;
+    waitpid(demo, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << fileText(log);
+    ASSERT_EQ(sqliteSays(journal, "SELECT count(*) FROM stops"), "1\n") << fileText(log);
+    EXPECT_EQ(sqliteSays(journal, "SELECT count(*) FROM stops WHERE closed_ms IS NOT NULL AND recovered = 0"),
+              "1\n");
 }
 
 } // namespace

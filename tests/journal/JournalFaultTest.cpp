@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,8 +102,8 @@ TEST(Journal, AFullDiskIsToldAndEveryStopCommittedBeforeItIsKept) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A file size limit stands for the full disk: a write past it fails with EFBIG.
-        signal(SIGXFSZ, SIG_IGN);
+        // A file size limit stands for the full disk. The journal itself keeps SIGXFSZ from ending
+        // the panel: a write past the limit fails with EFBIG instead.
         rlimit limit{256 * 1024, 256 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         JournalHost host(file);
@@ -123,7 +126,7 @@ TEST(Journal, AFullDiskIsToldAndEveryStopCommittedBeforeItIsKept) {
     close(result[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
     int committed = std::stoi(told);
     EXPECT_GT(committed, 0);
     EXPECT_NE(told.find("disk"), std::string::npos) << told;
@@ -131,6 +134,90 @@ TEST(Journal, AFullDiskIsToldAndEveryStopCommittedBeforeItIsKept) {
     ASSERT_EQ(static_cast<int>(stops.size()), committed);
     for (int i = 0; i < committed; ++i)
         EXPECT_EQ(stops[static_cast<size_t>(i)].first, std::vector<int>{i % 8});
+}
+
+TEST(Journal, ASecondPanelOnTheSameFileIsRefusedAndTheFirstGoesOnUntouched) {
+    TestFolder folder;
+    std::string file = (folder / "stops.journal").string();
+    JournalHost first(file);
+    playStop(first, 0x01);
+    first.setWords(0x02, 0x02);
+    first.show(); // left open while the second panel starts
+    try {
+        platform::StopJournal second(file);
+        ADD_FAILURE() << "a second writer opened the journal";
+    } catch (const platform::JournalError& error) {
+        EXPECT_NE(std::string(error.what()).find("is kept by another running panel"), std::string::npos)
+            << error.what();
+    }
+    first.tick();
+    first.close();
+    playStop(first, 0x04);
+    EXPECT_EQ(first.problems, std::vector<std::string>{});
+    EXPECT_EQ(sqliteProgram(file, "SELECT id, recovered, closed_ms IS NOT NULL FROM stops"),
+              "1|0|1\n2|0|1\n3|0|1\n");
+}
+
+// Runs `reader` as an account that may read the journal but not write its folder; what it said.
+template <class Reader> std::string asAnotherAccount(const TestFolder& folder, Reader reader) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        // As root: the account nobody; else the folder loses its write permission for this test.
+        if (geteuid() == 0 ? setgid(65534) != 0 || setuid(65534) != 0
+                           : chmod(folder.path().c_str(), 0555) != 0)
+            _exit(2);
+        std::string said;
+        try {
+            said = reader();
+        } catch (const std::exception& error) {
+            said = std::string("failed: ") + error.what();
+        }
+        if (write(out[1], said.data(), said.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[512];
+    while (ssize_t n = read(out[0], buffer, sizeof buffer)) {
+        if (n < 0) break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    chmod(folder.path().c_str(), 0755);
+    return said;
+}
+
+TEST(Journal, AReaderWithoutWriteAccessToTheFolderReadsItWhileThePanelRunsAndAfter) {
+    TestFolder folder;
+    std::string file = (folder / "stops.journal").string();
+    auto stops = [&file] {
+        return std::to_string(platform::readJournal(file, std::nullopt, std::nullopt).size()) + " stops";
+    };
+    auto sqlite3 = [&file] { return sqliteProgram(file, "SELECT count(*) FROM stops"); };
+    {
+        JournalHost host(file);
+        playStop(host, 0x01);
+        playStop(host, 0x02);
+        EXPECT_EQ(asAnotherAccount(folder, stops), "2 stops");
+        EXPECT_EQ(asAnotherAccount(folder, sqlite3), "2\n");
+    }
+    EXPECT_EQ(asAnotherAccount(folder, stops), "2 stops");
+    EXPECT_EQ(asAnotherAccount(folder, sqlite3), "2\n");
+    // A copy without the files SQLite keeps beside it, as a journal mailed to an engineer is.
+    std::filesystem::create_directories(folder / "copy");
+    std::filesystem::copy_file(file, folder / "copy" / "stops.journal");
+    std::string copy = (folder / "copy" / "stops.journal").string();
+    EXPECT_EQ(asAnotherAccount(
+                  folder,
+                  [&copy] {
+                      return std::to_string(platform::readJournal(copy, std::nullopt, std::nullopt).size()) +
+                             " stops";
+                  }),
+              "2 stops");
 }
 
 } // namespace

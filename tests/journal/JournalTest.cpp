@@ -4,6 +4,7 @@
 #include "JournalHost.h"
 #include "SqliteProgram.h"
 #include "plant/journal/JournalReader.h"
+#include "plant/journal/UtcTime.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -153,6 +154,27 @@ TEST(Journal, AStopLeftOpenByAKilledProgramIsClosedAtTheNextStartWithItsLastSeen
     std::vector<platform::JournalStop> stops = platform::readJournal(file, std::nullopt, std::nullopt);
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].first, std::vector<int>{1});
+}
+
+TEST(Journal, UtcTimesAreReadWithAllTheirDigitsAndAFractionAsAFraction) {
+    const int64_t day = 1'798'761'600'000; // 2027-01-01T00:00:00Z
+    std::vector<std::pair<const char*, std::optional<int64_t>>> cases{
+        {"2027-01-01", day},
+        {"2027-01-01T10:30", day + 37'800'000},
+        {"2027-01-01T10:30:05Z", day + 37'805'000},
+        {"2027-01-01T10:30:05.5", day + 37'805'500},
+        {"2027-01-01T10:30:05.123Z", day + 37'805'123},
+        {"2027-1-1", std::nullopt},
+        {"2027-01-01T-1:30", std::nullopt},
+        {"2027-01-01T10:3", std::nullopt},
+        {"2027-01-01T10:30:05.1234", std::nullopt},
+        {"2027-01-01T10:30:05.", std::nullopt},
+        {"2027-02-30", std::nullopt},
+        {"2027-01-01T24:00", std::nullopt},
+        {"2027-01-01 10:30", std::nullopt},
+        {"", std::nullopt}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(platform::parseUtc(text), expected) << text;
 }
 
 TEST(Journal, FiguresPerCauseCountTotalMedianAndFirst) {

@@ -124,6 +124,57 @@ TEST(Plant, TheExampleHostWithJournalAndPlantDeliversItsStopsEventsToMosquittoSu
 }
 #endif
 
+// A port whose backlog is full: the kernel drops every further connection attempt unanswered, as a
+// firewall that drops packets does.
+struct BlackHole {
+    BlackHole() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener, 0);
+        socklen_t size = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        for (int& filler : fillers) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~BlackHole() {
+        for (int filler : fillers)
+            close(filler);
+        close(listener);
+    }
+    int listener;
+    int fillers[3];
+    int port;
+};
+
+TEST(Plant, ABrokerThatDropsEveryConnectionIsToldAndHoldsNeitherThePanelNorItsExit) {
+    TestFolder folder;
+    BlackHole hole;
+    Problems problems;
+    std::string file = (folder / "stops.journal").string();
+    JournalHost host(file);
+    auto link =
+        std::make_unique<platform::PlantLink>(plantSettings(folder, hole.port), file, problems.report());
+    host.watch->journal().onEvent([&link] { link->wake(); });
+    playStop(host, 0x01, 0x02);
+    EXPECT_EQ(host.problems, std::vector<std::string>{});
+    ASSERT_TRUE(eventually([&] { return problems.mention("no answer within 5 s; check host and port"); }))
+        << problems.all();
+    // The panel ends while a try waits for its answer.
+    link = std::make_unique<platform::PlantLink>(plantSettings(folder, hole.port), file, problems.report());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto start = std::chrono::steady_clock::now();
+    link.reset();
+    // Not a speed goal: the library's own connect held the panel's exit for two minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(sqliteProgram(file, "SELECT count(*) FROM events WHERE sent = 0"), "7\n");
+}
+
 struct RefusalCase {
     const char* name;
     const char* broker;   // more lines of the broker's configuration

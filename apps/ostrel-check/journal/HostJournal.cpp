@@ -65,7 +65,10 @@ HostJournal::HostJournal(const HostJournalOptions& options, std::ostream& err) :
 }
 
 HostJournal::~HostJournal() {
-    if (m_watch) m_watch->journal().onEvent({});
+    if (!m_watch) return;
+    // A run that ends while the window is open closes its stop now: it is not one a crash left.
+    if (m_watch->journal().stopOpen()) m_watch->afterClose();
+    m_watch->journal().onEvent({});
 }
 
 std::shared_ptr<platform::VariableService>

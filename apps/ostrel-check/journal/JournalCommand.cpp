@@ -76,36 +76,43 @@ int runJournal(const JournalArguments& arguments, std::ostream& out, std::ostrea
             return kUsage;
         }
     }
-    std::vector<platform::JournalStop> stops;
+    std::vector<platform::CauseFigures> causes;
+    platform::CauseTally tally;
+    int status = 0;
     try {
-        stops = platform::readJournal(arguments.file, since, until);
+        platform::JournalReader reader(arguments.file, since, until);
+        // One stop at a time into the figures and the CSV: a year of stops takes no more memory.
+        std::ofstream csv;
+        if (!arguments.csv.empty()) {
+            csv.open(arguments.csv, std::ios::binary);
+            writeJournalCsvHeader(csv);
+        }
+        reader.eachStop([&](const platform::JournalStop& stop) {
+            tally.add(stop);
+            if (csv.is_open()) writeJournalCsvRow(csv, stop);
+        });
+        causes = tally.figures([&reader](int bit) { return reader.medianDowntime(bit); });
+        if (!arguments.csv.empty()) {
+            csv.close();
+            if (!csv) {
+                err << "ostrel-check journal: cannot write " << arguments.csv
+                    << "; check that the folder exists and may be written.\n";
+                status = kFailed;
+            }
+        }
     } catch (const platform::JournalError& error) {
         err << "ostrel-check journal: " << error.what() << "\n";
         return kFailed;
     }
-    std::vector<platform::CauseFigures> causes = platform::causeFigures(stops);
-    int64_t downtime = 0;
-    for (const auto& stop : stops)
-        downtime += stop.downtime();
-    printFigures(out, causes, stops.size(), downtime);
+    int64_t downtime = tally.downtime();
+    printFigures(out, causes, static_cast<size_t>(tally.stops()), downtime);
 
-    int status = 0;
-    if (!arguments.csv.empty()) {
-        std::ofstream csv(arguments.csv, std::ios::binary);
-        writeJournalCsv(csv, stops);
-        csv.close();
-        if (!csv) {
-            err << "ostrel-check journal: cannot write " << arguments.csv
-                << "; check that the folder exists and may be written.\n";
-            status = kFailed;
-        }
-    }
     if (!arguments.png.empty()) {
         ParetoTitle title;
         title.range = since || until ? (since ? platform::utcText(*since) : std::string("start")) + " to " +
                                            (until ? platform::utcText(*until) : std::string("now"))
                                      : std::string("All stops");
-        title.stops = static_cast<int>(stops.size());
+        title.stops = static_cast<int>(tally.stops());
         title.downtime = downtime;
         std::string problem = writeParetoChart(arguments.png, causes, title);
         if (!problem.empty()) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace player {
 
@@ -20,6 +21,12 @@ std::string field(const std::string& text) {
     return quoted + "\"";
 }
 
+// Text the journal took from outside (the machine prefix, the causes' texts).
+std::string textField(const std::string& text) {
+    bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    return field(formula ? "'" + text : text);
+}
+
 std::string joined(const std::vector<int>& bits, const platform::JournalStop& stop, bool texts) {
     std::string list;
     for (int bit : bits) {
@@ -33,19 +40,19 @@ std::string joined(const std::vector<int>& bits, const platform::JournalStop& st
 
 } // namespace
 
-void writeJournalCsv(std::ostream& out, const std::vector<platform::JournalStop>& stops) {
+void writeJournalCsvHeader(std::ostream& out) {
     out << "stop,prefix,machine,fault,arrow_x,arrow_y,opened,closed,downtime_s,recovered,first_bits,first_"
-           "causes,"
-           "trigger_bits\r\n";
-    for (const platform::JournalStop& stop : stops) {
-        char downtime[32];
-        std::snprintf(downtime, sizeof downtime, "%.3f", static_cast<double>(stop.downtime()) / 1000.0);
-        out << stop.id << ',' << field(stop.prefix) << ',' << stop.machine << ',' << stop.fault << ','
-            << stop.arrowX << ',' << stop.arrowY << ',' << platform::utcText(stop.opened) << ','
-            << platform::utcText(stop.closed) << ',' << downtime << ',' << (stop.recovered ? 1 : 0) << ','
-            << field(joined(stop.first, stop, false)) << ',' << field(joined(stop.first, stop, true)) << ','
-            << field(joined(stop.triggers, stop, false)) << "\r\n";
-    }
+           "causes,trigger_bits\r\n";
+}
+
+void writeJournalCsvRow(std::ostream& out, const platform::JournalStop& stop) {
+    char downtime[32];
+    std::snprintf(downtime, sizeof downtime, "%.3f", static_cast<double>(stop.downtime()) / 1000.0);
+    out << stop.id << ',' << textField(stop.prefix) << ',' << stop.machine << ',' << stop.fault << ','
+        << stop.arrowX << ',' << stop.arrowY << ',' << platform::utcText(stop.opened) << ','
+        << platform::utcText(stop.closed) << ',' << downtime << ',' << (stop.recovered ? 1 : 0) << ','
+        << field(joined(stop.first, stop, false)) << ',' << textField(joined(stop.first, stop, true)) << ','
+        << field(joined(stop.triggers, stop, false)) << "\r\n";
 }
 
 } // namespace player

@@ -50,13 +50,15 @@ void text(cairo_t* cr, const std::string& words, double x, double y, double size
     pango_cairo_show_layout(cr, layout.get());
 }
 
+// A time for the title and the bars: whole minutes from two minutes on, else seconds with one
+// decimal below ten seconds, so that short stops do not all read "0 s".
 std::string seconds(double milliseconds) {
     char out[32];
     double s = milliseconds / 1000.0;
     if (s >= 120)
         std::snprintf(out, sizeof out, "%.0f min", s / 60.0);
     else
-        std::snprintf(out, sizeof out, "%.0f s", s);
+        std::snprintf(out, sizeof out, s < 10 ? "%.1f s" : "%.0f s", s);
     return out;
 }
 
@@ -68,7 +70,43 @@ double gridStep(double top) {
     return 10 * power;
 }
 
+// The axis in seconds or minutes, its steps round in that unit and its labels with as many
+// decimals as the step has, so that no two lines read the same.
+struct Axis {
+    double unit; // milliseconds per unit
+    const char* name;
+    double step; // milliseconds
+    int decimals;
+    std::string label(double milliseconds) const {
+        char out[32];
+        std::snprintf(out, sizeof out, "%.*f %s", decimals, milliseconds / unit, name);
+        return out;
+    }
+};
+
+Axis axisFor(double room) {
+    Axis axis{room >= 120'000 ? 60'000.0 : 1000.0, room >= 120'000 ? "min" : "s", 0, 0};
+    double step = gridStep(room / axis.unit);
+    axis.step = step * axis.unit;
+    axis.decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    return axis;
+}
+
+// Room above the largest bar for its two labels.
+double roomFor(double largest) {
+    return std::max(largest * 1.15, 1000.0);
+}
+
 } // namespace
+
+std::vector<std::string> paretoAxisLabels(double largest) {
+    Axis axis = axisFor(roomFor(largest));
+    double top = std::ceil(roomFor(largest) / axis.step) * axis.step;
+    std::vector<std::string> labels;
+    for (double v = 0; v <= top + axis.step / 2; v += axis.step)
+        labels.push_back(axis.label(v));
+    return labels;
+}
 
 std::string writeParetoChart(const std::string& file, const std::vector<platform::CauseFigures>& causes,
                              const ParetoTitle& title) {
@@ -96,9 +134,9 @@ std::string writeParetoChart(const std::string& file, const std::vector<platform
         total += bar.firstShare;
         largest = std::max(largest, bar.firstShare);
     }
-    // Room above the largest bar for its two labels.
-    double room = std::max(largest * 1.15, 1000.0);
-    double step = gridStep(room);
+    double room = roomFor(largest);
+    Axis axis = axisFor(room);
+    double step = axis.step;
     double top = std::ceil(room / step) * step;
 
     // Grid, the downtime axis on the left, the cumulative share on the right.
@@ -110,7 +148,7 @@ std::string writeParetoChart(const std::string& file, const std::vector<platform
         cairo_line_to(cr, kLeft + plotW, y);
         cairo_stroke(cr);
         ink(cr, kInk);
-        text(cr, seconds(v), kLeft - 8, y - 8, 12, 1);
+        text(cr, axis.label(v), kLeft - 8, y - 8, 12, 1);
     }
     for (int p = 0; p <= 100; p += 20) {
         double y = bottom - p / 100.0 * plotH;

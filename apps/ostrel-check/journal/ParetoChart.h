@@ -15,6 +15,9 @@ struct ParetoTitle {
     int64_t downtime{0}; // milliseconds
 };
 
+// The downtime axis' labels, from 0 up, for a largest bar of `largest` milliseconds.
+std::vector<std::string> paretoAxisLabels(double largest);
+
 // Empty on success, else what went wrong.
 std::string writeParetoChart(const std::string& file, const std::vector<platform::CauseFigures>& causes,
                              const ParetoTitle& title);

@@ -2,7 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace platform {
+
+bool JournalError::busy() const {
+    return (m_code & 0xFF) == SQLITE_BUSY;
+}
 
 std::string SqliteDatabase::explain(sqlite3* db, int code, const std::string& file) {
     std::string what = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
@@ -69,7 +75,7 @@ bool SqliteStatement::step() {
     sqlite3_reset(m_statement);
     m_done = true;
     if (code == SQLITE_DONE) return false;
-    throw JournalError(SqliteDatabase::explain(m_db, code, m_file));
+    throw JournalError(SqliteDatabase::explain(m_db, code, m_file), code);
 }
 
 int64_t SqliteStatement::integer(int column) const {
@@ -85,9 +91,33 @@ std::string SqliteStatement::text(int column) const {
     return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
 }
 
+namespace {
+
+// A file name as an SQLite URI with the immutable flag.
+std::string immutableUri(const std::string& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+} // namespace
+
 SqliteDatabase::SqliteDatabase(std::string file, Mode mode) : m_file(std::move(file)) {
-    int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int code = sqlite3_open_v2(m_file.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    std::string name = m_file;
+    if (mode == Mode::Immutable) {
+        flags |= SQLITE_OPEN_URI;
+        name = immutableUri(m_file);
+    }
+    int code = sqlite3_open_v2(name.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         std::string text = explain(m_db, code, m_file);
         sqlite3_close(m_db);
@@ -97,6 +127,7 @@ SqliteDatabase::SqliteDatabase(std::string file, Mode mode) : m_file(std::move(f
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    m_statements.clear();
     sqlite3_close_v2(m_db);
 }
 
@@ -104,14 +135,26 @@ void SqliteDatabase::setBusyTimeout(int milliseconds) {
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
+void SqliteDatabase::keepWalFiles() {
+    int keep = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+}
+
 void SqliteDatabase::exec(std::string_view sql) {
     std::string text(sql);
     int code = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) throw JournalError(explain(m_db, code, m_file));
+    if (code != SQLITE_OK) throw JournalError(explain(m_db, code, m_file), code);
 }
 
 std::unique_ptr<SqliteStatement> SqliteDatabase::prepare(std::string_view sql) {
     return std::make_unique<SqliteStatement>(m_db, sql, m_file);
+}
+
+SqliteStatementUse SqliteDatabase::statement(const std::string& sql) {
+    std::unique_ptr<SqliteStatement>& kept = m_statements[sql];
+    if (!kept) kept = prepare(sql);
+    kept->reset();
+    return SqliteStatementUse(*kept);
 }
 
 int64_t SqliteDatabase::integer(std::string_view sql) {

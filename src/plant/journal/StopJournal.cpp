@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <exception>
 
 namespace platform {
@@ -15,6 +16,14 @@ namespace {
 // enough that a journal locked by another program does not hold up the panel.
 constexpr int kBusyMilliseconds = 250;
 const std::string kNoPrefix;
+
+// The kernel's answer to a write past the file size limit is SIGXFSZ, which ends the program;
+// ignored, the write fails (EFBIG) and the change in hand is not written, as on a full disk.
+void survivePastSizeLimit() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+}
 } // namespace
 
 const char* wordName(StatusWord word) {
@@ -32,8 +41,9 @@ struct StopJournal::OpenStop {
 };
 
 StopJournal::StopJournal(const std::string& file, Clock clock)
-    : m_db(file, SqliteDatabase::Mode::ReadWrite),
+    : m_lock(file), m_db(file, SqliteDatabase::Mode::ReadWrite),
       m_clock(clock ? std::move(clock) : Clock(systemMilliseconds)) {
+    survivePastSizeLimit();
     m_db.setBusyTimeout(kBusyMilliseconds);
     createOrCheckSchema();
     recoverOpenStops();
@@ -62,13 +72,16 @@ void StopJournal::createOrCheckSchema() {
                            "; use a newer program or a new file");
     }
     m_db.exec("PRAGMA journal_mode=WAL");
+    // The -wal and -shm files stay when the panel ends, so that a reader without write access to
+    // the folder can open the journal read-only.
+    m_db.keepWalFiles();
     m_db.exec("PRAGMA synchronous=FULL");
     m_db.exec("PRAGMA foreign_keys=ON");
 }
 
 void StopJournal::recoverOpenStops() {
     auto open =
-        m_db.prepare("SELECT id, last_seen_ms, opened_ms FROM stops WHERE closed_ms IS NULL ORDER BY id");
+        m_db.statement("SELECT id, last_seen_ms, opened_ms FROM stops WHERE closed_ms IS NULL ORDER BY id");
     struct Left {
         int64_t id, lastSeen, opened;
     };
@@ -79,14 +92,14 @@ void StopJournal::recoverOpenStops() {
     if (left.empty()) return;
     m_nextEvent = m_db.integer("SELECT coalesce(max(id), 0) + 1 FROM events");
     SqliteTransaction recover(m_db);
-    auto close = m_db.prepare("UPDATE stops SET closed_ms = last_seen_ms, recovered = 1 WHERE id = ?");
+    auto close = m_db.statement("UPDATE stops SET closed_ms = last_seen_ms, recovered = 1 WHERE id = ?");
     for (const Left& stop : left) {
         close->bind(1, stop.id).run();
         nlohmann::json payload = eventHeader(m_nextEvent, "close", stop.lastSeen);
         payload["stop"] = stopSnapshot(m_db, stop.id);
         payload["downtime_s"] = static_cast<double>(stop.lastSeen - stop.opened) / 1000.0;
         payload["recovered"] = true;
-        auto insert = m_db.prepare(
+        auto insert = m_db.statement(
             "INSERT INTO events (id, stop_id, kind, at_ms, payload) VALUES (?, ?, 'close', ?, ?)");
         insert->bind(1, m_nextEvent).bind(2, stop.id).bind(3, stop.lastSeen).bind(4, payload.dump()).run();
         ++m_nextEvent;
@@ -115,13 +128,14 @@ void StopJournal::commitStop(const std::vector<std::string>& causeTexts) {
     int64_t nextEvent = m_nextEvent;
     try {
         SqliteTransaction write(m_db);
-        auto insert = m_db.prepare("INSERT INTO stops (prefix, machine, arrow_x, arrow_y, fault, opened_ms, "
-                                   "last_seen_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        auto insert =
+            m_db.statement("INSERT INTO stops (prefix, machine, arrow_x, arrow_y, fault, opened_ms, "
+                           "last_seen_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
         insert->bind(1, stop.place.prefix).bind(2, stop.place.machine).bind(3, stop.place.arrowX);
         insert->bind(4, stop.place.arrowY).bind(5, stop.place.fault).bind(6, stop.opened).bind(7, m_clock());
         insert->run();
         stop.id = m_db.lastRowId();
-        auto text = m_db.prepare("INSERT INTO causes (stop_id, bit, text) VALUES (?, ?, ?)");
+        auto text = m_db.statement("INSERT INTO causes (stop_id, bit, text) VALUES (?, ?, ?)");
         for (size_t bit = 0; bit < causeTexts.size() && bit < 16; ++bit)
             text->bind(1, stop.id).bind(2, static_cast<int64_t>(bit)).bind(3, causeTexts[bit]).run();
         writeEvent("open", stop.opened, nullptr, std::nullopt);
@@ -161,7 +175,7 @@ void StopJournal::sawWord(StatusWord word, uint16_t value) {
     }
     int64_t nextEvent = m_nextEvent;
     SqliteTransaction write(m_db);
-    m_db.prepare("UPDATE stops SET last_seen_ms = ? WHERE id = ?")->bind(1, at).bind(2, stop.id).run();
+    m_db.statement("UPDATE stops SET last_seen_ms = ? WHERE id = ?")->bind(1, at).bind(2, stop.id).run();
     std::array<int64_t, 2> readsBefore = stop.reads;
     uint16_t wordBefore = stop.words[w];
     auto rowsBefore = stop.openRow;
@@ -183,9 +197,9 @@ void StopJournal::sawWord(StatusWord word, uint16_t value) {
 
 void StopJournal::writeChanges(const std::vector<BitChange>& changes) {
     OpenStop& stop = *m_stop;
-    auto rise = m_db.prepare(
+    auto rise = m_db.statement(
         "INSERT INTO bit_changes (stop_id, word, bit, rose_ms, rose_read) VALUES (?, ?, ?, ?, ?)");
-    auto fall = m_db.prepare("UPDATE bit_changes SET fell_ms = ? WHERE id = ?");
+    auto fall = m_db.statement("UPDATE bit_changes SET fell_ms = ? WHERE id = ?");
     for (const BitChange& change : changes) {
         size_t w = static_cast<size_t>(change.word);
         if (change.rose) {
@@ -213,7 +227,7 @@ void StopJournal::writeEvent(const char* kind, int64_t at, const BitChange* chan
     }
     if (downtime) payload["downtime_s"] = static_cast<double>(*downtime) / 1000.0;
     auto insert =
-        m_db.prepare("INSERT INTO events (id, stop_id, kind, at_ms, payload) VALUES (?, ?, ?, ?, ?)");
+        m_db.statement("INSERT INTO events (id, stop_id, kind, at_ms, payload) VALUES (?, ?, ?, ?, ?)");
     insert->bind(1, m_nextEvent).bind(2, stop.id).bind(3, kind).bind(4, at).bind(5, payload.dump()).run();
     ++m_nextEvent;
 }
@@ -227,7 +241,7 @@ void StopJournal::closeStop() {
     int64_t nextEvent = m_nextEvent;
     try {
         SqliteTransaction write(m_db);
-        m_db.prepare("UPDATE stops SET closed_ms = ?, last_seen_ms = ? WHERE id = ?")
+        m_db.statement("UPDATE stops SET closed_ms = ?, last_seen_ms = ? WHERE id = ?")
             ->bind(1, at)
             .bind(2, at)
             .bind(3, m_stop->id)

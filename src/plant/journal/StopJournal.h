@@ -4,6 +4,7 @@
 // each change in one SQLite transaction (WAL, full sync), so a stop committed survives a crash.
 // A stop still open when an earlier program died is closed at the start with its last-seen time.
 
+#include "plant/journal/JournalLock.h"
 #include "plant/journal/SqliteDatabase.h"
 
 #include <array>
@@ -35,7 +36,9 @@ class StopJournal {
     using Clock = std::function<int64_t()>; // milliseconds since 1970, UTC
 
     // Opens the journal, creating it when the file is new; JournalError when the file is not a
-    // journal, is of a newer version, or cannot be written.
+    // journal, is of a newer version, cannot be written, or is kept by another running panel.
+    // A file size limit is told as a full disk: SIGXFSZ is ignored from here on when nothing else
+    // handles it.
     explicit StopJournal(const std::string& file, Clock clock = {});
     ~StopJournal();
 
@@ -74,6 +77,7 @@ class StopJournal {
     std::vector<BitChange> changesOf(StatusWord word, uint16_t value, int64_t at);
     void announce();
 
+    JournalLock m_lock; // before the database: released after it
     SqliteDatabase m_db;
     Clock m_clock;
     int m_recovered{0};

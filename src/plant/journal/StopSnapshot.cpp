@@ -13,7 +13,7 @@ nlohmann::json eventHeader(int64_t eventId, const char* kind, int64_t at) {
 }
 
 std::string causeText(SqliteDatabase& db, int64_t stopId, int bit) {
-    auto text = db.prepare("SELECT text FROM causes WHERE stop_id = ? AND bit = ?");
+    auto text = db.statement("SELECT text FROM causes WHERE stop_id = ? AND bit = ?");
     text->bind(1, stopId).bind(2, bit);
     return text->step() ? text->text(0) : std::string();
 }
@@ -21,7 +21,7 @@ std::string causeText(SqliteDatabase& db, int64_t stopId, int bit) {
 nlohmann::json stopSnapshot(SqliteDatabase& db, int64_t stopId) {
     nlohmann::json stop;
     auto row =
-        db.prepare("SELECT prefix, machine, arrow_x, arrow_y, fault, opened_ms FROM stops WHERE id = ?");
+        db.statement("SELECT prefix, machine, arrow_x, arrow_y, fault, opened_ms FROM stops WHERE id = ?");
     row->bind(1, stopId);
     if (!row->step()) return stop;
     stop = {{"id", stopId},
@@ -39,9 +39,9 @@ nlohmann::json stopSnapshot(SqliteDatabase& db, int64_t stopId) {
     };
     std::map<int64_t, Set> set;
     auto bits =
-        db.prepare("SELECT b.word, b.bit, coalesce(c.text, '') FROM bit_changes b LEFT JOIN causes c "
-                   "ON c.stop_id = b.stop_id AND c.bit = b.bit WHERE b.stop_id = ? AND b.fell_ms IS NULL "
-                   "ORDER BY b.bit");
+        db.statement("SELECT b.word, b.bit, coalesce(c.text, '') FROM bit_changes b LEFT JOIN causes c "
+                     "ON c.stop_id = b.stop_id AND c.bit = b.bit WHERE b.stop_id = ? AND b.fell_ms IS NULL "
+                     "ORDER BY b.bit");
     bits->bind(1, stopId);
     while (bits->step()) {
         Set& cause = set[bits->integer(1)];
@@ -57,8 +57,8 @@ nlohmann::json stopSnapshot(SqliteDatabase& db, int64_t stopId) {
     stop["causes"] = causes;
 
     nlohmann::json first = nlohmann::json::array();
-    auto firsts = db.prepare("SELECT f.bit, coalesce(c.text, '') FROM first_causes f LEFT JOIN causes c ON "
-                             "c.stop_id = f.stop_id AND c.bit = f.bit WHERE f.stop_id = ? ORDER BY f.bit");
+    auto firsts = db.statement("SELECT f.bit, coalesce(c.text, '') FROM first_causes f LEFT JOIN causes c ON "
+                               "c.stop_id = f.stop_id AND c.bit = f.bit WHERE f.stop_id = ? ORDER BY f.bit");
     firsts->bind(1, stopId);
     while (firsts->step()) {
         nlohmann::json entry = {{"bit", firsts->integer(0)}};

@@ -24,37 +24,69 @@ std::string utcText(int64_t milliseconds) {
     return text;
 }
 
+namespace {
+
+// Exactly `count` digits at `at`, moved past; nullopt when they are not there.
+std::optional<int> digits(std::string_view text, size_t& at, size_t count) {
+    if (at + count > text.size()) return std::nullopt;
+    int value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char c = text[at + i];
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    at += count;
+    return value;
+}
+
+bool take(std::string_view text, size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+} // namespace
+
 std::optional<int64_t> parseUtc(std::string_view text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0, used = 0;
-    std::string copy(text);
-    if (copy.ends_with("Z")) copy.pop_back();
-    int fields = std::sscanf(copy.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used);
-    if (fields != 3) return std::nullopt;
-    std::string_view rest = std::string_view(copy).substr(static_cast<size_t>(used));
-    if (!rest.empty()) {
-        int more = 0;
-        std::string tail(rest);
-        if (std::sscanf(tail.c_str(), "T%2d:%2d%n", &h, &mi, &more) != 2) return std::nullopt;
-        rest = rest.substr(static_cast<size_t>(more));
-        if (!rest.empty()) {
-            tail = std::string(rest);
-            more = 0;
-            if (std::sscanf(tail.c_str(), ":%2d%n", &s, &more) != 1) return std::nullopt;
-            rest = rest.substr(static_cast<size_t>(more));
-            if (!rest.empty()) {
-                tail = std::string(rest);
-                more = 0;
-                if (std::sscanf(tail.c_str(), ".%3d%n", &ms, &more) != 1 ||
-                    more != static_cast<int>(rest.size()))
-                    return std::nullopt;
+    size_t at = 0;
+    auto y = digits(text, at, 4);
+    if (!y || !take(text, at, '-')) return std::nullopt;
+    auto mo = digits(text, at, 2);
+    if (!mo || !take(text, at, '-')) return std::nullopt;
+    auto d = digits(text, at, 2);
+    if (!d) return std::nullopt;
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (take(text, at, 'T')) {
+        auto hours = digits(text, at, 2);
+        if (!hours || !take(text, at, ':')) return std::nullopt;
+        auto minutes = digits(text, at, 2);
+        if (!minutes) return std::nullopt;
+        h = *hours;
+        mi = *minutes;
+        if (take(text, at, ':')) {
+            auto seconds = digits(text, at, 2);
+            if (!seconds) return std::nullopt;
+            s = *seconds;
+            if (take(text, at, '.')) {
+                // ".5" is half a second: the digits are a fraction, to the millisecond.
+                size_t from = at;
+                int scale = 100;
+                while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - from < 3) {
+                    ms += (text[at] - '0') * scale;
+                    scale /= 10;
+                    ++at;
+                }
+                if (at == from) return std::nullopt;
             }
         }
     }
+    take(text, at, 'Z');
+    if (at != text.size()) return std::nullopt;
     using namespace std::chrono;
-    year_month_day date{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
-    if (!date.ok() || h > 23 || mi > 59 || s > 60) return std::nullopt;
-    auto at = sys_days(date) + hours(h) + minutes(mi) + seconds(s) + milliseconds(ms);
-    return duration_cast<milliseconds>(at.time_since_epoch()).count();
+    year_month_day date{year(*y), month(static_cast<unsigned>(*mo)), day(static_cast<unsigned>(*d))};
+    if (!date.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    auto time = sys_days(date) + hours(h) + minutes(mi) + seconds(s) + milliseconds(ms);
+    return duration_cast<milliseconds>(time.time_since_epoch()).count();
 }
 
 } // namespace platform

@@ -10,7 +10,8 @@ namespace platform {
 
 int64_t systemMilliseconds();
 std::string utcText(int64_t milliseconds);
-// "2026-12-25", "2026-12-25T17:10", "2026-12-25T17:10:56" or with ".123" and "Z"; always UTC.
+// "2026-12-25", "2026-12-25T17:10", "2026-12-25T17:10:56" or with a fraction (".5", ".123") and
+// "Z"; always UTC, each field with all its digits. Anything else: nullopt.
 std::optional<int64_t> parseUtc(std::string_view text);
 
 } // namespace platform

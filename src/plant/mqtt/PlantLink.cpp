@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -27,6 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 constexpr milliseconds kRetryFirst{250}, kRetryLongest{60'000};
+// Events on their way at once, in id order: a backlog of weeks goes out in minutes, not hours.
+constexpr size_t kWindow = 16;
 constexpr std::chrono::seconds kReachPatience{5}, kLongestAnswer{10};
 // The panel's exit waits this long for the link, then leaves it to end on its own.
 constexpr milliseconds kExitWithin{2000};
@@ -53,7 +56,7 @@ struct PlantLink::Worker {
     struct InFlight {
         int64_t event;
         int mid;
-        std::string stateAfter;
+        std::string kind, payload;
         Clock::time_point sentAt;
         bool acked{false};
         int reason{0};
@@ -70,9 +73,15 @@ struct PlantLink::Worker {
     Phase phase{Phase::Idle};
     Clock::time_point nextTry{}, answerBy{};
     Clock::duration retry{kRetryFirst};
-    std::optional<InFlight> inFlight;
-    std::set<int> stateMids; // the retained states the broker has not acknowledged yet
-    std::string state;       // the retained state after the last event the broker took
+    std::deque<InFlight> inFlight; // in the order published
+    // Acknowledged (sent = 1) or refused (2), not yet marked: marked without waiting for the panel's
+    // write lock, several at once when it was held.
+    std::vector<std::pair<int64_t, int64_t>> toMark;
+    int64_t lastPublished{0};          // the highest event published (or refused) since the start
+    std::set<int> stateMids;           // the retained states the broker has not acknowledged yet
+    std::string lastKind, lastPayload; // the last event the broker took
+    std::string state;                 // the retained state after it, made when it is published
+    bool stateStale{false};
     bool stateDue{false};
     std::string opensslError; // the library's last OpenSSL error while connecting
     std::string lastProblem;
@@ -84,12 +93,12 @@ struct PlantLink::Worker {
 
     Worker(PlantSettings s, const std::string& file, Report r)
         : settings(std::move(s)), db(file, SqliteDatabase::Mode::ReadWrite), report(std::move(r)) {
-        db.setBusyTimeout(2000);
+        db.setBusyTimeout(0);
         // A sent mark lost with the power only sends that event again, which subscribers know by its id.
         db.exec("PRAGMA synchronous=NORMAL");
         initialiseOnce();
         if (!settings.caFile.empty()) tls = std::make_unique<PlantTls>(settings);
-        state = stateOfLastSent();
+        stateOfLastSent();
         wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         client = mosquitto_new(settings.client().c_str(), false, this);
         if (!client || wakeFd < 0) {
@@ -204,9 +213,10 @@ struct PlantLink::Worker {
         isConnected = true;
         retry = kRetryFirst;
         lastProblem.clear();
-        publishState(state);
+        publishState(currentState());
         // The library sends an event left unacknowledged again itself, marked as a repeat (DUP).
-        if (inFlight) inFlight->sentAt = Clock::now();
+        for (InFlight& event : inFlight)
+            event.sentAt = Clock::now();
     }
 
     void lost(int rc) {
@@ -226,10 +236,12 @@ struct PlantLink::Worker {
 
     void published(int mid, int reason) {
         if (stateMids.erase(mid)) return;
-        if (inFlight && inFlight->mid == mid) {
-            inFlight->acked = true;
-            inFlight->reason = reason;
-        }
+        for (InFlight& event : inFlight)
+            if (event.mid == mid && !event.acked) {
+                event.acked = true;
+                event.reason = reason;
+                return;
+            }
     }
 
     // Ends the connection at once, for one that hangs: the library then reconnects as after a loss.
@@ -238,15 +250,19 @@ struct PlantLink::Worker {
         if (s >= 0) shutdown(s, SHUT_RDWR);
     }
 
-    std::string stateOfLastSent() {
-        auto last = db.prepare("SELECT kind, payload FROM events WHERE sent = 1 ORDER BY id DESC LIMIT 1");
-        std::string kind, payload;
+    void stateOfLastSent() {
+        auto last = db.statement("SELECT kind, payload FROM events WHERE sent = 1 ORDER BY id DESC LIMIT 1");
         if (last->step()) {
-            kind = last->text(0);
-            payload = last->text(1);
+            lastKind = last->text(0);
+            lastPayload = last->text(1);
         }
-        last->reset();
-        return stateAfter(kind, payload);
+        stateStale = true;
+    }
+
+    const std::string& currentState() {
+        if (stateStale) state = stateAfter(lastKind, lastPayload);
+        stateStale = false;
+        return state;
     }
 
     static std::string stateAfter(const std::string& kind, const std::string& payload) {
@@ -312,38 +328,68 @@ struct PlantLink::Worker {
         }
         // A broker holding an event this long gets a new connection, on which the library resends it.
         auto patience = std::chrono::seconds(3 * settings.keepAlive);
-        if (phase == Phase::Connected && inFlight && !inFlight->acked && now - inFlight->sentAt > patience)
+        if (phase == Phase::Connected && !inFlight.empty() && !inFlight.front().acked &&
+            now - inFlight.front().sentAt > patience)
             abandonConnection();
     }
 
-    void markInFlight() {
-        int reason = inFlight->reason;
-        bool refused = reason >= 0x80 && reason != MQTT_RC_NO_MATCHING_SUBSCRIBERS;
-        db.prepare("UPDATE events SET sent = ? WHERE id = ?")
-            ->bind(1, int64_t{refused ? 2 : 1})
-            .bind(2, inFlight->event)
-            .run();
-        if (refused)
-            tell("the broker refused event " + std::to_string(inFlight->event) + ": " +
-                 words(mosquitto_reason_string(reason)) + "; it stays in the journal, marked refused");
-        else {
-            ++acked;
-            state = inFlight->stateAfter;
-            stateDue = true;
+    // The acknowledged events at the front, in id order.
+    void settleInFlight() {
+        while (!inFlight.empty() && inFlight.front().acked) {
+            InFlight& event = inFlight.front();
+            bool refused = event.reason >= 0x80 && event.reason != MQTT_RC_NO_MATCHING_SUBSCRIBERS;
+            if (refused)
+                tell("the broker refused event " + std::to_string(event.event) + ": " +
+                     words(mosquitto_reason_string(event.reason)) +
+                     "; it stays in the journal, marked refused");
+            else {
+                lastKind = std::move(event.kind);
+                lastPayload = std::move(event.payload);
+                stateStale = true;
+            }
+            toMark.emplace_back(event.event, refused ? 2 : 1);
+            inFlight.pop_front();
         }
-        inFlight.reset();
+    }
+
+    void markSettled() {
+        if (toMark.empty()) return;
+        try {
+            SqliteTransaction write(db);
+            auto mark = db.statement("UPDATE events SET sent = ? WHERE id = ?");
+            for (auto [event, sent] : toMark)
+                mark->bind(1, sent).bind(2, event).run();
+            write.commit();
+        } catch (const JournalError& error) {
+            if (error.busy()) return; // the panel is writing; the next round marks them
+            throw;
+        }
+        for (auto [event, sent] : toMark)
+            if (sent == 1) {
+                ++acked;
+                stateDue = true;
+            }
+        toMark.clear();
     }
 
     void serviceOutbox() {
-        if (inFlight && inFlight->acked) markInFlight();
-        if (phase != Phase::Connected || inFlight) return;
-        auto next = db.prepare("SELECT id, kind, payload FROM events WHERE sent = 0 ORDER BY id LIMIT 1");
-        if (!next->step()) {
-            // The retained state follows once the backlog is out, not after each event of it.
-            if (stateDue) publishState(state);
-            stateDue = false;
-            return;
+        settleInFlight();
+        markSettled();
+        while (phase == Phase::Connected && inFlight.size() < kWindow && publishNext()) {
         }
+        // The retained state follows once the backlog is out, not after each event of it.
+        if (phase == Phase::Connected && inFlight.empty() && toMark.empty() && stateDue) {
+            publishState(currentState());
+            stateDue = false;
+        }
+    }
+
+    // False when no event waits.
+    bool publishNext() {
+        auto next = db.statement(
+            "SELECT id, kind, payload FROM events WHERE sent = 0 AND id > ? ORDER BY id LIMIT 1");
+        next->bind(1, lastPublished);
+        if (!next->step()) return false;
         int64_t event = next->integer(0);
         std::string kind = next->text(1), payload = next->text(2);
         next->reset();
@@ -351,12 +397,16 @@ struct PlantLink::Worker {
         int rc = mosquitto_publish_v5(client, &mid, settings.stopTopic().c_str(),
                                       static_cast<int>(payload.size()), payload.data(), 1, false, nullptr);
         if (rc == MOSQ_ERR_SUCCESS) {
-            inFlight = InFlight{event, mid, stateAfter(kind, payload), Clock::now()};
+            inFlight.push_back(InFlight{event, mid, std::move(kind), std::move(payload), Clock::now()});
         } else if (rc == MOSQ_ERR_PAYLOAD_SIZE || rc == MOSQ_ERR_OVERSIZE_PACKET) {
             tell("event " + std::to_string(event) +
                  " is larger than the broker takes; it stays in the journal");
-            db.prepare("UPDATE events SET sent = 2 WHERE id = ?")->bind(1, event).run();
+            toMark.emplace_back(event, 2);
+        } else {
+            return false; // the connection is going; the next one takes it
         }
+        lastPublished = event;
+        return true;
     }
 
     void exchange(int timeout) {
@@ -377,6 +427,12 @@ struct PlantLink::Worker {
 
     // The offline state and a clean disconnection, within a short time whatever the network does.
     void goodbye() {
+        try {
+            db.setBusyTimeout(static_cast<int>(kGoodbyeWithin.count()));
+            markSettled();
+        } catch (const JournalError& error) {
+            tell(error.what()); // those events go out again at the next start
+        }
         if (phase != Phase::Connected) return;
         publishState(R"({"online":false})");
         mosquitto_disconnect_v5(client, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
@@ -398,7 +454,7 @@ struct PlantLink::Worker {
                 tell(error.what());
             }
             if (stopping) break;
-            exchange(phase == Phase::Idle ? 100 : 1000);
+            exchange(!toMark.empty() ? 5 : phase == Phase::Idle ? 100 : 1000);
         }
         goodbye();
         std::lock_guard hold(doneLock);
