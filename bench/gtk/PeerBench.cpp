@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
     if (!windowsShow(argv[0])) return 2;
     // Every peer gets the same private runtime folder where the session has none (Qt asks for one).
     std::string runtime = "/tmp/ostrel-peers.XXXXXX";
-    if (!std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data()))
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data());
+    if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // Ahead or level: the component's side may not exceed the peer's in most rounds. Idle CPU
     // and wake-ups come from the same two wake-ups a second on both sides; two runs of one loop
     // differ by some 5 %, so level there means within a tenth.
@@ -261,6 +261,6 @@ int main(int argc, char** argv) {
                          }});
     }
     const int status = bench::runFigures(argc, argv, rules);
-    if (runtime.find('X') == std::string::npos) std::filesystem::remove_all(runtime);
+    if (ownRuntime) std::filesystem::remove_all(runtime);
     return status;
 }
