@@ -86,7 +86,7 @@ for i in "${!sections[@]}"; do
   echo
   cat "$logs/$n.head"
   awk '/^figure +\|/ { if (!shown) print; shown = 1; table = 1; next }
-       /^(NOT BUILT|FAILED):/ { print }
+       /^(NOT BUILT|FAILED):/ || /phases drawn with seed/ { print }
        table && / \| / { print } /^$/ { table = 0 }' "$logs/$n.log"
 done
 echo

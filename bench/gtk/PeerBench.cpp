@@ -29,7 +29,6 @@
 namespace {
 
 using benchpeer::PeerProcess;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kStartRounds = 11;
 constexpr int kIdleRounds = 5;
@@ -38,21 +37,31 @@ constexpr int kSettleMs = 1000;
 
 struct Peer {
     std::string name;
-    std::vector<std::string> command;
+    std::vector<std::string> command; // empty: not built, and its figures not measured
 };
 
-// The component first; every peer this build has.
+// The component first. A peer this build could not make stays in the table, not measured.
 std::vector<Peer> peers() {
     std::vector<Peer> all{{"component", {OSTREL_POPUP_COMPONENT}},
                           {"GTK 3", {OSTREL_POPUP_GTK, OSTREL_ASSETS_DIR}}};
 #ifdef OSTREL_POPUP_GTK4
     all.push_back({"GTK 4", {OSTREL_POPUP_GTK4, OSTREL_ASSETS_DIR}});
     all.push_back({"GTK 4 (cairo renderer)", {OSTREL_POPUP_GTK4, OSTREL_ASSETS_DIR, "--cairo"}});
+#else
+    all.push_back({"GTK 4", {}});
 #endif
 #ifdef OSTREL_POPUP_QT
     all.push_back({"Qt 6", {OSTREL_POPUP_QT, OSTREL_ASSETS_DIR}});
+#else
+    all.push_back({"Qt 6", {}});
 #endif
     return all;
+}
+
+// The peers a round runs, in the round's order.
+std::vector<size_t> built(const std::vector<Peer>& all, std::vector<size_t> order) {
+    std::erase_if(order, [&all](size_t peer) { return all[peer].command.empty(); });
+    return order;
 }
 
 std::vector<std::string> staying(std::vector<std::string> command) {
@@ -95,7 +104,7 @@ void shownAtSize(const benchpeer::WindowPixels& pixels) {
 // warms the file and font caches (and GTK's choice of visuals on this server) and is kept apart.
 void firstFrames(const std::vector<Peer>& all, Results& results) {
     for (int round = 0; round <= kStartRounds; ++round) {
-        for (size_t peer : rotated(all.size(), round)) {
+        for (size_t peer : built(all, rotated(all.size(), round))) {
             double wallMs = 0;
             {
                 PeerProcess child(all[peer].command);
@@ -119,7 +128,7 @@ struct Usage {
 // that takes no focus under the one before it.
 void pixelChecks(const std::vector<Peer>& all, Results& results, Display* display) {
     std::vector<benchpeer::WindowPixels> shown(all.size());
-    for (size_t peer = 0; peer < all.size(); ++peer) {
+    for (size_t peer : built(all, rotated(all.size(), 0))) {
         {
             PeerProcess child(staying(all[peer].command));
             shown[peer] = benchpeer::pixelsOf(display, child.waitReady().window);
@@ -133,7 +142,7 @@ void pixelChecks(const std::vector<Peer>& all, Results& results, Display* displa
     if (std::unique(colours.begin(), colours.end()) - colours.begin() < 8)
         throw std::runtime_error("the component's window read back nearly blank");
     results.unlikePixels.assign(all.size(), 0);
-    for (size_t peer = 0; peer < all.size(); ++peer)
+    for (size_t peer : built(all, rotated(all.size(), 0)))
         results.unlikePixels[peer] = benchpeer::unlikePixels(shown[0], shown[peer]);
 }
 
@@ -143,16 +152,17 @@ void pixelChecks(const std::vector<Peer>& all, Results& results, Display* displa
 void idleRounds(const std::vector<Peer>& all, Results& results) {
     for (int round = 0; round < kIdleRounds; ++round) {
         std::vector<std::unique_ptr<PeerProcess>> children(all.size());
-        for (size_t peer : rotated(all.size(), round)) {
+        const std::vector<size_t> order = built(all, rotated(all.size(), round));
+        for (size_t peer : order) {
             children[peer] = std::make_unique<PeerProcess>(staying(all[peer].command));
             children[peer]->waitReady();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
         std::vector<Usage> before(all.size());
-        for (size_t peer = 0; peer < all.size(); ++peer)
+        for (size_t peer : order)
             before[peer] = {children[peer]->cpuSeconds(), children[peer]->voluntarySwitches()};
         std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-        for (size_t peer = 0; peer < all.size(); ++peer) {
+        for (size_t peer : order) {
             const PeerProcess& child = *children[peer];
             results.cpuMsPerMinute[peer].push_back((child.cpuSeconds() - before[peer].cpuSeconds) * 1000 *
                                                    60 / kIdleSeconds);
@@ -189,6 +199,8 @@ void PeersInRotation(benchmark::State& state) {
 
 // The component's samples over the peer's, round by round.
 bench::Paired againstPeer(const Samples& samples, size_t peer) {
+    if (peers().at(peer).command.empty())
+        throw std::runtime_error(peers().at(peer).name + " peer not built: scripts/install-deps.sh bench");
     if (!g_results.measured)
         throw std::runtime_error("the peers were not measured (see PeersInRotation above)");
     return bench::pairedOf(samples.at(0), samples.at(peer));
@@ -222,8 +234,8 @@ int main(int argc, char** argv) {
     if (!windowsShow(argv[0])) return 2;
     // Every peer gets the same private runtime folder where the session has none (Qt asks for one).
     std::string runtime = "/tmp/ostrel-peers.XXXXXX";
-    if (!std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data()))
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data());
+    if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     // Ahead or level: the component's side may not exceed the peer's in most rounds. Idle CPU
     // and wake-ups come from the same two wake-ups a second on both sides; two runs of one loop
     // differ by some 5 %, so level there means within a tenth.
@@ -243,11 +255,12 @@ int main(int argc, char** argv) {
         const std::string name = peers().at(peer).name;
         rules.push_back({"peers: pixels unlike the component's window (each alone), of 567 x 359, " + name,
                          std::nan(""), [peer](const bench::Fastest&) {
-                             if (!g_results.measured) throw std::runtime_error("the peers were not measured");
+                             if (peers().at(peer).command.empty() || !g_results.measured)
+                                 throw std::runtime_error("the peer was not measured");
                              return static_cast<double>(g_results.unlikePixels.at(peer));
                          }});
     }
     const int status = bench::runFigures(argc, argv, rules);
-    if (runtime.find('X') == std::string::npos) std::filesystem::remove_all(runtime);
+    if (ownRuntime) std::filesystem::remove_all(runtime);
     return status;
 }

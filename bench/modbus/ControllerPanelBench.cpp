@@ -9,6 +9,7 @@
 #include "FigureTable.h"
 #include "LinuxPanelHost.h"
 #include "PairedRatio.h"
+#include "PhaseSeed.h"
 
 #include "ostrel-check/ModbusServer.h"
 #include "plant/controller/ModbusVariableService.h"
@@ -207,20 +208,6 @@ std::vector<uint32_t> windowPixels(Display* display, Window window) {
     return pixels;
 }
 
-// The phases of the writes: drawn anew each run, from OSTREL_BENCH_SEED where it is set, so that
-// a run can be repeated.
-unsigned phaseSeed() {
-    static const unsigned seed = [] {
-        const char* given = std::getenv("OSTREL_BENCH_SEED");
-        const unsigned drawn = given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                                               : std::random_device{}();
-        std::printf("write to lamp: phases drawn with seed %u (OSTREL_BENCH_SEED=%u repeats them)\n", drawn,
-                    drawn);
-        return drawn;
-    }();
-    return seed;
-}
-
 // A write lands at a random moment of the tick's period. The poll comes just before each tick, so
 // the lamp is on the screen at the first tick after the write, unless the write falls between that
 // poll and its tick: counted are the ticks from the write to the lamp's pixels, and the time from
@@ -242,7 +229,7 @@ void WriteToLamp(benchmark::State& state) {
         };
         Display* display = host.x11.display();
         const auto window = static_cast<Window>(host.peer().handle());
-        std::mt19937 random(phaseSeed());
+        std::mt19937 random(bench::phaseSeed("write to lamp"));
         std::uniform_int_distribution<int> phase(0, 499);
         for (int sample = 0; sample < kLatencySamples; ++sample) {
             host.x11.runFor(phase(random));

@@ -4,6 +4,8 @@
 // the latency from a status word's change (the read that saw it) to the subscriber, memory per
 // panel, the longest host call (the panel's thread must not wait on the broker), and events lost.
 
+#include "PhaseSeed.h"
+
 #include "plant/journal/SqliteDatabase.h"
 #include "plant/journal/StopJournal.h"
 #include "plant/journal/UtcTime.h"
@@ -224,7 +226,7 @@ int main() {
 
         long before = residentKilobytes();
         std::vector<Panel> panels(kPanels);
-        std::mt19937 seed(42);
+        std::mt19937 seed(bench::phaseSeed("plant load"));
         std::atomic<long> linkProblems{0}; // the restart is told by every link; counted, not printed
         for (int i = 0; i < kPanels; ++i) {
             Panel& panel = panels[static_cast<size_t>(i)];
