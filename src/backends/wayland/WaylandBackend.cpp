@@ -234,10 +234,9 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
                                                 "the host's top-level surface") +
                                  (hostSurface ? "; the window cannot be shown on this compositor" : ""));
     }
-    // The windows lay out at the first description; the output is not asked again. Released now, it
-    // is named in no event of the host's queue later (enter and leave of its surface), which
-    // libwayland (1.21) would never free once the backend is gone.
-    m_globals->releaseOutput();
+    // Kept bound while the backend lives: wlroots answers the bind with an enter of the host's
+    // surface that names this output, on the host's queue; released before the host dispatches it,
+    // the event's output is null, and Qt 6.4 dereferences it (the host dies on sway).
     m_scale = outputTwipsPerPixel(m_output);
     m_painter = std::make_unique<FormPainter>(m_scale);
 }
