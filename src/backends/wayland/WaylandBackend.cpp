@@ -134,7 +134,9 @@ void announced(void* data, wl_registry* registry, uint32_t name, const char* int
         globals.seatVersion = wl_seat_get_version(globals.seat);
         wl_seat_add_listener(globals.seat, &kSeatListener, data);
     } else if (kind == wl_output_interface.name && !globals.output) {
-        globals.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        // Version 3 has the release request: without it the compositor goes on naming the output in
+        // the host's surface events after the backend let it go, and the host gets a null output.
+        globals.output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
         wl_output_add_listener(globals.output, &kOutputListener, new OutputDescription{&backend, {}});
     } else if (kind == zwlr_layer_shell_v1_interface.name && !globals.layerShellName) {
         // Bound only when a surface needs it: a host that gives its surface never uses it.
@@ -171,7 +173,10 @@ void WaylandGlobals::bindLayerShell() {
 void WaylandGlobals::releaseOutput() {
     if (!output) return;
     delete static_cast<OutputDescription*>(wl_output_get_user_data(output));
-    wl_output_destroy(output);
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
     output = nullptr;
 }
 
