@@ -10,7 +10,7 @@
 # the floor's CPU. Prints "figure | value | min-max | bound | holds"; exits 1 when one does not hold.
 # Usage: bench/hosts/hosts-bench.sh [BUILD]   (default build/bench, the preset "bench")
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 
 seconds=${OSTREL_HOSTS_IDLE_SECONDS:-10}
 rounds=${OSTREL_HOSTS_ROUNDS:-3}

@@ -104,6 +104,9 @@ void hostsConnectionOutlivesTheBackend(bool givesSurface) {
         panel.wayland.runFor(100);
         heard.insideComponent = false;
         EXPECT_TRUE(panel.wayland.connected());
+        // As a toolkit does all along: its queue holds the enter of its surface that names the
+        // backend's output, which libwayland would keep for ever once that output is released.
+        wl_display_dispatch_pending(display);
     }
     EXPECT_GE(wl_display_roundtrip(display), 0) << "the host's connection did not outlive the backend";
     EXPECT_EQ(wl_display_get_error(display), 0);

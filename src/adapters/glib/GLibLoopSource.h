@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <vector>
 
 namespace platform {
 
@@ -22,7 +23,8 @@ class GLibLoopSource {
         // A message box opened from our dispatch waits in a nested loop that must dispatch us again.
         g_source_set_can_recurse(&m_source->base, TRUE);
         for (int descriptor : loop.descriptors())
-            g_source_add_unix_fd(&m_source->base, descriptor, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR));
+            m_tags.push_back(g_source_add_unix_fd(&m_source->base, descriptor,
+                                                  GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR)));
         g_source_attach(&m_source->base, context);
         // The next prepare picks the new deadline up; a loop asleep with the old one must get there first.
         GMainContext* owner = g_source_get_context(&m_source->base);
@@ -56,23 +58,21 @@ class GLibLoopSource {
         return left <= 0;
     }
 
-    // GDK's Wayland source holds a prepared read of the shared connection from its prepare to its
-    // check, and a read of ours in between would wait for it for ever. Of sources of one priority
-    // GLib prepares and checks each, in the order they were attached; ours comes after GDK's (the
-    // display was open before the backend), so our check is the first safe place to handle what
-    // GDK read for us off the socket, before the loop sleeps again.
+    // The deadline is now while events wait in the backend's queue, also those GDK read for it off
+    // a shared Wayland connection, so asking it is all a prepare needs: no component code runs in
+    // prepare or check, where GLib refuses the nested loop of a message box, and no read of ours
+    // waits for the one GDK's source holds prepared from its prepare to its check.
     static gboolean prepare(GSource* base, gint* timeout) {
         return due(reinterpret_cast<Source*>(base)->owner->m_loop, timeout);
     }
 
     static gboolean check(GSource* base) {
-        LoopSource& loop = reinterpret_cast<Source*>(base)->owner->m_loop;
+        GLibLoopSource& self = *reinterpret_cast<Source*>(base)->owner;
         gint timeout = 0;
-        // A due timer may open a message box, whose nested loop GLib refuses inside check: the
-        // dispatch runs it.
-        if (due(loop, &timeout)) return TRUE;
-        loop.dispatch();
-        return due(loop, &timeout);
+        if (due(self.m_loop, &timeout)) return TRUE;
+        for (gpointer tag : self.m_tags)
+            if (g_source_query_unix_fd(base, tag) != 0) return TRUE;
+        return FALSE;
     }
 
     static gboolean dispatch(GSource* base, GSourceFunc, gpointer) {
@@ -82,6 +82,7 @@ class GLibLoopSource {
 
     LoopSource& m_loop;
     Source* m_source;
+    std::vector<gpointer> m_tags; // the descriptors' watches
 };
 
 } // namespace platform

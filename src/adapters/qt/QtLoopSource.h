@@ -28,10 +28,13 @@ class QtLoopSource : public QObject {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] { dispatch(); });
-        // Events a toolkit read off a shared connection for us (Wayland) sit in our queue, not on the
-        // socket: handle them before Qt sleeps.
+        // Events Qt's Wayland thread read off the shared connection for us sit in our queue, not on
+        // the socket; the deadline is now then. Asking it costs no system call, a dispatch a few.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { dispatch(); });
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                const auto deadline = m_loop.nextDeadline();
+                if (deadline && *deadline <= LoopSource::Clock::now()) dispatch();
+            });
         loop.setDeadlineListener([this] { rearm(); });
         rearm();
     }

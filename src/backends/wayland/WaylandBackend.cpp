@@ -91,7 +91,9 @@ void announced(void* data, wl_registry* registry, uint32_t name, const char* int
         globals.seatVersion = wl_seat_get_version(globals.seat);
         wl_seat_add_listener(globals.seat, &kSeatListener, data);
     } else if (kind == wl_output_interface.name && !globals.output) {
-        globals.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        // Version 3 has the release request: without it the compositor goes on naming the output in
+        // the host's surface events after the backend let it go, and the host gets a null output.
+        globals.output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
         wl_output_add_listener(globals.output, &kOutputListener, new OutputDescription{&backend, {}});
     } else if (kind == zwlr_layer_shell_v1_interface.name && !globals.layerShellName) {
         // Bound only when a surface needs it: a host that gives its surface never uses it.
@@ -128,7 +130,10 @@ void WaylandGlobals::bindLayerShell() {
 void WaylandGlobals::releaseOutput() {
     if (!output) return;
     delete static_cast<OutputDescription*>(wl_output_get_user_data(output));
-    wl_output_destroy(output);
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
     output = nullptr;
 }
 
@@ -186,9 +191,9 @@ WaylandBackend::WaylandBackend(wl_display* display, wl_surface* hostSurface)
                                                 "the host's top-level surface") +
                                  (hostSurface ? "; the window cannot be shown on this compositor" : ""));
     }
-    // The output stays bound while the backend lives: a compositor names every output the client
-    // bound in the enter events of the host's surfaces, and a toolkit (Qt 6) that is handed one
-    // already destroyed crashes on it.
+    // Kept bound while the backend lives: wlroots answers the bind with an enter of the host's
+    // surface that names this output, on the host's queue; released before the host dispatches it,
+    // the event's output is null, and Qt 6.4 dereferences it (the host dies on sway).
     m_scale = logicalTwipsPerPixel();
     m_painter = std::make_unique<FormPainter>(m_scale);
 }
