@@ -21,7 +21,17 @@ foreach(library IN LISTS libraries)
     continue()
   endif()
   math(EXPR looked "${looked} + 1")
-  file(STRINGS "${library}" texts REGEX "OSTREL_[A-Z0-9_]+")
+  # The read-only data alone: a name a program asks the environment for is kept there as text, while
+  # the code builds short strings from immediates whose bytes would read as names that are none.
+  get_filename_component(base "${library}" NAME)
+  set(data "${CMAKE_CURRENT_BINARY_DIR}/documented-variables-${looked}-${base}.rodata")
+  execute_process(COMMAND objcopy -O binary "--only-section=.rodata*" "${library}" "${data}"
+                  RESULT_VARIABLE copied)
+  if(NOT copied EQUAL 0)
+    message(FATAL_ERROR "objcopy could not read the read-only data of ${library}")
+  endif()
+  file(STRINGS "${data}" texts REGEX "OSTREL_[A-Z0-9_]+")
+  file(REMOVE "${data}")
   foreach(text IN LISTS texts)
     string(REGEX MATCHALL "OSTREL_[A-Z0-9_]+" names "${text}")
     foreach(name IN LISTS names)
