@@ -95,6 +95,20 @@ TEST_F(SnapshotTest, KnownPlacesShowTheirColours) {
     }
 }
 
+TEST_F(SnapshotTest, AnOpaquePictureDrawnAtBufferScale2KeepsItsColourToItsEdges) {
+    form.lamp(0).setPicture(solidPicture(0xFF00C000));
+    FormPixels pixels = platform::renderFormPixels(form, platform::PixelScale{}, 2);
+    ASSERT_EQ(pixels.width, 600);
+    // Lamp 0 at (33, 83), 35 x 35: buffer pixels 66 to 135 and 166 to 235.
+    const struct {
+        const char* what;
+        int x, y;
+    } edges[] = {{"left", 66, 200}, {"right", 135, 200}, {"top", 100, 166}, {"bottom", 100, 235}};
+    for (const auto& edge : edges)
+        EXPECT_EQ(rgb(pixels.at(edge.x, edge.y)), 0x00C000u)
+            << edge.what << " edge" << std::hex << ": 0x" << rgb(pixels.at(edge.x, edge.y));
+}
+
 TEST_F(SnapshotTest, ContainersClipAndHideWhatTheyCarry) {
     // Lamp 1 reaches 20 pixels beyond the panel's right edge: that part is not drawn.
     form.lamp(1).setLeft(3600 - 225);

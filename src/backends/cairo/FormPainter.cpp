@@ -199,6 +199,9 @@ void FormPainter::paintImage(cairo_t* cr, const Image& image, const PixelRect& b
     if (!cached) return;
     cairo_set_source_surface(cr, cached->surface.get(), box.x, box.y);
     if (!cached->opaque) return cairo_paint(cr);
+    // On a dense output the picture is scaled: its edge pixels, sampled against the transparent
+    // outside, would come out half transparent and draw a dark line round each lamp.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     // Nothing to blend: pixman copies the rows instead of weighing each pixel against the one
     // under it. Where the clip reaches beyond the picture, a narrower one keeps the source's
     // transparent outside off the buffer.
