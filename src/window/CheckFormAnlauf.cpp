@@ -14,8 +14,6 @@ using platform::skipOnFailure;
 
 namespace {
 
-constexpr int16_t kDesignAufloesung = 1280;
-constexpr int16_t kDesignTwipPix = 15;
 constexpr int16_t kMinSchrift = 8;
 
 float Einfach(double Wert) {

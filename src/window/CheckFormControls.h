@@ -7,6 +7,10 @@
 
 namespace ostrel {
 
+// The screen the layout is designed for: 1280 pixels across at 15 twips per pixel.
+inline constexpr int16_t kDesignAufloesung = 1280;
+inline constexpr int16_t kDesignTwipPix = 15;
+
 enum class Steuerelementart { Fenster, Bildfeld, Zeitgeber, Beschriftung, Lampe, Variablenserver };
 
 struct Steuerelement {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/ErrorModes.h"
+#include "window/CheckFormControls.h"
 
 namespace ostrel {
 
@@ -14,15 +15,10 @@ using platform::toSingle;
 
 namespace {
 
-// The layout's own twips per pixel: the band's limits are design pixels of the panel's height.
-constexpr double kDesignTwipPix = 15;
-// The design screen's height in pixels, the panel's height at FaktorY 1.
-constexpr double kDesignHoehePixel = 1024;
-
 // A band limit in the screen's twips: at another density the fixed twips of the design would run
 // off the screen (13740 twips are 1145 pixels of a 1024-pixel screen at 12 twips per pixel).
 int16_t Bandgrenze(float DesignTwips, float FaktorY, float TwipPixY) {
-    return toInteger(checkedProduct(checkedProduct(DesignTwips, FaktorY), TwipPixY / kDesignTwipPix));
+    return toInteger(checkedProduct(checkedProduct(DesignTwips, FaktorY), TwipPixY / double{kDesignTwipPix}));
 }
 
 // Keeps a window of size `Groesse` on a screen of size `Bildschirm`: its far edge first, so one
@@ -96,7 +92,8 @@ void CheckForm::WertChange() {
 
 void CheckForm::AufDemBildschirmHalten(int16_t& NeuLeft, int16_t& NeuTop, double Breite) const {
     const MGlobal& G = m_global;
-    double Hoehe = checkedProduct(checkedProduct(kDesignHoehePixel, G.FaktorY), G.TwipPixY);
+    double Hoehe =
+        checkedProduct(checkedProduct(double{VertikalePixel(kDesignAufloesung)}, G.FaktorY), G.TwipPixY);
     NeuLeft = AufDemBildschirm(NeuLeft, checkedProduct(FormBreite, G.FaktorX), Breite);
     NeuTop = AufDemBildschirm(NeuTop, checkedProduct(FormHoehe, G.FaktorY), Hoehe);
 }

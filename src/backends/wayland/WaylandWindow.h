@@ -38,7 +38,6 @@ class WaylandWindow : public BackendWindow {
     bool isActivated() const override { return false; }
 
     wl_surface* surface() const { return m_surface; }
-    bool onLayerSurface() const { return m_layer != nullptr; }
     // A buffer was committed since the window was last shown.
     bool presented() const { return m_presented; }
     // Pixels drawn so far, counted per repainted rectangle.

@@ -46,8 +46,8 @@ StopJournal::StopJournal(const std::string& file, Clock clock)
     survivePastSizeLimit();
     m_db.setBusyTimeout(kBusyMilliseconds);
     createOrCheckSchema();
-    recoverOpenStops();
     m_nextEvent = m_db.integer("SELECT coalesce(max(id), 0) + 1 FROM events");
+    recoverOpenStops();
 }
 
 StopJournal::~StopJournal() = default;
@@ -90,7 +90,6 @@ void StopJournal::recoverOpenStops() {
         left.push_back({open->integer(0), open->integer(1), open->integer(2)});
     open->reset();
     if (left.empty()) return;
-    m_nextEvent = m_db.integer("SELECT coalesce(max(id), 0) + 1 FROM events");
     SqliteTransaction recover(m_db);
     auto close = m_db.statement("UPDATE stops SET closed_ms = last_seen_ms, recovered = 1 WHERE id = ?");
     for (const Left& stop : left) {
