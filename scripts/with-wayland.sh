@@ -11,6 +11,9 @@
 #                       screenshots: grim. As root, cage and the command run as nobody (cage refuses
 #                       root, and its Xwayland admits only its own user).
 #   --xwayland:         Weston with Xwayland; the command also sees its DISPLAY
+# With --cage or --xwayland as root, the compositor and the command run in a network and mount
+# namespace of their own with an empty /tmp (so that every X display number is free): the command,
+# its arguments and TMPDIR must not lie under /tmp.
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, OSTREL_WAYLAND_COMPOSITOR (weston or sway) and
 # OSTREL_WAYLAND_COMPOSITOR_PID (for tests of a compositor that goes away).
 # OSTREL_WAYLAND_SCREEN sets the output's size (default 1280x1024), OSTREL_WAYLAND_SCALE its scale
