@@ -115,10 +115,10 @@ TEST_F(SeatTest, TheFirstFingerDragsTheWindowAlsoAfterTheTouchScreenCameBack) {
 }
 
 // Opens a message box while the operator, on another thread, waits for it and does what `act`
-// says; returns how long the box stayed open. A box that waits on is confirmed after 8 s by the
-// rehearsal switch, so the test ends either way.
+// says; returns how long the box stayed open. A box that waits on confirms itself after 8 s, so
+// the test ends either way.
 template <class Act> std::chrono::steady_clock::duration boxOpenWhile(SeatScreen& screen, Act act) {
-    ::setenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS", "8000", 1);
+    screen.wayland.messageBoxConfirmsAfter = std::chrono::milliseconds(8000);
     std::thread operatorHand([&] {
         if (std::optional<platform::PixelRect> box = shown(screen.compositor)) act(*box);
     });
@@ -126,7 +126,7 @@ template <class Act> std::chrono::steady_clock::duration boxOpenWhile(SeatScreen
     screen.wayland.messageBox("Picture 'x.gif' can not be loaded !");
     auto open = std::chrono::steady_clock::now() - opened;
     operatorHand.join();
-    ::unsetenv("OSTREL_CONFIRM_MESSAGES_AFTER_MS");
+    screen.wayland.messageBoxConfirmsAfter.reset();
     return open;
 }
 
